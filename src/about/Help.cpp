@@ -1,0 +1,7 @@
+#include "about/Help.h"
+
+namespace Help {
+
+void ShowContents() {}
+
+} // namespace Help

@@ -1,0 +1,7 @@
+#include "backup/BackupRoutines.h"
+
+namespace modMain {
+
+bool GetBackUpInfo() { return true; }
+
+} // namespace modMain

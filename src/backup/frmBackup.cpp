@@ -1,0 +1,8 @@
+#include "backup/frmBackup.h"
+
+frmBackup::frmBackup(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("Backup"));
+}

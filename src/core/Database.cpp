@@ -1,0 +1,364 @@
+#include "core/Database.h"
+
+#include "core/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+constexpr long kTypeMismatch = 13;
+const QString kSource = QStringLiteral("Data Source=");
+const QString kPassword = QStringLiteral(";Password=");
+
+DbError sqliteError(sqlite3* db, int rc)
+{
+    DbError e;
+    e.number = rc;
+    e.description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    return e;
+}
+
+void setError(DbError* err, const DbError& e)
+{
+    if (err)
+        *err = e;
+}
+
+bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError* err)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        QVariant v = params.at(i);
+        const int idx = i + 1;
+        int rc = SQLITE_OK;
+        if (v.userType() == qMetaTypeId<NumberText>()) {
+            const NumberText n = v.value<NumberText>();
+            if (!parseNumberText(n.text, &v)) {
+                setError(err, {kTypeMismatch, QStringLiteral("Type mismatch")});
+                return false;
+            }
+            if (n.kind == NumberText::Whole && v.userType() == QMetaType::Double) {
+                v = qlonglong(std::nearbyint(v.toDouble())); // the default rounding mode: half to even
+            } else if (n.kind == NumberText::Money) {
+                Currency c;
+                Currency::parse(n.text, &c);
+                v = QVariant::fromValue(c);
+            }
+        }
+        if (v.userType() == qMetaTypeId<Currency>()) {
+            rc = sqlite3_bind_double(st, idx, v.value<Currency>().toDouble());
+        } else if (v.isNull()) {
+            rc = sqlite3_bind_null(st, idx);
+        } else {
+            switch (v.userType()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+                rc = sqlite3_bind_int64(st, idx, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, idx, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QByteArray s = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+                rc = sqlite3_bind_text(st, idx, s.constData(), s.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QByteArray s = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                rc = sqlite3_bind_text(st, idx, s.constData(), s.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray s = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, idx, s.constData(), s.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            setError(err, sqliteError(db, rc));
+            return false;
+        }
+    }
+    return true;
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& params, DbError* err)
+{
+    if (!db) {
+        setError(err, {SQLITE_MISUSE, QStringLiteral("The connection is not open")});
+        return nullptr;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &st, &tail);
+    if (rc != SQLITE_OK) {
+        setError(err, sqliteError(db, rc));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (!st) {
+        setError(err, {SQLITE_MISUSE, QStringLiteral("The statement is empty")});
+        return nullptr;
+    }
+    // One statement per call: anything after it would be silently ignored otherwise.
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(st);
+        setError(err, {SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time")});
+        return nullptr;
+    }
+    if (!bindAll(db, st, params, err)) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+enum class Decl { Other, Date, DateTime, Money, YesNo };
+
+Decl declOf(sqlite3_stmt* st, int col)
+{
+    const char* d = sqlite3_column_decltype(st, col);
+    if (!d) {
+        // The only money column is accttype.acctrate; an expression over it (an amount, a sum of
+        // amounts) is money as well.
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, col));
+        if (name.contains(QLatin1String("acctrate"), Qt::CaseInsensitive))
+            return Decl::Money;
+        return Decl::Other;
+    }
+    const QByteArray t = QByteArray(d).toUpper();
+    if (t == "DATE")
+        return Decl::Date;
+    if (t == "DATETIME")
+        return Decl::DateTime;
+    if (t == "CURRENCY")
+        return Decl::Money;
+    if (t == "YESNO" || t == "BOOLEAN")
+        return Decl::YesNo;
+    return Decl::Other;
+}
+
+QVariant columnValue(sqlite3_stmt* st, int col, Decl decl)
+{
+    const int type = sqlite3_column_type(st, col);
+    if (type == SQLITE_NULL)
+        return QVariant();
+    switch (decl) {
+    case Decl::Money:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return QVariant::fromValue(Currency::fromDouble(sqlite3_column_double(st, col)));
+        break;
+    case Decl::YesNo:
+        if (type == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_int64(st, col) != 0);
+        break;
+    case Decl::Date:
+    case Decl::DateTime:
+        if (type == SQLITE_TEXT) {
+            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                                sqlite3_column_bytes(st, col));
+            if (decl == Decl::Date) {
+                const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+                if (d.isValid())
+                    return d;
+            } else {
+                QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!dt.isValid())
+                    dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
+                if (!dt.isValid()) {
+                    const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+                    if (d.isValid())
+                        dt = d.startOfDay();
+                }
+                if (dt.isValid())
+                    return dt;
+            }
+            return s;
+        }
+        break;
+    case Decl::Other:
+        break;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                 sqlite3_column_bytes(st, col));
+    }
+}
+
+} // namespace
+
+bool parseNumberText(const QString& text, QVariant* out)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (!t.contains(QLatin1Char('.'))) {
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok) {
+            *out = n;
+            return true;
+        }
+    }
+    const double d = t.toDouble(&ok);
+    if (!ok)
+        return false;
+    *out = d;
+    return true;
+}
+
+Connection::~Connection() { Close(); }
+
+QString Connection::makeConnectionString(const QString& file, const QString& password)
+{
+    return kSource + file + kPassword + password;
+}
+
+bool Connection::parseConnectionString(const QString& cs, QString* file, QString* password)
+{
+    if (!cs.startsWith(kSource))
+        return false;
+    const int at = cs.indexOf(kPassword, kSource.size());
+    if (at < 0)
+        return false;
+    *file = cs.mid(kSource.size(), at - kSource.size());
+    *password = cs.mid(at + kPassword.size());
+    return true;
+}
+
+bool Connection::Open(const QString& connectionString, DbError* err)
+{
+    Close();
+    QString file, password;
+    if (!parseConnectionString(connectionString, &file, &password)) {
+        setError(err, {SQLITE_MISUSE, QStringLiteral("The connection string is not valid")});
+        return false;
+    }
+    // The application never creates a database: a missing file is an error, not a new database.
+    if (!QFileInfo(file).isFile()) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(file)});
+        return false;
+    }
+    const QByteArray path = file.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray key = password.toUtf8();
+        rc = sqlite3_key(m_db, key.constData(), key.size());
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(m_db, 2000);
+        // The key is only checked when the first page is read.
+        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        DbError e = sqliteError(m_db, rc);
+        if (rc == SQLITE_NOTADB)
+            e.description = QStringLiteral("Not a valid password, or the file is not a database");
+        setError(err, e);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void Connection::Close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Connection::Execute(const QString& sql, const QVariantList& params, DbError* err)
+{
+    sqlite3_stmt* st = prepare(m_db, sql, params, err);
+    if (!st)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        setError(err, sqliteError(m_db, rc));
+        sqlite3_finalize(st);
+        return false;
+    }
+    sqlite3_finalize(st);
+    return true;
+}
+
+bool Recordset::Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err)
+{
+    Close();
+    sqlite3* db = connection.handle();
+    sqlite3_stmt* st = prepare(db, sql, params, err);
+    if (!st)
+        return false;
+    auto data = std::make_shared<Data>();
+    const int n = sqlite3_column_count(st);
+    QVector<Decl> decls(n);
+    for (int c = 0; c < n; ++c) {
+        data->names.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+        decls[c] = declOf(st, c);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> row(n);
+        for (int c = 0; c < n; ++c)
+            row[c] = columnValue(st, c, decls[c]);
+        data->rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        setError(err, sqliteError(db, rc));
+        sqlite3_finalize(st);
+        return false;
+    }
+    sqlite3_finalize(st);
+    m_data = std::move(data);
+    m_pos = 0;
+    return true;
+}
+
+bool Recordset::Open(const QString& connectionString, const QString& sql, const QVariantList& params,
+                     DbError* err)
+{
+    Connection c;
+    if (!c.Open(connectionString, err))
+        return false;
+    return Open(c, sql, params, err);
+}
+
+void Recordset::Close()
+{
+    m_data.reset();
+    m_pos = 0;
+}
+
+QVariant Recordset::Fields(int i) const { return value(m_pos, i); }
+
+QVariant Recordset::value(int row, int col) const
+{
+    if (!m_data || row < 0 || row >= m_data->rows.size())
+        return QVariant();
+    return m_data->rows.at(row).value(col);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+struct sqlite3;
+
+// A failure of the data layer: a number and a description, shown by the caller's error report.
+struct DbError {
+    long number = 0;
+    QString description;
+
+    bool isError() const { return number != 0; }
+    void clear()
+    {
+        number = 0;
+        description.clear();
+    }
+};
+
+// Text that the user typed for a numeric column. It is tested to be a number when the statement is
+// prepared; when it is not, the statement is not run and the failure is reported like any other.
+// Whole-number columns round a fraction to the nearest whole number, half to even; money columns
+// keep four decimals.
+struct NumberText {
+    enum Kind { Decimal, Whole, Money };
+    QString text;
+    Kind kind = Decimal;
+};
+Q_DECLARE_METATYPE(NumberText)
+
+inline QVariant numberParam(const QString& text, NumberText::Kind kind = NumberText::Decimal)
+{
+    return QVariant::fromValue(NumberText{text, kind});
+}
+inline QVariant wholeParam(const QString& text) { return numberParam(text, NumberText::Whole); }
+inline QVariant moneyParam(const QString& text) { return numberParam(text, NumberText::Money); }
+
+// Reads a plain decimal as typed ("12", "-3", "1.5", " 7 "). Whole numbers come back as qlonglong,
+// others as double. False when the text is not a number.
+bool parseNumberText(const QString& text, QVariant* out);
+
+// One database file opened with its key for one operation. The connection string has our own form,
+// "Data Source=<file>;Password=<key>", and is parsed only here.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Open(const QString& connectionString, DbError* err);
+    void Close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one statement; a result, if any, is discarded.
+    bool Execute(const QString& sql, const QVariantList& params, DbError* err);
+
+    sqlite3* handle() const { return m_db; }
+
+    static QString makeConnectionString(const QString& file, const QString& password);
+    static bool parseConnectionString(const QString& cs, QString* file, QString* password);
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A static snapshot of a SELECT's rows. Values come back as QVariant: Null stays Null, dates as QDate,
+// date-times as QDateTime, money as Currency, whole numbers as qlonglong, text as QString.
+class Recordset {
+public:
+    struct Data {
+        QStringList names;
+        QVector<QVector<QVariant>> rows;
+    };
+
+    bool Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err);
+    // Opens its own connection for the read and closes it again.
+    bool Open(const QString& connectionString, const QString& sql, const QVariantList& params, DbError* err);
+    void Close();
+
+    bool Eof() const { return !m_data || m_pos >= m_data->rows.size(); }
+    void MoveFirst() { m_pos = 0; }
+    void MoveNext() { ++m_pos; }
+    int AbsolutePosition() const { return m_pos; }
+    void Move(int row) { m_pos = row; }
+    QVariant Fields(int i) const;
+    int FieldCount() const { return m_data ? m_data->names.size() : 0; }
+    QString FieldName(int i) const { return m_data ? m_data->names.value(i) : QString(); }
+    int RecordCount() const { return m_data ? m_data->rows.size() : 0; }
+    QVariant value(int row, int col) const;
+
+    std::shared_ptr<const Data> data() const { return m_data; }
+
+private:
+    std::shared_ptr<const Data> m_data;
+    int m_pos = 0;
+};

@@ -1,0 +1,45 @@
+#include "core/Settings.h"
+
+#include <QEventLoop>
+#include <memory>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+namespace Settings {
+
+namespace {
+bool gStoreEnabled = true;
+const QString kService = QStringLiteral("Quillwright");
+
+QString readSecret(const QString& key, const QString& fallback)
+{
+    if (!gStoreEnabled)
+        return fallback;
+    struct Result {
+        bool done = false;
+        QString text;
+    };
+    auto result = std::make_shared<Result>();
+    auto* job = new QKeychain::ReadPasswordJob(kService);
+    job->setKey(key);
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [result, &loop](QKeychain::Job* j) {
+        result->done = true;
+        if (j->error() == QKeychain::NoError)
+            result->text = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
+        loop.quit();
+    });
+    // A store that does not answer must not hold up the application; the job cleans up after itself.
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    job->start();
+    if (!result->done)
+        loop.exec();
+    return result->text.isEmpty() ? fallback : result->text;
+}
+} // namespace
+
+QString DBPassword() { return readSecret(QStringLiteral("DBPassword"), QStringLiteral("kqRW3071TeP")); }
+QString BUPassword() { return readSecret(QStringLiteral("BUPassword"), QStringLiteral("xH203")); }
+void setSecretStoreEnabled(bool enabled) { gStoreEnabled = enabled; }
+
+} // namespace Settings

@@ -1,0 +1,94 @@
+#include "core/TextRules.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace TextRules {
+
+QString dateText(const QDate& d)
+{
+    if (!d.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+}
+
+QString dateTimeText24(const QDateTime& dt)
+{
+    return dateText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString timeTextAmPm(const QTime& t)
+{
+    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1:%2:%3 %4")
+        .arg(h12)
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+QString dateTimeTextAmPm(const QDateTime& dt) { return dateText(dt.date()) + QLatin1Char(' ') + timeTextAmPm(dt.time()); }
+
+bool parseDate(const QString& text, QDate* out)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    const QDate d(year, m.captured(1).toInt(), m.captured(2).toInt());
+    if (!d.isValid())
+        return false;
+    *out = d;
+    return true;
+}
+
+bool parseTime(const QString& text, QTime* out)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const int sec = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QString ampm = m.captured(4).toUpper();
+    if (!ampm.isEmpty()) {
+        if (h < 1 || h > 12)
+            return false;
+        if (ampm == QLatin1String("AM") && h == 12)
+            h = 0;
+        else if (ampm == QLatin1String("PM") && h != 12)
+            h += 12;
+    }
+    const QTime t(h, min, sec);
+    if (!t.isValid())
+        return false;
+    *out = t;
+    return true;
+}
+
+bool parseDateTime(const QString& text, QDateTime* out)
+{
+    const QString t = text.trimmed();
+    const int sp = t.indexOf(QLatin1Char(' '));
+    QDate d;
+    if (sp < 0) {
+        if (!parseDate(t, &d))
+            return false;
+        *out = d.startOfDay();
+        return true;
+    }
+    QTime tm;
+    if (!parseDate(t.left(sp), &d) || !parseTime(t.mid(sp + 1), &tm))
+        return false;
+    *out = QDateTime(d, tm);
+    return true;
+}
+
+QString currencyText(const Currency& c) { return QLocale().toCurrencyString(c.toDouble()); }
+
+} // namespace TextRules

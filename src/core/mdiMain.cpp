@@ -1,0 +1,206 @@
+#include "core/mdiMain.h"
+
+#include "about/frmAbout.h"
+#include "about/Help.h"
+#include "backup/BackupRoutines.h"
+#include "backup/frmBackup.h"
+#include "core/modMain.h"
+#include "jobrecords/frmAddJob.h"
+#include "jobrecords/frmUpload.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
+#include "reporting/frmReport.h"
+#include "templating/frmCallTemp.h"
+#include "templating/mdWord.h"
+#include "workspace/frmJobs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+QPointer<mdiMain> gMain;
+}
+
+mdiMain* mdiMain::instance() { return gMain.data(); }
+
+mdiMain::mdiMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    gMain = this;
+    setObjectName(QStringLiteral("mdiMain"));
+    setWindowTitle(QStringLiteral("Quillwright"));
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdiArea);
+
+    auto menu = [this](QWidget* parent, const QString& caption, const char* name) {
+        QMenu* m = new QMenu(caption, parent);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        if (auto* bar = qobject_cast<QMenuBar*>(parent))
+            bar->addMenu(m);
+        else
+            static_cast<QMenu*>(parent)->addMenu(m);
+        return m;
+    };
+    QMenuBar* bar = menuBar();
+    mnuFile = menu(bar, QStringLiteral("File"), "mnuFile");
+    mnuFileBackup = addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
+    mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
+    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    mnuData = menu(bar, QStringLiteral("Data"), "mnuData");
+    mnuDataJobs = menu(mnuData, QStringLiteral("Jobs"), "mnuDataJobs");
+    mnuDataJobsAdd = addEntry(mnuDataJobs, QStringLiteral("Add"), "mnuDataJobsAdd", &mdiMain::mnuDataJobsAdd_Click,
+                              Qt::Key_F6);
+    mnuDataJobList = addEntry(mnuDataJobs, QStringLiteral("List"), "mnuDataJobList", &mdiMain::mnuDataJobList_Click,
+                              Qt::Key_F7);
+    mnuDataJobsUp = addEntry(mnuDataJobs, QStringLiteral("Submitted"), "mnuDataJobsUp", &mdiMain::mnuDataJobsUp_Click,
+                             Qt::Key_F8);
+    mnuDataAcct = menu(mnuData, QStringLiteral("Clients"), "mnuDataAcct");
+    mnuDataAcctAdd = addEntry(mnuDataAcct, QStringLiteral("Add"), "mnuDataAcctAdd", &mdiMain::mnuDataAcctAdd_Click);
+    mnuDataAcctList =
+        addEntry(mnuDataAcct, QStringLiteral("List"), "mnuDataAcctList", &mdiMain::mnuDataAcctList_Click);
+    mnuDataType = menu(mnuData, QStringLiteral("Acct/type"), "mnuDataType");
+    mnuDataTypeAdd = addEntry(mnuDataType, QStringLiteral("Add"), "mnuDataTypeAdd", &mdiMain::mnuDataTypeAdd_Click);
+    mnuDataTypeList =
+        addEntry(mnuDataType, QStringLiteral("List"), "mnuDataTypeList", &mdiMain::mnuDataTypeList_Click);
+
+    mnuTemp = menu(bar, QStringLiteral("Templates"), "mnuTemp");
+    mnuTempCall = addEntry(mnuTemp, QStringLiteral("Call"), "mnuTempCall", &mdiMain::mnuTempCall_Click, Qt::Key_F2);
+    mnuTempManage =
+        addEntry(mnuTemp, QStringLiteral("Manage"), "mnuTempManage", &mdiMain::mnuTempManage_Click, Qt::Key_F3);
+
+    mnuReports = menu(bar, QStringLiteral("Reports"), "mnuReports");
+    mnuReportManager = addEntry(mnuReports, QStringLiteral("Report Manager"), "mnuReportManager",
+                                &mdiMain::mnuReportManager_Click, Qt::Key_F4);
+    mnuReportTempList = addEntry(mnuReports, QStringLiteral("Template Guide"), "mnuReportTempList",
+                                 &mdiMain::mnuReportTempList_Click);
+
+    mnuHelp = menu(bar, QStringLiteral("Help"), "mnuHelp");
+    mnuHelpShow = addEntry(mnuHelp, QStringLiteral("Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click, Qt::Key_F1);
+    mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
+}
+
+mdiMain::~mdiMain() = default;
+
+QAction* mdiMain::addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
+                           const QKeySequence& shortcut)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        // The shortcuts work wherever the focus is in the application, the workspace included.
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    if (slot)
+        connect(a, &QAction::triggered, this, slot);
+    return a;
+}
+
+void mdiMain::setMenusEnabled(bool enabled)
+{
+    // A locked menu's shortcuts must not work either, so its entries are switched with it.
+    for (QMenu* m : {mnuFile, mnuData, mnuTemp, mnuReports}) {
+        m->menuAction()->setEnabled(enabled);
+        m->setEnabled(enabled);
+        const QList<QAction*> entries = m->findChildren<QAction*>();
+        for (QAction* a : entries)
+            a->setEnabled(enabled);
+    }
+}
+
+void mdiMain::closeEvent(QCloseEvent* event)
+{
+    if (modMain::bJobRunning &&
+        platform::MessageBox::show(QStringLiteral("A job is loaded and has not been saved.\r\n"
+                                                  "Close Quillwright and lose the unsaved job?"),
+                                   platform::MessageBox::YesNo, platform::MessageBox::Exclamation, QString(),
+                                   platform::MessageBox::AnswerNo) != platform::MessageBox::AnswerYes) {
+        event->ignore();
+        return;
+    }
+    if (!modMain::GetBackUpInfo()) {
+        // The backup settings could not be read: close in the ordinary way, asking the workspace.
+        if (frmJobs* jobs = frmJobs::instance()) {
+            if (jobs->jobFrameInView()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    event->accept();
+    QApplication::quit();
+}
+
+void mdiMain::mnuFileBackup_Click()
+{
+    frmBackup dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuDataJobsAdd_Click()
+{
+    frmAddJob dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuDataJobList_Click() { frmJobs::ensure()->ShowList(QStringLiteral("job"), QDate()); }
+
+void mdiMain::mnuDataJobsUp_Click()
+{
+    frmUpload dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuDataAcctAdd_Click()
+{
+    frmAddAcct dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuDataAcctList_Click() { frmJobs::ensure()->ShowList(QStringLiteral("accts"), QDate()); }
+
+void mdiMain::mnuDataTypeAdd_Click()
+{
+    frmAddType dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuDataTypeList_Click() { frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate()); }
+
+void mdiMain::mnuTempCall_Click()
+{
+    frmCallTemp dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuTempManage_Click()
+{
+    mdWord::ShowTemplates();
+    frmJobs* jobs = frmJobs::ensure();
+    jobs->setTemplateFrameInView(true);
+    jobs->setWindowTitle(QStringLiteral("Manage Templates"));
+}
+
+void mdiMain::mnuReportManager_Click()
+{
+    frmReport dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuReportTempList_Click() { mdWord::TemplateGuide(); }
+void mdiMain::mnuHelpShow_Click() { Help::ShowContents(); }
+
+void mdiMain::mnuHelpAbout_Click()
+{
+    frmAbout dlg(this);
+    platform::Modal::exec(&dlg);
+}

@@ -1,0 +1,8 @@
+#include "jobrecords/frmEditJob.h"
+
+frmEditJob::frmEditJob(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditJob"));
+    setWindowTitle(QStringLiteral("Edit Job"));
+}

@@ -1,0 +1,54 @@
+#include "platform/FileDialog.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+
+namespace platform {
+
+namespace {
+bool gTestMode = false;
+QList<QString> gAnswers;
+QList<FileDialog::Asked> gAsked;
+
+QString scripted(const FileDialog::Asked& a)
+{
+    gAsked.append(a);
+    return gAnswers.isEmpty() ? QString() : gAnswers.takeFirst();
+}
+} // namespace
+
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,
+                                    const QString& filter, QString* selectedFilter)
+{
+    if (gTestMode)
+        return scripted({QStringLiteral("open"), title, startDir, filter, QString()});
+    return QFileDialog::getOpenFileName(parent, title, startDir, filter, selectedFilter);
+}
+
+QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,
+                                         const QString& startDir)
+{
+    if (gTestMode)
+        return scripted({QStringLiteral("folder"), title, startDir, QString(), prompt});
+    QFileDialog dlg(parent, title, startDir);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setLabelText(QFileDialog::LookIn, prompt);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+void FileDialog::setTestMode(bool on)
+{
+    gTestMode = on;
+    gAnswers.clear();
+    gAsked.clear();
+}
+
+void FileDialog::setNextAnswer(const QString& path) { gAnswers.append(path); }
+QList<FileDialog::Asked> FileDialog::asked() { return gAsked; }
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Adds, renames or deletes a client.
+class frmAddAcct : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAddAcct(QWidget* parent = nullptr);
+
+    // Loads a client for editing before the dialog is shown.
+    void PopForm(long iID);
+
+    QLabel* Label1 = nullptr;
+    QLabel* lblID = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* txtName = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdCancel_Click();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void closeAndList();
+    long m_iID = 0;
+};

@@ -1,0 +1,172 @@
+#include "reference/frmAddType.h"
+
+#include "core/Currency.h"
+#include "core/Twips.h"
+#include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "workspace/frmJobs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using platform::MessageBox;
+using Twips::place;
+
+namespace {
+const QString kNoType = QStringLiteral("..");
+}
+
+frmAddType::frmAddType(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddType"));
+    setWindowTitle(QStringLiteral("Add Account/Job Type"));
+    setFixedSize(Twips::toPx(4920), Twips::toPx(3600));
+
+    // Top to bottom: ID, client, name, rate, unit, characters per line.
+    static const struct {
+        int label;
+        const char* caption;
+    } rows[6] = {{0, "ID:"}, {1, "Client:"}, {4, "Name:"}, {2, "Rate:"}, {3, "Unit:"}, {5, "Char/line:"}};
+    for (int r = 0; r < 6; ++r) {
+        const int i = rows[r].label;
+        lblLabels[i] = new QLabel(QString::fromLatin1(rows[r].caption), this);
+        lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
+        place(lblLabels[i], 240, 270 + r * 420, 1080, 255);
+    }
+    lblID = new QLabel(kNoType, this);
+    lblID->setObjectName(QStringLiteral("lblID"));
+    place(lblID, 1440, 270, 1200, 255);
+    cmbAcct = new QComboBox(this);
+    cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    place(cmbAcct, 1440, 660, 3240, 315);
+    for (int i = 0; i < 3; ++i) {
+        txtFields[i] = new QLineEdit(this);
+        txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
+    }
+    place(txtFields[0], 1440, 1080, 3240, 315);
+    place(txtFields[1], 1440, 1500, 1200, 315);
+    cmbUnit = new QComboBox(this);
+    cmbUnit->setObjectName(QStringLiteral("cmbUnit"));
+    place(cmbUnit, 1440, 1920, 1500, 315);
+    place(txtFields[2], 1440, 2340, 1200, 315);
+
+    auto button = [this](const QString& text, const char* name, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        place(b, left, 2940, 1095, 375);
+        return b;
+    };
+    cmdSave = button(QStringLiteral("Save"), "cmdSave", 1080);
+    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", 2280);
+    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", 3480);
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);
+
+    PopAcct();
+    for (const char* unit : {"Line", "Report", "Hourly", "Misc"})
+        cmbUnit->addItem(QString::fromLatin1(unit));
+    cmbUnit->setCurrentIndex(0);
+    cmdDelete->setEnabled(false);
+}
+
+void frmAddType::PopAcct()
+{
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select id,acctname from jobacct"), {}, &err))
+        return;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        cmbAcct->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+    cmbAcct->setCurrentIndex(-1);
+}
+
+void frmAddType::PopForm(long iID)
+{
+    m_iID = iID;
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline from accttype where id=?"),
+                 {qlonglong(iID)}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("PopForm"), QStringLiteral("frmAddType"));
+        return;
+    }
+    if (!rs.Eof()) {
+        lblID->setText(QString::number(iID));
+        const qlonglong acct = rs.Fields(0).toLongLong();
+        cmbAcct->setCurrentIndex(-1);
+        for (int i = 0; i < cmbAcct->count(); ++i) {
+            if (!rs.Fields(0).isNull() && cmbAcct->itemData(i).toLongLong() == acct) {
+                cmbAcct->setCurrentIndex(i);
+                break;
+            }
+        }
+        txtFields[0]->setText(rs.Fields(1).toString());
+        const QVariant rate = rs.Fields(2);
+        txtFields[1]->setText(rate.userType() == qMetaTypeId<Currency>() ? rate.value<Currency>().toPlainString()
+                                                                        : rate.toString());
+        const int unit = cmbUnit->findText(rs.Fields(3).toString());
+        if (unit >= 0)
+            cmbUnit->setCurrentIndex(unit);
+        txtFields[2]->setText(rs.Fields(4).toString());
+    }
+    cmdDelete->setEnabled(true);
+    setWindowTitle(QStringLiteral("Edit Account/Job Type"));
+}
+
+void frmAddType::closeAndList()
+{
+    accept();
+    frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate());
+}
+
+void frmAddType::cmdSave_Click()
+{
+    const bool byLine = cmbUnit->currentText() == QLatin1String("Line");
+    if (byLine && txtFields[2]->text().isEmpty()) {
+        MessageBox::show(QStringLiteral("Please enter how many characters constitute a line."));
+        txtFields[2]->setFocus();
+        return;
+    }
+    QVariant probe;
+    if (byLine && !parseNumberText(txtFields[2]->text(), &probe)) {
+        MessageBox::show(QStringLiteral("Please enter a number ONLY."));
+        txtFields[2]->setFocus();
+        return;
+    }
+    // A type always belongs to a client.
+    if (cmbAcct->currentIndex() < 0) {
+        MessageBox::show(QStringLiteral("Please choose the client this acct/type belongs to."));
+        cmbAcct->setFocus();
+        return;
+    }
+    const QVariantList values = {cmbAcct->currentData(), txtFields[0]->text(), moneyParam(txtFields[1]->text()),
+                                 wholeParam(txtFields[2]->text()), cmbUnit->currentText()};
+    if (lblID->text() != kNoType)
+        modMain::ActionQry(
+            QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,acctunit=? where ID=?"),
+            values + QVariantList{qlonglong(m_iID)});
+    else
+        modMain::ActionQry(
+            QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+            values);
+    closeAndList();
+}
+
+void frmAddType::cmdDelete_Click()
+{
+    if (lblID->text() == kNoType)
+        return;
+    if (MessageBox::show(QStringLiteral("Are you sure you want to delete this acct/type?"), MessageBox::YesNo,
+                         MessageBox::Exclamation, QStringLiteral("Just a minute there!"),
+                         MessageBox::AnswerNo) == MessageBox::AnswerYes)
+        modMain::ActionQry(QStringLiteral("DELETE from accttype where id=?"), {wholeParam(lblID->text())});
+    closeAndList();
+}
+
+void frmAddType::cmdCancel_Click() { reject(); }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Adds, edits or deletes an account/job type of a client: its name, rate, billing unit and, for work
+// billed by the line, the characters that make one line.
+class frmAddType : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAddType(QWidget* parent = nullptr);
+
+    // Loads a type for editing before the dialog is shown.
+    void PopForm(long iID);
+    void PopAcct();
+
+    QLabel* lblLabels[6] = {};
+    QLabel* lblID = nullptr;
+    QComboBox* cmbAcct = nullptr;
+    QLineEdit* txtFields[3] = {};
+    QComboBox* cmbUnit = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdCancel_Click();
+
+private:
+    void closeAndList();
+    long m_iID = 0;
+};

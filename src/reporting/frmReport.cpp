@@ -1,0 +1,8 @@
+#include "reporting/frmReport.h"
+
+frmReport::frmReport(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmReport"));
+    setWindowTitle(QStringLiteral("Report Manager"));
+}

@@ -1,0 +1,91 @@
+#include "workspace/GridModel.h"
+
+#include "core/Currency.h"
+#include "core/TextRules.h"
+
+GridModel::GridModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void GridModel::setData(std::shared_ptr<const Recordset::Data> data)
+{
+    beginResetModel();
+    m_data = std::move(data);
+    m_columns.clear();
+    endResetModel();
+}
+
+void GridModel::setColumns(const QVector<Column>& columns)
+{
+    m_columns = columns;
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_data)
+        return 0;
+    return m_data->rows.size();
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_data)
+        return 0;
+    return m_data->names.size();
+}
+
+QString GridModel::cellText(const QVariant& v, bool currency)
+{
+    if (v.isNull())
+        return QString();
+    if (v.userType() == qMetaTypeId<Currency>()) {
+        const Currency c = v.value<Currency>();
+        return currency ? TextRules::currencyText(c) : c.toPlainString();
+    }
+    switch (v.userType()) {
+    case QMetaType::QDate:
+        return TextRules::dateText(v.toDate());
+    case QMetaType::QDateTime:
+        return TextRules::dateTimeTextAmPm(v.toDateTime());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        break;
+    }
+    if (currency) {
+        Currency c;
+        if (Currency::parse(v.toString(), &c))
+            return TextRules::currencyText(c);
+    }
+    return v.toString();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_data || !index.isValid() || index.row() >= m_data->rows.size())
+        return QVariant();
+    const bool currency = index.column() < m_columns.size() && m_columns.at(index.column()).currency;
+    if (role == Qt::DisplayRole)
+        return cellText(m_data->rows.at(index.row()).value(index.column()), currency);
+    if (role == Qt::TextAlignmentRole && currency)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::EditRole)
+        return m_data->rows.at(index.row()).value(index.column());
+    return QVariant();
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < m_columns.size())
+        return m_columns.at(section).caption;
+    return m_data ? m_data->names.value(section) : QVariant();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Database.h"
+
+#include <QAbstractTableModel>
+#include <QVector>
+#include <memory>
+
+// Read-only table model over a recordset snapshot: the rows the workspace grid is bound to.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString caption;
+        int widthTwips = 0;
+        bool currency = false; // shown in the locale's currency format, right-aligned
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    // Binds the model to the rows; an empty pointer unbinds it (the grid shows nothing).
+    void setData(std::shared_ptr<const Recordset::Data> data);
+    void setColumns(const QVector<Column>& columns);
+    const QVector<Column>& columns() const { return m_columns; }
+    bool isBound() const { return m_data != nullptr; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // How a value is shown in a grid cell: dates as m/d/yyyy, date-times with the time, money plain
+    // unless the column is a currency column.
+    static QString cellText(const QVariant& v, bool currency);
+
+private:
+    std::shared_ptr<const Recordset::Data> m_data;
+    QVector<Column> m_columns;
+};

@@ -1,0 +1,285 @@
+#include "workspace/frmJobs.h"
+
+#include "core/Currency.h"
+#include "core/TextRules.h"
+#include "core/Twips.h"
+#include "core/mdiMain.h"
+#include "core/modMain.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
+#include "templating/mdWord.h"
+#include "workspace/GridModel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+using platform::MessageBox;
+
+namespace {
+
+constexpr int kJobGridWidth = 11100;
+
+const QVector<GridModel::Column>& jobColumns()
+{
+    static const QVector<GridModel::Column> cols = {
+        {QStringLiteral("ID"), 700},          {QStringLiteral("Date"), 1000},
+        {QStringLiteral("Client"), 550},      {QStringLiteral("Acct/Type"), 930},
+        {QStringLiteral("Reference #"), 1650}, {QStringLiteral("Start Time"), 1950},
+        {QStringLiteral("Time"), 800},        {QStringLiteral("Submitted"), 1500},
+        {QStringLiteral("Lines"), 525},       {QStringLiteral("$$$"), 675, true},
+    };
+    return cols;
+}
+
+const QVector<GridModel::Column>& clientColumns()
+{
+    static const QVector<GridModel::Column> cols = {{QStringLiteral("ID"), 500}, {QStringLiteral("Name"), 2000}};
+    return cols;
+}
+
+const QVector<GridModel::Column>& typeColumns()
+{
+    static const QVector<GridModel::Column> cols = {
+        {QStringLiteral("ID"), 500},   {QStringLiteral("Acct"), 500},  {QStringLiteral("Type"), 2000},
+        {QStringLiteral("Rate"), 800, true}, {QStringLiteral("Unit"), 1000}, {QStringLiteral("Char/Line"), 1000},
+    };
+    return cols;
+}
+
+// Sunday = 1 ... Saturday = 7
+int weekday(const QDate& d) { return d.dayOfWeek() % 7 + 1; }
+
+} // namespace
+
+QString frmJobs::jobListQuery()
+{
+    return QStringLiteral("select jobs.id,jobs.jobdate,jobs.jobacctid,jobs.jobtypeid,") +
+           QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
+           QStringLiteral("jobs.jobuploaded,jobs.joblines,jobs.joblines * accttype.acctrate from jobs,accttype") +
+           QStringLiteral(" where jobs.jobtypeid=accttype.id");
+}
+
+QString frmJobs::FindLast(int month, int year)
+{
+    if (month == 2) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return leap ? QStringLiteral("29") : QStringLiteral("28");
+    }
+    if (month == 4 || month == 6 || month == 9 || month == 11)
+        return QStringLiteral("30");
+    return QStringLiteral("31");
+}
+
+QString frmJobs::GridInstr(QString& mode)
+{
+    mode = mode.toUpper();
+    if (mode == QLatin1String("JOB"))
+        return QStringLiteral("To edit or delete a job FIRST populate the grid below and then click the job you "
+                              "want to start.  Please click in the column the arrow points to.");
+    return QStringLiteral("To edit a record click the item in the grid below.  Please click in the column the arrow "
+                          "points to.");
+}
+
+void frmJobs::PopCombos()
+{
+    Connection cn;
+    DbError err;
+    Recordset rs;
+    // Without a readable database the lists still offer "All", so the List button works at once
+    // when the database comes back.
+    if (cn.Open(modMain::sDBConn, &err)) {
+        if (rs.Open(cn, QStringLiteral("select id,acctname from jobacct"), {}, &err)) {
+            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+                cmbClient->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+        }
+        rs.Close();
+        if (rs.Open(cn, QStringLiteral("select id,accttype from accttype"), {}, &err)) {
+            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+                cmbAcct->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+        }
+        rs.Close();
+    }
+    cmbClient->addItem(QStringLiteral("All"));
+    cmbClient->setCurrentIndex(cmbClient->count() - 1);
+    cmbAcct->addItem(QStringLiteral("All"));
+    cmbAcct->setCurrentIndex(cmbAcct->count() - 1);
+}
+
+bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* err)
+{
+    Recordset rs;
+    if (!rs.Open(modMain::sDBConn, sql, params, err))
+        return false;
+    adoPrimaryRS = rs;
+    m_model->setData(adoPrimaryRS.data());
+    return true;
+}
+
+void frmJobs::applyJobLayout()
+{
+    setGridWidthTwips(kJobGridWidth);
+    m_model->setColumns(jobColumns());
+    for (int i = 0; i < jobColumns().size(); ++i)
+        dgList->setColumnWidth(i, Twips::toPx(jobColumns().at(i).widthTwips));
+}
+
+void frmJobs::showTotals()
+{
+    Currency total;
+    for (int r = 0; r < adoPrimaryRS.RecordCount(); ++r) {
+        const QVariant v = adoPrimaryRS.value(r, 9);
+        // A job without an amount yet counts as nothing.
+        if (v.userType() == qMetaTypeId<Currency>())
+            total += v.value<Currency>();
+        else if (!v.isNull())
+            total += Currency::fromDouble(v.toDouble());
+    }
+    txtTotal->setText(TextRules::currencyText(total));
+    txtCount->setText(QString::number(adoPrimaryRS.RecordCount()));
+}
+
+void frmJobs::gridToFirstCell()
+{
+    if (m_model->rowCount() > 0) {
+        dgList->setCurrentIndex(m_model->index(0, 0));
+        adoPrimaryRS.MoveFirst();
+    }
+}
+
+void frmJobs::cmdList_Click()
+{
+    QString sql = jobListQuery();
+    QVariantList params;
+    const QDate today = platform::Clock::today();
+    auto between = [&](const QDate& from, const QDate& to) {
+        sql += QStringLiteral(" AND jobdate Between ? and ?");
+        params << from << to;
+    };
+    if (optRange[0]->isChecked()) {
+        sql += QStringLiteral(" AND jobdate=?");
+        params << today;
+    } else if (optRange[1]->isChecked()) {
+        const int w = weekday(today);
+        between(today.addDays(-(w - 1)), today.addDays(7 - w));
+    } else if (optRange[2]->isChecked()) {
+        between(QDate(today.year(), today.month(), 1),
+                QDate(today.year(), today.month(), FindLast(today.month(), today.year()).toInt()));
+    } else if (optRange[3]->isChecked()) {
+        between(dtpFrom->date(), dtpTo->date());
+    } else if (optRange[4]->isChecked()) {
+        sql += QStringLiteral(" AND jobdate=?");
+        params << dtpOther->date();
+    }
+    if (cmbClient->currentText() != QLatin1String("All")) {
+        sql += QStringLiteral(" AND jobacctid=?");
+        params << cmbClient->currentData();
+    }
+    if (cmbAcct->currentText() != QLatin1String("All")) {
+        sql += QStringLiteral(" AND jobtypeid=?");
+        params << cmbAcct->currentData();
+    }
+    sql += QStringLiteral(" order by jobs.ID asc");
+
+    DbError err;
+    if (!bindGrid(sql, params, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdList_Click"), QStringLiteral("frmJobs"));
+        return;
+    }
+    if (adoPrimaryRS.RecordCount() == 0) {
+        m_model->setData(nullptr);
+        return;
+    }
+    applyJobLayout();
+    showTotals();
+    optRange[0]->setChecked(true);
+    gridToFirstCell();
+}
+
+void frmJobs::ShowList(const QString& sList, const QDate& dDate)
+{
+    sDGList = sList;
+    lblGridInstr->setText(GridInstr(sDGList));
+
+    const QString mode = sList.toLower();
+    QString sql;
+    QVariantList params;
+    QString caption;
+    if (mode == QLatin1String("accts") || mode == QLatin1String("type")) {
+        const bool clients = mode == QLatin1String("accts");
+        sql = clients ? QStringLiteral("select id,acctname from jobacct")
+                      : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline from accttype");
+        caption = clients ? QStringLiteral("Clients List") : QStringLiteral("Job Type List");
+        frList->setVisible(false);
+        frDisplay->setVisible(false);
+    } else if (mode == QLatin1String("job")) {
+        sql = jobListQuery() + QStringLiteral(" AND jobdate=?") + QStringLiteral(" order by jobs.ID asc");
+        params << (dDate.isValid() ? dDate : platform::Clock::today());
+        caption = QStringLiteral("Job List");
+        frList->setVisible(true);
+        frDisplay->setVisible(true);
+    }
+    if (templateFrameInView())
+        setTemplateFrameInView(false);
+    setWindowTitle(caption);
+
+    DbError err;
+    if (!bindGrid(sql, params, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("ShowList"), QStringLiteral("frmJobs"));
+        return;
+    }
+    if (mode == QLatin1String("job")) {
+        applyJobLayout();
+    } else {
+        const auto& cols = mode == QLatin1String("accts") ? clientColumns() : typeColumns();
+        setGridWidthTwips(mode == QLatin1String("accts") ? 4000 : 7000);
+        m_model->setColumns(cols);
+        for (int i = 0; i < cols.size(); ++i)
+            dgList->setColumnWidth(i, Twips::toPx(cols.at(i).widthTwips));
+    }
+    if (adoPrimaryRS.RecordCount() > 0 && sDGList == QLatin1String("JOB"))
+        showTotals();
+    gridToFirstCell();
+}
+
+void frmJobs::GridClick()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    if (modMain::bJobRunning) {
+        MessageBox::show(QStringLiteral("Only one job may run at a time."));
+        return;
+    }
+    const int row = dgList->currentIndex().isValid() ? dgList->currentIndex().row() : 0;
+    if (sDGList == QLatin1String("temp")) {
+        modMain::sTempMode = QStringLiteral("Edit");
+        mdWord::LoadTemplate(m_model->data(m_model->index(row, 0), Qt::EditRole).toLongLong());
+        return;
+    }
+    adoPrimaryRS.Move(row);
+    const long iID = adoPrimaryRS.Fields(0).toLongLong();
+    if (sDGList == QLatin1String("JOB")) {
+        DoJob();
+    } else if (sDGList == QLatin1String("ACCTS")) {
+        frmAddAcct dlg(mdiMain::instance());
+        dlg.PopForm(iID);
+        platform::Modal::exec(&dlg);
+    } else if (sDGList == QLatin1String("TYPE")) {
+        frmAddType dlg(mdiMain::instance());
+        dlg.PopForm(iID);
+        platform::Modal::exec(&dlg);
+    }
+}
+
+void frmJobs::dgList_DblClick()
+{
+    MessageBox::show(QStringLiteral("Slow down on the mouse clicks there!\r\nPlease use single clicks only."));
+}

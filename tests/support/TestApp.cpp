@@ -1,0 +1,138 @@
+#include "support/TestApp.h"
+
+#include "core/Schema.h"
+#include "core/Settings.h"
+#include "core/mdiMain.h"
+#include "core/modMain.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "workspace/frmJobs.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace TestApp {
+
+namespace {
+std::unique_ptr<QTemporaryDir> gDir;
+mdiMain* gMain = nullptr;
+const QString kDbPassword = QStringLiteral("kqRW3071TeP");
+const QString kBuPassword = QStringLiteral("xH203");
+} // namespace
+
+void initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Settings::setSecretStoreEnabled(false);
+    platform::MessageBox::setTestMode(true);
+    platform::Modal::setTestMode(true);
+    platform::FileDialog::setTestMode(true);
+    setToday(QDate(2024, 2, 14));
+}
+
+QString freshAppFolder()
+{
+    resetState();
+    gDir = std::make_unique<QTemporaryDir>();
+    QStringList messages;
+    QString error;
+    if (!Schema::prepareAppFolder(gDir->path(), kDbPassword, kBuPassword, &messages, &error))
+        qFatal("cannot prepare the application folder: %s", qPrintable(error));
+    modMain::setAppPath(gDir->path());
+    modMain::BuildConnectionStrings();
+    return gDir->path();
+}
+
+QString appFolder() { return gDir ? gDir->path() : QString(); }
+
+void resetState()
+{
+    if (frmJobs* jobs = frmJobs::instance()) {
+        // Force the workspace away even with a job loaded.
+        QWidget* sub = jobs->parentWidget();
+        if (sub)
+            delete sub;
+        else
+            delete jobs;
+    }
+    modMain::bJobRunning = false;
+    modMain::sTempMode.clear();
+    if (gMain)
+        gMain->unlockMenus();
+    platform::MessageBox::clear();
+    platform::Modal::setTestMode(true);
+    platform::FileDialog::setTestMode(true);
+}
+
+mdiMain* mainWindow()
+{
+    if (!gMain) {
+        gMain = new mdiMain;
+        gMain->resize(1000, 750);
+        gMain->show();
+    }
+    return gMain;
+}
+
+void setToday(const QDate& d, const QTime& t) { platform::Clock::setNow(QDateTime(d, t)); }
+
+bool exec(const QString& sql, const QVariantList& params)
+{
+    Connection c;
+    DbError err;
+    const bool ok = c.Open(modMain::sDBConn, &err) && c.Execute(sql, params, &err);
+    if (!ok)
+        qWarning("exec failed: %s", qPrintable(err.description));
+    return ok;
+}
+
+Recordset rows(const QString& sql, const QVariantList& params)
+{
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, sql, params, &err))
+        qWarning("query failed: %s", qPrintable(err.description));
+    return rs;
+}
+
+QVariant scalar(const QString& sql, const QVariantList& params)
+{
+    Recordset rs = rows(sql, params);
+    return rs.Eof() ? QVariant() : rs.Fields(0);
+}
+
+long addClient(const QString& name)
+{
+    exec(QStringLiteral("insert into jobacct (acctname) values (?)"), {name});
+    return scalar(QStringLiteral("select max(id) from jobacct")).toLongLong();
+}
+
+long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine)
+{
+    exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+         {qlonglong(clientId), name, moneyParam(rate), qlonglong(charLine), unit});
+    return scalar(QStringLiteral("select max(id) from accttype")).toLongLong();
+}
+
+long addJob(const QDate& date, long clientId, long typeId, const QString& reference, long lines,
+            const QString& uploaded)
+{
+    exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines,jobuploaded) "
+                        "values (?,?,?,?,?,?)"),
+         {date, qlonglong(clientId), qlonglong(typeId), reference, qlonglong(lines), uploaded});
+    return scalar(QStringLiteral("select max(id) from jobs")).toLongLong();
+}
+
+QStringList shownTexts()
+{
+    QStringList out;
+    for (const auto& s : platform::MessageBox::shown())
+        out << s.text;
+    return out;
+}
+
+} // namespace TestApp
