@@ -1,0 +1,5 @@
+#include "Bench.h"
+
+#include <cstdio>
+
+void benchCore() { std::printf("not measured yet\n"); }

@@ -1,0 +1,5 @@
+#include "Bench.h"
+
+#include <cstdio>
+
+void benchTemplates() { std::printf("not measured yet\n"); }

@@ -1,0 +1,40 @@
+// Speed and memory of the application against the references named for each area. Run with no
+// arguments for every area, or name the areas: core reports templates backup.
+#include "Bench.h"
+#include "core/Settings.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+
+void benchCore();
+void benchReports();
+void benchTemplates();
+void benchBackup();
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Settings::setSecretStoreEnabled(false);
+
+    QStringList areas = app.arguments().mid(1);
+    if (areas.isEmpty())
+        areas = {QStringLiteral("core"), QStringLiteral("reports"), QStringLiteral("templates"),
+                 QStringLiteral("backup")};
+    for (const QString& a : areas) {
+        std::printf("== %s\n", qPrintable(a));
+        std::fflush(stdout);
+        if (a == QLatin1String("core"))
+            benchCore();
+        else if (a == QLatin1String("reports"))
+            benchReports();
+        else if (a == QLatin1String("templates"))
+            benchTemplates();
+        else if (a == QLatin1String("backup"))
+            benchBackup();
+    }
+    return 0;
+}
