@@ -1,0 +1,510 @@
+#include "office/Spreadsheet.h"
+
+#include "UnoDocument.h"
+#include "office/Printing.h"
+
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/util/Date.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace office {
+
+using namespace css::uno;
+using uno::fromOU;
+using uno::toOU;
+
+namespace {
+
+// Dates are shown month/day/year whatever the locale.
+const char* const kDateFormat = "M/D/YYYY";
+const char* const kDateTimeFormat = "M/D/YYYY H:MM:SS";
+const char* const kTimeFormat = "H:MM:SS";
+
+const Error kNotOpen{NoDocument, QStringLiteral("No workbook is open.")};
+
+enum class Shown { Plain, Date, DateTime, Time };
+
+Error badCell(int row, int column) {
+    return {InvalidArgument, QStringLiteral("There is no cell at row %1, column %2.").arg(row).arg(column)};
+}
+
+bool validCell(int row, int column) {
+    return row >= 1 && column >= 1;
+}
+
+Reference<css::util::XNumberFormats> numberFormats(const Reference<css::lang::XComponent>& doc) {
+    return Reference<css::util::XNumberFormatsSupplier>(doc, UNO_QUERY_THROW)->getNumberFormats();
+}
+
+sal_Int32 formatKey(const Reference<css::lang::XComponent>& doc, const QString& code,
+                    const css::lang::Locale& locale = css::lang::Locale()) {
+    Reference<css::util::XNumberFormats> formats = numberFormats(doc);
+    sal_Int32 key = formats->queryKey(toOU(code), locale, false);
+    if (key < 0)
+        key = formats->addNew(toOU(code), locale);
+    return key;
+}
+
+css::lang::Locale englishUS() {
+    css::lang::Locale l;
+    l.Language = "en";
+    l.Country = "US";
+    return l;
+}
+
+QDate nullDate(const Reference<css::lang::XComponent>& doc) {
+    css::util::Date d;
+    Reference<css::util::XNumberFormatsSupplier>(doc, UNO_QUERY_THROW)
+        ->getNumberFormatSettings()
+        ->getPropertyValue("NullDate") >>= d;
+    const QDate date(d.Year, d.Month, d.Day);
+    return date.isValid() ? date : QDate(1899, 12, 30);
+}
+
+Any cellValue(const QVariant& v, const QDate& zero, Shown* shown) {
+    *shown = Shown::Plain;
+    if (!v.isValid() || v.isNull())
+        return Any(OUString()); // a void Any would make #N/A
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return Any(toOU(v.toString()));
+    case QMetaType::QByteArray:
+        return Any(toOU(QString::fromUtf8(v.toByteArray())));
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return Any(OUString());
+        *shown = Shown::Date;
+        return Any(double(zero.daysTo(v.toDate())));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return Any(OUString());
+        *shown = Shown::DateTime;
+        return Any(double(zero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0);
+    }
+    case QMetaType::QTime:
+        if (!v.toTime().isValid())
+            return Any(OUString());
+        *shown = Shown::Time;
+        return Any(v.toTime().msecsSinceStartOfDay() / 86400000.0);
+    case QMetaType::Bool: // a bool in the block would make the whole call fail
+        return Any(OUString(v.toBool() ? OUString("True") : OUString("False")));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return Any(v.toDouble());
+    default:
+        return Any(toOU(v.toString()));
+    }
+}
+
+QString sheetNameOf(const Reference<css::sheet::XSpreadsheet>& sheet) {
+    return fromOU(Reference<css::container::XNamed>(sheet, UNO_QUERY_THROW)->getName());
+}
+
+QString filterFor(const QString& path) {
+    static const QHash<QString, QString> filters{{"xls", "MS Excel 97"},
+                                                 {"xlt", "MS Excel 97 Vorlage/Template"},
+                                                 {"xlsx", "Calc MS Excel 2007 XML"},
+                                                 {"ods", "calc8"},
+                                                 {"pdf", "calc_pdf_Export"}};
+    return filters.value(QFileInfo(path).suffix().toLower());
+}
+
+// Copies handed to the user's program live here; it needs them only while it loads them, so
+// earlier ones are cleared out after a while.
+QString shownFolder() {
+    const QString base = QDir::tempPath() + "/" + QCoreApplication::applicationName() + "-shown";
+    QDir().mkpath(base);
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    for (const QFileInfo& entry : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.lastModified() < old)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    QTemporaryDir dir(base + "/XXXXXX");
+    dir.setAutoRemove(false);
+    return dir.isValid() ? dir.path() : QString();
+}
+
+bool openWithDesktop(const QString& file) {
+    if (ShowHandler handler = uno::showHandler())
+        return handler(file);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+} // namespace
+
+Workbook::Workbook()
+    : d(std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet)) {}
+Workbook::~Workbook() = default;
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+
+Error Workbook::open(const QString& filePath, OpenMode mode) {
+    if (!d)
+        d = std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet);
+    UnoDocument::Source source;
+    source.path = filePath;
+    source.asTemplate = mode == OpenMode::AsTemplate;
+    return d->open(source);
+}
+
+Error Workbook::create() {
+    if (!d)
+        d = std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet);
+    return d->open(UnoDocument::Source());
+}
+
+bool Workbook::isOpen() const {
+    return d && d->isOpen();
+}
+
+bool Workbook::isUntitled() const {
+    return isOpen() && (d->source().path.isEmpty() || d->source().asTemplate);
+}
+
+QString Workbook::activeSheetName() const {
+    return isOpen() ? d->sheetName : QString();
+}
+
+Error Workbook::activateSheet(const QString& name) {
+    if (!isOpen())
+        return kNotOpen;
+    return d->change([doc = d.get(), name]() -> Error {
+        Reference<css::container::XNameAccess> sheets(
+            Reference<css::sheet::XSpreadsheetDocument>(doc->component(), UNO_QUERY_THROW)->getSheets(),
+            UNO_QUERY_THROW);
+        if (!sheets->hasByName(toOU(name)))
+            return {NoSuchSheet, "The workbook has no sheet \"" + name + "\"."};
+        Reference<css::sheet::XSpreadsheet> sheet(sheets->getByName(toOU(name)), UNO_QUERY_THROW);
+        Reference<css::frame::XModel> model(doc->component(), UNO_QUERY_THROW);
+        Reference<css::sheet::XSpreadsheetView> view(model->getCurrentController(), UNO_QUERY);
+        if (view.is())
+            view->setActiveSheet(sheet);
+        doc->sheet = sheet;
+        doc->sheetName = name;
+        return {};
+    });
+}
+
+Error Workbook::sheetNames(QStringList* names) {
+    if (!isOpen())
+        return kNotOpen;
+    return d->query([doc = d.get(), names]() -> Error {
+        names->clear();
+        const Sequence<OUString> all =
+            Reference<css::sheet::XSpreadsheetDocument>(doc->component(), UNO_QUERY_THROW)
+                ->getSheets()
+                ->getElementNames();
+        for (const OUString& n : all)
+            names->append(fromOU(n));
+        return {};
+    });
+}
+
+Error Workbook::renameActiveSheet(const QString& name) {
+    if (!isOpen())
+        return kNotOpen;
+    return d->change([doc = d.get(), name]() -> Error {
+        Reference<css::container::XNamed>(doc->sheet, UNO_QUERY_THROW)->setName(toOU(name));
+        doc->sheetName = sheetNameOf(doc->sheet);
+        return {};
+    });
+}
+
+Error Workbook::setCellText(int row, int column, const QString& text) {
+    if (!isOpen())
+        return kNotOpen;
+    if (!validCell(row, column))
+        return badCell(row, column);
+    return d->change([doc = d.get(), row, column, text]() -> Error {
+        Reference<css::text::XText>(doc->sheet->getCellByPosition(column - 1, row - 1), UNO_QUERY_THROW)
+            ->setString(toOU(text));
+        return {};
+    });
+}
+
+Error Workbook::setColumnNumberFormat(int column, const QString& formatCode) {
+    if (!isOpen())
+        return kNotOpen;
+    if (column < 1)
+        return badCell(1, column);
+    return d->change([doc = d.get(), column, formatCode]() -> Error {
+        const sal_Int32 key = formatKey(doc->component(), formatCode);
+        Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> col(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW);
+        col->setPropertyValue("NumberFormat", Any(key));
+        return {};
+    });
+}
+
+Error Workbook::setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold) {
+    if (!isOpen())
+        return kNotOpen;
+    if (!validCell(firstRow, firstColumn) || lastRow < firstRow || lastColumn < firstColumn)
+        return {InvalidArgument, QStringLiteral("Not a range: rows %1 to %2, columns %3 to %4.")
+                                     .arg(firstRow)
+                                     .arg(lastRow)
+                                     .arg(firstColumn)
+                                     .arg(lastColumn)};
+    return d->change([=, doc = d.get()]() -> Error {
+        Reference<css::beans::XPropertySet> range(
+            doc->sheet->getCellRangeByPosition(firstColumn - 1, firstRow - 1, lastColumn - 1, lastRow - 1),
+            UNO_QUERY_THROW);
+        range->setPropertyValue("CharWeight",
+                                Any(bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL));
+        return {};
+    });
+}
+
+Error Workbook::setValues(int row, int column, const QVector<QVector<QVariant>>& rows) {
+    if (!isOpen())
+        return kNotOpen;
+    if (!validCell(row, column))
+        return badCell(row, column);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return {};
+    const int width = rows.first().size();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows[r].size() != width)
+            return {InvalidArgument, QStringLiteral("Row %1 of the block has %2 values, the first has %3.")
+                                         .arg(r + 1)
+                                         .arg(rows[r].size())
+                                         .arg(width)};
+    return d->change([doc = d.get(), row, column, rows, width]() -> Error {
+        const QDate zero = nullDate(doc->component());
+        const int height = rows.size();
+        Sequence<Sequence<Any>> data(height);
+        Sequence<Any>* out = data.getArray();
+        std::vector<Shown> shown(size_t(height) * width);
+        bool anyDate = false;
+        for (int r = 0; r < height; ++r) {
+            out[r].realloc(width);
+            Any* cells = out[r].getArray();
+            for (int c = 0; c < width; ++c) {
+                Shown& s = shown[size_t(r) * width + c];
+                cells[c] = cellValue(rows[r][c], zero, &s);
+                anyDate = anyDate || s != Shown::Plain;
+            }
+        }
+        Reference<css::sheet::XCellRangeData>(doc->sheet->getCellRangeByPosition(column - 1, row - 1,
+                                                                                 column - 1 + width - 1,
+                                                                                 row - 1 + height - 1),
+                                              UNO_QUERY_THROW)
+            ->setDataArray(data);
+        if (!anyDate)
+            return {};
+        // Date values are plain numbers until formatted: format each run of them down a column.
+        const sal_Int32 keys[] = {0, formatKey(doc->component(), kDateFormat, englishUS()),
+                                  formatKey(doc->component(), kDateTimeFormat, englishUS()),
+                                  formatKey(doc->component(), kTimeFormat, englishUS())};
+        for (int c = 0; c < width; ++c) {
+            for (int r = 0; r < height;) {
+                const Shown s = shown[size_t(r) * width + c];
+                int end = r + 1;
+                while (end < height && shown[size_t(end) * width + c] == s)
+                    ++end;
+                if (s != Shown::Plain) {
+                    Reference<css::beans::XPropertySet>(
+                        doc->sheet->getCellRangeByPosition(column - 1 + c, row - 1 + r, column - 1 + c,
+                                                           row - 1 + end - 1),
+                        UNO_QUERY_THROW)
+                        ->setPropertyValue("NumberFormat", Any(keys[int(s)]));
+                }
+                r = end;
+            }
+        }
+        return {};
+    });
+}
+
+Error Workbook::fitColumns() {
+    if (!isOpen())
+        return kNotOpen;
+    return d->change([doc = d.get()]() -> Error {
+        Reference<css::sheet::XSheetCellCursor> cursor = doc->sheet->createCursor();
+        Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
+        const css::table::CellRangeAddress end =
+            Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
+        Reference<css::table::XColumnRowRange> used(
+            doc->sheet->getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet>(used->getColumns(), UNO_QUERY_THROW)
+            ->setPropertyValue("OptimalWidth", Any(true));
+        return {};
+    });
+}
+
+Error Workbook::show() {
+    if (!isOpen())
+        return kNotOpen;
+    return d->query([doc = d.get()]() -> Error {
+        Reference<css::frame::XModel> model(doc->component(), UNO_QUERY_THROW);
+        Reference<css::util::XModifiable> modifiable(model, UNO_QUERY);
+        const bool changed = modifiable.is() && modifiable->isModified();
+        QString file;
+        if (!(doc->source().path.isEmpty() || doc->source().asTemplate) && !changed) {
+            file = QFileInfo(doc->source().path).absoluteFilePath();
+        } else {
+            const QString folder = shownFolder();
+            if (folder.isEmpty())
+                return {ShowFailed,
+                        "Could not create a folder in " + QDir::toNativeSeparators(QDir::tempPath())};
+            const QString name = doc->source().path.isEmpty()
+                                     ? QStringLiteral("Workbook")
+                                     : QFileInfo(doc->source().path).completeBaseName();
+            file = folder + "/" + name + ".xlt";
+            if (Error e = doc->storeCopy(file, "MS Excel 97 Vorlage/Template"))
+                return {ShowFailed, e.description};
+        }
+        if (!openWithDesktop(file))
+            return {ShowFailed, "No program could open " + QDir::toNativeSeparators(file)};
+        return {};
+    });
+}
+
+Error Workbook::print(int copies) {
+    if (!isOpen())
+        return kNotOpen;
+    if (copies < 1)
+        return {InvalidArgument, QStringLiteral("The number of copies must be at least 1.")};
+    return d->query([doc = d.get(), copies]() -> Error {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            return {PrintFailed,
+                    "Could not create a folder in " + QDir::toNativeSeparators(QDir::tempPath())};
+        const QString title = doc->source().path.isEmpty() ? QStringLiteral("Workbook")
+                                                           : QFileInfo(doc->source().path).completeBaseName();
+        const QString pdf = dir.filePath(title + ".pdf");
+        if (Error e = doc->storeCopy(pdf, "calc_pdf_Export"))
+            return {ExportFailed, e.description};
+        return printPdf(pdf, copies, title);
+    });
+}
+
+Error Workbook::saveCopyAs(const QString& filePath) {
+    if (!isOpen())
+        return kNotOpen;
+    const QString filter = filterFor(filePath);
+    if (filter.isEmpty())
+        return {UnsupportedFormat,
+                "No spreadsheet format for the file name " + QDir::toNativeSeparators(filePath)};
+    return d->query([doc = d.get(), filePath, filter]() { return doc->storeCopy(filePath, filter); });
+}
+
+Error Workbook::close() {
+    return d ? d->close() : Error();
+}
+
+Error Workbook::cell(int row, int column, CellInfo* info) {
+    if (!isOpen())
+        return kNotOpen;
+    if (!validCell(row, column))
+        return badCell(row, column);
+    return d->query([=, doc = d.get()]() -> Error {
+        Reference<css::table::XCell> cell = doc->sheet->getCellByPosition(column - 1, row - 1);
+        *info = CellInfo();
+        switch (cell->getType()) {
+        case css::table::CellContentType_VALUE:
+            info->type = CellInfo::Number;
+            break;
+        case css::table::CellContentType_TEXT:
+            info->type = CellInfo::Text;
+            break;
+        case css::table::CellContentType_FORMULA:
+            info->type = CellInfo::Formula;
+            break;
+        default:
+            info->type = CellInfo::Empty;
+        }
+        info->value = cell->getValue();
+        info->text = fromOU(Reference<css::text::XText>(cell, UNO_QUERY_THROW)->getString());
+        sal_Int32 key = 0;
+        Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)->getPropertyValue("NumberFormat") >>= key;
+        Reference<css::beans::XPropertySet> format = numberFormats(doc->component())->getByKey(key);
+        OUString code;
+        sal_Int16 type = 0;
+        format->getPropertyValue("FormatString") >>= code;
+        format->getPropertyValue("Type") >>= type;
+        info->numberFormat = fromOU(code);
+        info->isDate = (type & css::util::NumberFormat::DATE) != 0;
+        return {};
+    });
+}
+
+Error Workbook::isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold) {
+    if (!isOpen())
+        return kNotOpen;
+    if (!validCell(firstRow, firstColumn) || lastRow < firstRow || lastColumn < firstColumn)
+        return {InvalidArgument, QStringLiteral("Not a range.")};
+    return d->query([=, doc = d.get()]() -> Error {
+        *bold = true;
+        for (int r = firstRow; r <= lastRow && *bold; ++r)
+            for (int c = firstColumn; c <= lastColumn && *bold; ++c) {
+                float weight = 0;
+                Reference<css::beans::XPropertySet>(doc->sheet->getCellByPosition(c - 1, r - 1),
+                                                    UNO_QUERY_THROW)
+                    ->getPropertyValue("CharWeight") >>= weight;
+                *bold = weight >= css::awt::FontWeight::BOLD;
+            }
+        return {};
+    });
+}
+
+Error Workbook::columnNumberFormat(int column, QString* formatCode) {
+    if (!isOpen())
+        return kNotOpen;
+    if (column < 1)
+        return badCell(1, column);
+    return d->query([=, doc = d.get()]() -> Error {
+        Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
+        sal_Int32 key = 0;
+        Reference<css::beans::XPropertySet>(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW)
+            ->getPropertyValue("NumberFormat") >>= key;
+        OUString code;
+        numberFormats(doc->component())->getByKey(key)->getPropertyValue("FormatString") >>= code;
+        *formatCode = fromOU(code);
+        return {};
+    });
+}
+
+} // namespace office

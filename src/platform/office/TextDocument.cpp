@@ -1,0 +1,139 @@
+#include "office/TextDocument.h"
+
+#include "UnoDocument.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMimeData>
+
+namespace office {
+
+namespace {
+
+const Error kNotOpen{NoDocument, QStringLiteral("No document is open.")};
+
+// Without these options the text filter writes a byte-order mark and the system's line ends.
+const char* const kTextOptions = "UTF8,LF,,,false";
+
+QString filterFor(const QString& path) {
+    static const QHash<QString, QString> filters{{"odt", "writer8"},
+                                                 {"docx", "MS Word 2007 XML"},
+                                                 {"doc", "MS Word 97"},
+                                                 {"rtf", "Rich Text Format"},
+                                                 {"txt", "Text"},
+                                                 {"html", "HTML (StarWriter)"},
+                                                 {"htm", "HTML (StarWriter)"},
+                                                 {"pdf", "writer_pdf_Export"}};
+    return filters.value(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+TextDocument::TextDocument()
+    : d(std::make_unique<UnoDocument>(UnoDocument::Kind::Text)) {}
+TextDocument::~TextDocument() = default;
+TextDocument::TextDocument(TextDocument&&) noexcept = default;
+TextDocument& TextDocument::operator=(TextDocument&&) noexcept = default;
+
+Error TextDocument::open(const QString& filePath) {
+    if (!d)
+        d = std::make_unique<UnoDocument>(UnoDocument::Kind::Text);
+    UnoDocument::Source source;
+    source.path = filePath;
+    source.readOnly = true;
+    // Detection would put an HTML file into the web editor, which has not the filters we need.
+    const QString suffix = QFileInfo(filePath).suffix().toLower();
+    if (suffix == "html" || suffix == "htm")
+        source.filter = "HTML (StarWriter)";
+    return d->open(source);
+}
+
+bool TextDocument::isOpen() const {
+    return d && d->isOpen();
+}
+
+Error TextDocument::exportTo(Format format, QByteArray* data) {
+    if (!isOpen())
+        return kNotOpen;
+    return d->query([doc = d.get(), format, data]() -> Error {
+        switch (format) {
+        case Format::Rtf:
+            *data = doc->storeToBytes("Rich Text Format");
+            break;
+        case Format::Html:
+            *data = doc->storeToBytes("HTML (StarWriter)");
+            break;
+        case Format::Text:
+            *data = doc->storeToBytes("Text", kTextOptions);
+            break;
+        }
+        return {};
+    });
+}
+
+Error TextDocument::content(DocumentContent* content) {
+    QByteArray text;
+    if (Error e = exportTo(Format::Rtf, &content->rtf))
+        return e;
+    if (Error e = exportTo(Format::Html, &content->html))
+        return e;
+    if (Error e = exportTo(Format::Text, &text))
+        return e;
+    content->text = QString::fromUtf8(text);
+    return {};
+}
+
+Error TextDocument::saveCopyAs(const QString& filePath) {
+    if (!isOpen())
+        return kNotOpen;
+    const QString filter = filterFor(filePath);
+    if (filter.isEmpty())
+        return {UnsupportedFormat,
+                "No document format for the file name " + QDir::toNativeSeparators(filePath)};
+    const bool text = filter == "Text";
+    return d->query([doc = d.get(), filePath, filter, text]() {
+        if (text)
+            return doc->storeCopy(
+                filePath, filter,
+                {uno::prop("FilterOptions", css::uno::Any(OUString::createFromAscii(kTextOptions)))});
+        return doc->storeCopy(filePath, filter);
+    });
+}
+
+Error TextDocument::close() {
+    return d ? d->close() : Error();
+}
+
+Error readDocumentContent(const QString& filePath, DocumentContent* content) {
+    TextDocument doc;
+    if (Error e = doc.open(filePath))
+        return e;
+    Error e = doc.content(content);
+    doc.close();
+    return e;
+}
+
+Error putOnClipboard(const DocumentContent& content) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return {ClipboardUnavailable,
+                QStringLiteral("There is no clipboard without a graphical application.")};
+    auto* mime = new QMimeData;
+    mime->setData("text/rtf", content.rtf);
+    mime->setData("application/rtf", content.rtf);
+    mime->setData("text/html", content.html);
+    mime->setText(content.text);
+    QGuiApplication::clipboard()->setMimeData(mime); // the clipboard owns it from here
+    return {};
+}
+
+Error copyDocumentToClipboard(const QString& filePath) {
+    DocumentContent content;
+    if (Error e = readDocumentContent(filePath, &content))
+        return e;
+    return putOnClipboard(content);
+}
+
+} // namespace office

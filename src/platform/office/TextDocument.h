@@ -1,0 +1,61 @@
+#pragma once
+
+#include "office/OfficeError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace office {
+
+class UnoDocument;
+
+// A document's whole content in the forms a paste target may want.
+struct DocumentContent {
+    QByteArray rtf;  // "Rich Text Format"
+    QByteArray html; // UTF-8
+    QString text;    // plain text, lines ending in LF, no byte-order mark
+};
+
+// One word-processor document in our office process, hidden, read only, macros never run.
+// .doc, .docx, .odt, .rtf, .txt and .html load; the type is detected from the content.
+class TextDocument {
+public:
+    enum class Format { Rtf, Html, Text };
+
+    TextDocument();
+    ~TextDocument();
+    TextDocument(TextDocument&&) noexcept;
+    TextDocument& operator=(TextDocument&&) noexcept;
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    Error open(const QString& filePath);
+    bool isOpen() const;
+
+    // The whole document in one format, in memory.
+    Error exportTo(Format format, QByteArray* data);
+    Error content(DocumentContent* content);
+
+    // A copy in the format of the name's extension (.odt, .docx, .doc, .rtf, .txt, .html, .pdf),
+    // replacing an existing file.
+    Error saveCopyAs(const QString& filePath);
+
+    Error close();
+
+private:
+    std::unique_ptr<UnoDocument> d;
+};
+
+// Opens the document, takes its content and closes it again.
+Error readDocumentContent(const QString& filePath, DocumentContent* content);
+
+// Puts the content on the system clipboard as text/rtf (also application/rtf), text/html and
+// text/plain. It stays there for as long as the application runs or until something else is
+// copied. Needs a QGuiApplication.
+Error putOnClipboard(const DocumentContent& content);
+
+// readDocumentContent + putOnClipboard: the document's whole content, formatted, ready to paste.
+Error copyDocumentToClipboard(const QString& filePath);
+
+} // namespace office

@@ -1,0 +1,67 @@
+#pragma once
+
+// Internal to qw_office: one loaded document and what it takes to survive a restart of the office.
+
+#include "UnoSession.h"
+
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+
+#include <QByteArray>
+#include <functional>
+#include <vector>
+
+namespace office {
+
+class UnoDocument {
+public:
+    enum class Kind { Spreadsheet, Text };
+    struct Source {
+        QString path; // empty: a new document
+        bool asTemplate = false;
+        bool readOnly = false;
+        QString filter; // empty: detected
+    };
+    // An operation on the document. It may throw UNO exceptions; they become Errors.
+    using Op = std::function<Error()>;
+
+    explicit UnoDocument(Kind kind)
+        : m_kind(kind) {}
+    ~UnoDocument();
+
+    Error open(const Source& source);
+    Error close();
+    bool isOpen() const { return m_component.is(); }
+    const Source& source() const { return m_source; }
+
+    // Runs an operation that changes the document. It is kept, so that after a restart of the
+    // office the document can be loaded again and brought back to where it was.
+    Error change(const Op& op);
+    // Runs an operation that reads the document or writes it elsewhere; retried after a restart.
+    Error query(const Op& op);
+
+    uno::Reference<css::lang::XComponent> component() const { return m_component; }
+
+    // Writes the document with a filter to a file, replacing it only once it is complete.
+    Error storeCopy(const QString& path, const QString& filter,
+                    std::initializer_list<css::beans::PropertyValue> extra = {});
+    // The document through a filter into memory.
+    QByteArray storeToBytes(const QString& filter, const QString& filterOptions = QString());
+
+    // Spreadsheets: the sheet the cell operations work on.
+    uno::Reference<css::sheet::XSpreadsheet> sheet;
+    QString sheetName;
+
+private:
+    Error run(const Op& op, bool keep);
+    Error load();
+    void chooseInitialSheet();
+
+    Kind m_kind;
+    Source m_source;
+    uno::Reference<css::lang::XComponent> m_component;
+    int m_generation = 0;
+    std::vector<Op> m_changes;
+};
+
+} // namespace office

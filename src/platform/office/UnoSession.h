@@ -1,0 +1,84 @@
+#pragma once
+
+// Internal to qw_office: the UNO side of the office process. Only the .cpp files of this folder
+// include it (it needs the generated UNO headers).
+
+#include "office/Office.h"
+#include "office/OfficeError.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/uno/Exception.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <rtl/ustring.hxx>
+
+#include <QString>
+#include <initializer_list>
+
+class QLockFile;
+class QProcess;
+class QTemporaryDir;
+
+namespace office {
+namespace css = com::sun::star;
+using rtl::OUString;
+} // namespace office
+
+namespace office::uno {
+
+using css::uno::Reference;
+
+OUString toOU(const QString& s);
+QString fromOU(const OUString& s);
+OUString fileUrl(const QString& path);
+
+css::beans::PropertyValue prop(const char* name, const css::uno::Any& value);
+css::uno::Sequence<css::beans::PropertyValue> props(std::initializer_list<css::beans::PropertyValue> list);
+
+// The handler set with office::setShowHandler (may be empty: use the default).
+ShowHandler showHandler();
+
+// "Type: message" of the exception being handled, for an Error's description.
+QString describeCaught();
+
+// The process and our connection to it. One per application, used from one thread.
+class Session {
+public:
+    static Session& get();
+
+    // Running and connected, starting the office if needed.
+    Error ensure();
+    // Counts connections; a document whose generation differs was loaded in an office now gone.
+    int generation() const { return m_generation; }
+    Reference<css::uno::XComponentContext> context() const { return m_context; }
+    Reference<css::frame::XDesktop2> desktop() const { return m_desktop; }
+
+    // The bridge reported itself dead: forget it and end what is left of the process.
+    void connectionLost();
+    void shutdown();
+    bool isRunning();
+    qint64 processId();
+    void setProgram(const QString& path) { m_program = path; }
+
+private:
+    Session() = default;
+    Error startAndConnect();
+    QString officeBinary() const;
+    QString profileDir();
+    void endProcess(int graceMs);
+    void configure();
+
+    QProcess* m_process = nullptr;
+    Reference<css::uno::XComponentContext> m_context;
+    Reference<css::frame::XDesktop2> m_desktop;
+    QString m_program;
+    QString m_profile;
+    QLockFile* m_profileLock = nullptr;
+    QTemporaryDir* m_tempProfile = nullptr;
+    QTemporaryDir* m_childTemp = nullptr; // the office's TMPDIR, removed when it ends
+    QString m_pipe;
+    int m_generation = 0;
+    int m_launches = 0;
+};
+
+} // namespace office::uno

@@ -1,0 +1,672 @@
+// The office layer against a real LibreOffice and, for printing, a private CUPS scheduler started
+// by the office_cups_start fixture (cups-scheduler.sh).
+
+#include "office/Office.h"
+#include "office/Printing.h"
+#include "office/Spreadsheet.h"
+#include "office/TextDocument.h"
+
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+using office::CellInfo;
+using office::Error;
+using office::Workbook;
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QString describe(const Error& e) {
+    return QStringLiteral("error %1 (%2)").arg(e.number).arg(e.description);
+}
+
+#define QVERIFY_OK(expr)                                                                                     \
+    do {                                                                                                     \
+        const Error e_ = (expr);                                                                             \
+        QVERIFY2(!e_, qPrintable(describe(e_)));                                                             \
+    } while (0)
+
+const QDate kDate(2004, 8, 7);
+const QDateTime kDateTime(QDate(2004, 8, 7), QTime(14, 30, 15));
+
+// The block a report writes from A4: reference, text, money, count, date, date-time, nothing.
+QVector<QVector<QVariant>> reportRows() {
+    return {
+        {QString("000123"), QString("Acme Clinic"), 125.5, qlonglong(42), kDate, kDateTime, QVariant()},
+        {QString("A-7"), QString(), 0.0, qlonglong(0), QDate(2024, 2, 29), QDateTime(), QVariant(true)},
+    };
+}
+
+} // namespace
+
+// Printing needs the private scheduler; without it the test is skipped, except in CI.
+#define REQUIRE_PRINTER()                                                                                    \
+    do {                                                                                                     \
+        QString why_;                                                                                        \
+        if (!printerAvailable(&why_)) {                                                                      \
+            if (qEnvironmentVariableIsSet("CI"))                                                             \
+                QFAIL(qPrintable(why_));                                                                     \
+            QSKIP(qPrintable(why_));                                                                         \
+        }                                                                                                    \
+    } while (0)
+
+class OfficeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void valuesSurviveSaving_data();
+    void valuesSurviveSaving();
+    void formattingSurvivesSaving_data();
+    void formattingSurvivesSaving();
+    void templateFileNeverChanges_data();
+    void templateFileNeverChanges();
+    void saveCopyReplacesAndLeavesNoPartialFile();
+    void showHandsTheDocumentOver_data();
+    void showHandsTheDocumentOver();
+    void survivesKilledOffice_data();
+    void survivesKilledOffice();
+    void failuresAreReported_data();
+    void failuresAreReported();
+
+    void printsOnDefaultPrinter_data();
+    void printsOnDefaultPrinter();
+    void noDefaultPrinterIsAnError();
+
+    void documentContent_data();
+    void documentContent();
+    void clipboardHoldsAllFormats_data();
+    void clipboardHoldsAllFormats();
+
+    void shutdownEndsTheOffice();
+
+private:
+    QString fixture(const QString& name) const { return m_dir.filePath(name); }
+    QString savedReport(const QString& suffix);
+    bool printerAvailable(QString* why);
+    QStringList capturedJobs() const;
+
+    QTemporaryDir m_dir;
+    QString m_template; // Report.xls with the sheet "Report"
+    QHash<QString, QString> m_saved;
+    QString m_cupsDir;
+    QStringList m_shown;
+    QStringList m_shownEver;
+    bool recordShown(const QString& file) {
+        m_shown << file;
+        m_shownEver << file;
+        return true;
+    }
+};
+
+void OfficeTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    m_cupsDir = qEnvironmentVariable("QW_CUPS_DIR");
+    office::setShowHandler([this](const QString& file) { return recordShown(file); });
+
+    // The report workbook: a "Report" sheet behind another one, and a cell no report writes.
+    Workbook wb;
+    QVERIFY_OK(wb.create());
+    QVERIFY_OK(wb.renameActiveSheet("Report"));
+    QVERIFY_OK(wb.setCellText(10, 5, "kept"));
+    m_template = fixture("Report.xls");
+    QVERIFY_OK(wb.saveCopyAs(m_template));
+    QVERIFY_OK(wb.close());
+
+    // Word-processor documents of every type, made from one HTML page.
+    QFile html(fixture("source.html"));
+    QVERIFY(html.open(QIODevice::WriteOnly));
+    html.write("<html><head><meta charset=\"utf-8\"></head><body>"
+               "<p>Dear caf\xc3\xa9 owner, <b>bold words</b> and plain ones.</p>"
+               "<table><tr><td>cell one</td><td>cell two</td></tr></table></body></html>");
+    html.close();
+    office::TextDocument doc;
+    QVERIFY_OK(doc.open(html.fileName()));
+    for (const char* ext : {"odt", "docx", "doc", "rtf", "txt"})
+        QVERIFY_OK(doc.saveCopyAs(fixture(QStringLiteral("template.%1").arg(ext))));
+    QVERIFY_OK(doc.close());
+}
+
+void OfficeTest::cleanupTestCase() {
+    office::shutdown();
+    // The copies handed over sit in a folder of their own each, outside our temporary folder.
+    for (const QString& file : qAsConst(m_shownEver))
+        if (!file.startsWith(m_dir.path()))
+            QDir(QFileInfo(file).path()).removeRecursively();
+}
+
+// The whole flow of a saved report, once per file type.
+QString OfficeTest::savedReport(const QString& suffix) {
+    if (m_saved.contains(suffix))
+        return m_saved.value(suffix);
+    Workbook wb;
+    const QString out = fixture("saved-report." + suffix);
+    if (wb.open(m_template, Workbook::OpenMode::AsTemplate) || wb.activateSheet("Report") ||
+        wb.setCellText(1, 1, "Acme Clinic Detail Report") || wb.setCellText(1, 2, "8/1/2004") ||
+        wb.setCellText(1, 3, "8/31/2004") || wb.setCellText(3, 1, "Reference ID") ||
+        wb.setCellText(3, 2, "Client") || wb.setCellText(3, 3, "Amount") ||
+        wb.setColumnNumberFormat(1, "@") || wb.setBold(1, 1, 3, 4) || wb.setValues(4, 1, reportRows()) ||
+        wb.fitColumns())
+        return {};
+    wb.setDisplayAlerts(false);
+    if (wb.saveCopyAs(out) || wb.close())
+        return {};
+    m_saved.insert(suffix, out);
+    return out;
+}
+
+void OfficeTest::valuesSurviveSaving_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("isDate");
+
+    const double date = QDate(1899, 12, 30).daysTo(kDate);
+    const double dateTime = date + (14 * 3600 + 30 * 60 + 15) / 86400.0;
+    for (const char* suffix : {"xls", "xlsx", "ods"}) {
+        auto row = [suffix](const char* what) -> QTestData& { return QTest::addRow("%s: %s", suffix, what); };
+        const QString s = QString::fromLatin1(suffix);
+        row("title is text") << s << 1 << 1 << int(CellInfo::Text) << QString("Acme Clinic Detail Report")
+                             << 0.0 << false;
+        row("header is text") << s << 3 << 3 << int(CellInfo::Text) << QString("Amount") << 0.0 << false;
+        row("000123 keeps its zeros")
+            << s << 4 << 1 << int(CellInfo::Text) << QString("000123") << 0.0 << false;
+        row("money is a number") << s << 4 << 3 << int(CellInfo::Number) << QString("125.5") << 125.5
+                                 << false;
+        row("zero money is a number") << s << 5 << 3 << int(CellInfo::Number) << QString("0") << 0.0 << false;
+        row("qlonglong is a number") << s << 4 << 4 << int(CellInfo::Number) << QString("42") << 42.0
+                                     << false;
+        row("date is a date") << s << 4 << 5 << int(CellInfo::Number) << QString("8/7/2004") << date << true;
+        row("leap day is a date") << s << 5 << 5 << int(CellInfo::Number) << "2/29/2024"
+                                  << double(QDate(1899, 12, 30).daysTo(QDate(2024, 2, 29))) << true;
+        row("date-time is a date") << s << 4 << 6 << int(CellInfo::Number) << QString("8/7/2004 14:30:15")
+                                   << dateTime << true;
+        row("null is empty") << s << 4 << 7 << int(CellInfo::Empty) << QString("") << 0.0 << false;
+        row("null date is empty") << s << 5 << 6 << int(CellInfo::Empty) << QString("") << 0.0 << false;
+        row("empty text is empty") << s << 5 << 2 << int(CellInfo::Empty) << QString("") << 0.0 << false;
+        row("bool is text") << s << 5 << 7 << int(CellInfo::Text) << QString("True") << 0.0 << false;
+        row("workbook's own cell is kept")
+            << s << 10 << 5 << int(CellInfo::Text) << QString("kept") << 0.0 << false;
+    }
+}
+
+void OfficeTest::valuesSurviveSaving() {
+    QFETCH(QString, suffix);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QFETCH(bool, isDate);
+
+    const QString saved = savedReport(suffix);
+    QVERIFY(!saved.isEmpty());
+    Workbook wb;
+    QVERIFY_OK(wb.open(saved));
+    QVERIFY_OK(wb.activateSheet("Report"));
+    CellInfo cell;
+    QVERIFY_OK(wb.cell(row, column, &cell));
+    QCOMPARE(int(cell.type), type);
+    QCOMPARE(cell.text, text);
+    if (type == CellInfo::Number)
+        QVERIFY2(qAbs(cell.value - value) < 1e-6, qPrintable(QString::number(cell.value, 'f', 8)));
+    QCOMPARE(cell.isDate, isDate);
+}
+
+void OfficeTest::formattingSurvivesSaving_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("xls") << "xls";
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("ods") << "ods";
+}
+
+void OfficeTest::formattingSurvivesSaving() {
+    QFETCH(QString, suffix);
+    const QString saved = savedReport(suffix);
+    QVERIFY(!saved.isEmpty());
+    Workbook wb;
+    QVERIFY_OK(wb.open(saved));
+    QStringList sheets;
+    QVERIFY_OK(wb.sheetNames(&sheets));
+    QVERIFY(sheets.contains("Report"));
+    QVERIFY_OK(wb.activateSheet("Report"));
+    QCOMPARE(wb.activeSheetName(), QString("Report"));
+
+    bool bold = false;
+    QVERIFY_OK(wb.isBold(1, 1, 3, 4, &bold));
+    QVERIFY2(bold, "rows 1 to 3 are bold up to the column right of the last header");
+    QVERIFY_OK(wb.isBold(4, 1, 4, 1, &bold));
+    QVERIFY2(!bold, "the data is not bold");
+    QVERIFY_OK(wb.isBold(1, 5, 1, 5, &bold));
+    QVERIFY2(!bold, "nothing right of the block is bold");
+
+    QString format;
+    QVERIFY_OK(wb.columnNumberFormat(1, &format));
+    QCOMPARE(format, QString("@"));
+    QVERIFY_OK(wb.columnNumberFormat(2, &format));
+    QVERIFY(format != "@");
+}
+
+void OfficeTest::templateFileNeverChanges_data() {
+    QTest::addColumn<QString>("finish");
+    QTest::newRow("copy saved, closed") << "save";
+    QTest::newRow("shown to the user") << "show";
+    QTest::newRow("printed") << "print";
+    QTest::newRow("closed unsaved") << "close";
+    QTest::newRow("released without close") << "release";
+}
+
+void OfficeTest::templateFileNeverChanges() {
+    QFETCH(QString, finish);
+    if (finish == "print")
+        REQUIRE_PRINTER();
+    const QByteArray before = fileHash(m_template);
+    const QDateTime modified = QFileInfo(m_template).lastModified();
+    {
+        Workbook wb;
+        QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+        QVERIFY(wb.isUntitled());
+        QVERIFY_OK(wb.activateSheet("Report"));
+        QVERIFY_OK(wb.setCellText(1, 1, "changed"));
+        QVERIFY_OK(wb.setValues(4, 2, {{QString("x"), 1.0}}));
+        if (finish == "save")
+            QVERIFY_OK(wb.saveCopyAs(fixture("copy.xls")));
+        else if (finish == "show")
+            QVERIFY_OK(wb.show());
+        else if (finish == "print")
+            QVERIFY_OK(wb.print(1));
+        if (finish != "release")
+            QVERIFY_OK(wb.close());
+    }
+    QCOMPARE(fileHash(m_template), before);
+    QCOMPARE(QFileInfo(m_template).lastModified(), modified);
+    QVERIFY2(QDir(m_dir.path()).entryList({".~lock*"}, QDir::Hidden | QDir::Files).isEmpty(),
+             "no lock file beside the template");
+}
+
+void OfficeTest::saveCopyReplacesAndLeavesNoPartialFile() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("Acme Clinic Summary_0807.xls");
+    QFile junk(target);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("an earlier report of the same day");
+    junk.close();
+
+    Workbook wb;
+    QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+    QVERIFY_OK(wb.setCellText(1, 1, "replacement"));
+    QVERIFY_OK(wb.saveCopyAs(target));
+    const Error missing = wb.saveCopyAs(dir.filePath("no such folder/report.xls"));
+    QCOMPARE(missing.number, long(office::SaveFailed));
+    QVERIFY_OK(wb.close());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(target).fileName()});
+
+    Workbook back;
+    QVERIFY_OK(back.open(target));
+    CellInfo cell;
+    QVERIFY_OK(back.cell(1, 1, &cell));
+    QCOMPARE(cell.text, QString("replacement"));
+}
+
+void OfficeTest::showHandsTheDocumentOver_data() {
+    QTest::addColumn<bool>("asTemplate");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("handsOverItsOwnFile");
+    QTest::newRow("untitled from a template: a template copy") << true << true << false;
+    QTest::newRow("titled, changed: a template copy") << false << true << false;
+    QTest::newRow("titled, unchanged: its own file") << false << false << true;
+}
+
+void OfficeTest::showHandsTheDocumentOver() {
+    QFETCH(bool, asTemplate);
+    QFETCH(bool, change);
+    QFETCH(bool, handsOverItsOwnFile);
+
+    const QString own = fixture("shown-source.xls");
+    QFile::remove(own);
+    QVERIFY(QFile::copy(m_template, own));
+    m_shown.clear();
+    Workbook wb;
+    QVERIFY_OK(wb.open(own, asTemplate ? Workbook::OpenMode::AsTemplate : Workbook::OpenMode::Normal));
+    QVERIFY_OK(wb.activateSheet("Report"));
+    if (change)
+        QVERIFY_OK(wb.setCellText(2, 2, "shown text"));
+    QVERIFY_OK(wb.show());
+    QCOMPARE(m_shown.size(), 1);
+    const QString handed = m_shown.first();
+    if (handsOverItsOwnFile) {
+        QCOMPARE(handed, QFileInfo(own).absoluteFilePath());
+    } else {
+        QVERIFY(handed != own);
+        QCOMPARE(QFileInfo(handed).suffix(), QString("xlt"));
+        Workbook copy;
+        QVERIFY_OK(copy.open(handed, Workbook::OpenMode::AsTemplate));
+        QVERIFY_OK(copy.activateSheet("Report"));
+        CellInfo cell;
+        QVERIFY_OK(copy.cell(2, 2, &cell));
+        QCOMPARE(cell.text, QString("shown text"));
+    }
+    // Still ours after being shown: it can be saved and closed.
+    QVERIFY_OK(wb.saveCopyAs(fixture("after-show.ods")));
+    QVERIFY_OK(wb.close());
+
+    office::setShowHandler([](const QString&) { return false; });
+    Workbook again;
+    QVERIFY_OK(again.open(own));
+    QCOMPARE(again.show().number, long(office::ShowFailed));
+    office::setShowHandler([this](const QString& file) { return recordShown(file); });
+}
+
+void OfficeTest::survivesKilledOffice_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("waitForDeath");
+    for (bool wait : {false, true}) {
+        const char* how = wait ? "noticed dead" : "not yet noticed";
+        QTest::addRow("between two cell writes, %s", how) << "writes" << wait;
+        QTest::addRow("between writing and saving, %s", how) << "save" << wait;
+        QTest::addRow("between two workbooks, %s", how) << "workbooks" << wait;
+        QTest::addRow("before reading a document, %s", how) << "document" << wait;
+    }
+}
+
+void OfficeTest::survivesKilledOffice() {
+    QFETCH(QString, when);
+    QFETCH(bool, waitForDeath);
+
+    auto killOffice = [waitForDeath]() {
+        const qint64 pid = office::processId();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        if (waitForDeath)
+            QTRY_VERIFY_WITH_TIMEOUT(!office::isRunning(), 10000);
+    };
+
+    QVERIFY_OK(office::start());
+    const qint64 before = office::processId();
+    const QString out = fixture("killed-" + when + ".xls");
+    if (when == "document") {
+        killOffice();
+        if (QTest::currentTestFailed())
+            return;
+        office::DocumentContent content;
+        QVERIFY_OK(office::readDocumentContent(fixture("template.odt"), &content));
+        QVERIFY(content.text.contains("bold words"));
+    } else {
+        Workbook wb;
+        QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+        QVERIFY_OK(wb.activateSheet("Report"));
+        QVERIFY_OK(wb.setCellText(1, 1, "first"));
+        QVERIFY_OK(wb.setValues(4, 1, reportRows()));
+        if (when == "writes")
+            killOffice();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY_OK(wb.setCellText(2, 1, "second"));
+        if (when == "save")
+            killOffice();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY_OK(wb.saveCopyAs(out));
+        QVERIFY_OK(wb.close());
+        if (when == "workbooks")
+            killOffice();
+        if (QTest::currentTestFailed())
+            return;
+
+        Workbook back;
+        QVERIFY_OK(back.open(out));
+        QVERIFY_OK(back.activateSheet("Report"));
+        CellInfo cell;
+        QVERIFY_OK(back.cell(1, 1, &cell));
+        QCOMPARE(cell.text, QString("first"));
+        QVERIFY_OK(back.cell(2, 1, &cell));
+        QCOMPARE(cell.text, QString("second"));
+        QVERIFY_OK(back.cell(4, 1, &cell));
+        QCOMPARE(cell.text, QString("000123"));
+    }
+    QVERIFY(office::isRunning());
+    QVERIFY(office::processId() != before);
+}
+
+void OfficeTest::failuresAreReported_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<long>("number");
+    QTest::newRow("workbook file missing") << "missing file" << long(office::FileNotFound);
+    QTest::newRow("sheet missing") << "missing sheet" << long(office::NoSuchSheet);
+    QTest::newRow("ragged block") << "ragged" << long(office::InvalidArgument);
+    QTest::newRow("cell outside the sheet") << "outside" << long(office::InvalidArgument);
+    QTest::newRow("no format for the extension") << "extension" << long(office::UnsupportedFormat);
+    QTest::newRow("workbook not open") << "not open" << long(office::NoDocument);
+    QTest::newRow("zero copies") << "copies" << long(office::InvalidArgument);
+    QTest::newRow("text document as a workbook") << "not a workbook" << long(office::LoadFailed);
+    QTest::newRow("document file missing") << "missing document" << long(office::FileNotFound);
+    QTest::newRow("office program missing") << "no office" << long(office::OfficeNotFound);
+    QTest::newRow("office program that does not start") << "bad office" << long(office::OfficeStartFailed);
+}
+
+void OfficeTest::failuresAreReported() {
+    QFETCH(QString, failure);
+    QFETCH(long, number);
+
+    Workbook wb;
+    Error e;
+    if (failure == "missing file") {
+        e = wb.open(fixture("nothing-here.xls"));
+    } else if (failure == "missing document") {
+        office::DocumentContent content;
+        e = office::readDocumentContent(fixture("nothing-here.docx"), &content);
+    } else if (failure == "not a workbook") {
+        e = wb.open(fixture("template.odt"));
+    } else if (failure == "no office" || failure == "bad office") {
+        office::shutdown();
+        const QString fake = fixture("fake-office/soffice");
+        if (failure == "bad office") {
+            QDir().mkpath(QFileInfo(fake).path());
+            QFile script(fake);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 3\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        office::setOfficeProgram(failure == "bad office" ? fake : fixture("no-office/soffice"));
+        e = wb.open(m_template);
+        office::setOfficeProgram(QString());
+    } else if (failure == "not open") {
+        e = wb.setCellText(1, 1, "x");
+    } else {
+        QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+        if (failure == "missing sheet")
+            e = wb.activateSheet("Sheet9");
+        else if (failure == "ragged")
+            e = wb.setValues(4, 1, {{1.0, 2.0}, {3.0}});
+        else if (failure == "outside")
+            e = wb.setCellText(0, 1, "x");
+        else if (failure == "extension")
+            e = wb.saveCopyAs(fixture("report.docx"));
+        else if (failure == "copies")
+            e = wb.print(0);
+    }
+    QCOMPARE(e.number, number);
+    QVERIFY(bool(e));
+    QVERIFY(!e.description.isEmpty());
+
+    // Nothing is left broken: the next operation works.
+    Workbook next;
+    QVERIFY_OK(next.open(m_template, Workbook::OpenMode::AsTemplate));
+    QVERIFY_OK(next.activateSheet("Report"));
+}
+
+bool OfficeTest::printerAvailable(QString* why) {
+    if (m_cupsDir.isEmpty()) {
+        *why = "QW_CUPS_DIR is not set: run through ctest";
+    } else if (QFile::exists(m_cupsDir + "/unavailable")) {
+        QFile f(m_cupsDir + "/unavailable");
+        f.open(QIODevice::ReadOnly);
+        *why = "private CUPS scheduler unavailable: " + QString::fromUtf8(f.readAll()).trimmed();
+    } else {
+        return true;
+    }
+    return false;
+}
+
+QStringList OfficeTest::capturedJobs() const {
+    return QDir(m_cupsDir + "/out").entryList({"job-*.copies"}, QDir::Files, QDir::Name);
+}
+
+void OfficeTest::printsOnDefaultPrinter_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("workbook, one copy") << "workbook" << 1;
+    QTest::newRow("workbook, three copies") << "workbook" << 3;
+    QTest::newRow("PDF file, two copies") << "pdf" << 2;
+}
+
+void OfficeTest::printsOnDefaultPrinter() {
+    QFETCH(QString, what);
+    QFETCH(int, copies);
+    REQUIRE_PRINTER();
+    QCOMPARE(office::defaultPrinter(), QString("capture"));
+
+    const QStringList before = capturedJobs();
+    if (what == "workbook") {
+        Workbook wb;
+        QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+        QVERIFY_OK(wb.setCellText(1, 1, "printed"));
+        QVERIFY_OK(wb.print(copies));
+    } else {
+        Workbook wb;
+        QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+        QVERIFY_OK(wb.saveCopyAs(fixture("to-print.pdf")));
+        QVERIFY_OK(office::printPdf(fixture("to-print.pdf"), copies, "to print"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(capturedJobs().size(), before.size() + 1, 30000);
+    QString job;
+    for (const QString& j : capturedJobs())
+        if (!before.contains(j))
+            job = j;
+    QFile copiesFile(m_cupsDir + "/out/" + job);
+    QVERIFY(copiesFile.open(QIODevice::ReadOnly));
+    QCOMPARE(copiesFile.readAll().trimmed().toInt(), copies);
+    QFile pdf(m_cupsDir + "/out/" + QString(job).replace(".copies", ".pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+void OfficeTest::noDefaultPrinterIsAnError() {
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(fixture("no-scheduler.sock")));
+    Workbook wb;
+    QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+    const Error viaWorkbook = wb.print(1);
+    QVERIFY_OK(wb.saveCopyAs(fixture("nowhere.pdf")));
+    const Error viaFile = office::printPdf(fixture("nowhere.pdf"), 1);
+    const QString printer = office::defaultPrinter();
+    if (server.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
+    QCOMPARE(viaWorkbook.number, long(office::NoPrinter));
+    QCOMPARE(viaFile.number, long(office::NoPrinter));
+    QVERIFY(!viaFile.description.isEmpty());
+    QVERIFY(printer.isEmpty());
+}
+
+void OfficeTest::documentContent_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("formatted");
+    QTest::newRow(".odt") << "template.odt" << true;
+    QTest::newRow(".docx") << "template.docx" << true;
+    QTest::newRow(".doc") << "template.doc" << true;
+    QTest::newRow(".rtf") << "template.rtf" << true;
+    QTest::newRow(".html") << "source.html" << true;
+    QTest::newRow(".txt") << "template.txt" << false;
+}
+
+void OfficeTest::documentContent() {
+    QFETCH(QString, file);
+    QFETCH(bool, formatted);
+
+    const QByteArray before = fileHash(fixture(file));
+    office::DocumentContent content;
+    QVERIFY_OK(office::readDocumentContent(fixture(file), &content));
+
+    QVERIFY2(content.text.contains(QString::fromUtf8("Dear caf\xc3\xa9 owner, bold words and plain ones.")),
+             qPrintable(content.text));
+    QVERIFY(content.text.contains("cell one"));
+    QVERIFY(!content.text.startsWith(QChar(0xfeff)));
+    QVERIFY(!content.text.contains('\r'));
+
+    QVERIFY(content.rtf.startsWith("{\\rtf"));
+    QVERIFY(content.rtf.contains("bold words"));
+    // The HTML filter wraps long lines.
+    QVERIFY(QString::fromUtf8(content.html).simplified().contains("bold words"));
+    if (formatted) {
+        QVERIFY2(QString::fromLatin1(content.rtf).contains(QRegularExpression(R"(\\b(?![a-z]))")),
+                 "the RTF has bold");
+        QVERIFY2(content.html.contains("<b>") || content.html.contains("<B>") ||
+                     content.html.contains("font-weight"),
+                 "the HTML has bold");
+    }
+    QCOMPARE(fileHash(fixture(file)), before);
+}
+
+void OfficeTest::clipboardHoldsAllFormats_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow(".docx") << "template.docx";
+    QTest::newRow(".odt") << "template.odt";
+    QTest::newRow(".txt") << "template.txt";
+}
+
+void OfficeTest::clipboardHoldsAllFormats() {
+    QFETCH(QString, file);
+    QGuiApplication::clipboard()->clear();
+    QVERIFY_OK(office::copyDocumentToClipboard(fixture(file)));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    for (const char* format : {"text/rtf", "application/rtf", "text/html", "text/plain"})
+        QVERIFY2(mime->hasFormat(format), format);
+    QVERIFY(mime->data("text/rtf").startsWith("{\\rtf"));
+    QVERIFY(QString::fromUtf8(mime->data("text/html")).simplified().contains("bold words"));
+    QVERIFY(mime->text().contains("bold words"));
+}
+
+void OfficeTest::shutdownEndsTheOffice() {
+    QVERIFY_OK(office::start());
+    const qint64 pid = office::processId();
+    QVERIFY(pid > 0);
+    office::shutdown();
+    QVERIFY(!office::isRunning());
+    QCOMPARE(office::processId(), qint64(0));
+    QVERIFY2(::kill(pid_t(pid), 0) != 0, "the process is gone");
+    // And the next use starts it again.
+    Workbook wb;
+    QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
+    QVERIFY(office::isRunning());
+}
+
+QTEST_MAIN(OfficeTest)
+#include "tst_office.moc"
