@@ -1,10 +1,324 @@
 #include "templating/mdWord.h"
 
+#include "core/Twips.h"
+#include "core/modMain.h"
+#include "platform/FocusHighlight.h"
+#include "platform/MessageBox.h"
+#include "platform/Sound.h"
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#ifdef QW_HAVE_OFFICE
+#include "platform/office/Spreadsheet.h"
+#include "platform/office/TextDocument.h"
+#endif
+
 namespace mdWord {
 
-void ShowTemplates() {}
-void FillTemplateGrid() {}
-void LoadTemplate(long) {}
-void TemplateGuide() {}
+Recordset adoTempRS;
+long lTempID = 0;
+
+namespace {
+
+const QString kModule = QStringLiteral("mdWord");
+
+QString templatesDir() {
+    return modMain::AppPath() + QStringLiteral("/templates");
+}
+
+const QVector<GridModel::Column>& catalogueColumns() {
+    static const QVector<GridModel::Column> cols = {
+        {QStringLiteral("ID"), 500},       {QStringLiteral("Name"), 1850},
+        {QStringLiteral("Key Code"), 900}, {QStringLiteral("Description"), 3300},
+        {QStringLiteral("Path"), 2500},
+    };
+    return cols;
+}
+
+// The wait cursor while the office works; the first call of a session starts LibreOffice.
+class BusyCursor {
+public:
+    BusyCursor() {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_on = true;
+        }
+    }
+    ~BusyCursor() { restore(); }
+    void restore() {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+#ifdef QW_HAVE_OFFICE
+void reportOffice(const office::Error& e, const QString& procedure) {
+    DbError err;
+    err.number = e.number;
+    err.description = e.description;
+    modMain::ErrorReport(err, procedure, kModule);
+}
+#endif
+
+[[maybe_unused]] void reportNoOffice(const QString& procedure) {
+    DbError err;
+    err.number = 2001;
+    err.description = QStringLiteral("This build of the application has no office program to work with");
+    modMain::ErrorReport(err, procedure, kModule);
+}
+
+} // namespace
+
+QString FoundMessage() {
+    return QStringLiteral("Position your cursor in the document where you want to paste the template.  Press "
+                          "'ctrl + v' to paste.");
+}
+
+QString NotFoundMessage() {
+    return QStringLiteral("There is no Template in the system with that Key Code. Please try again");
+}
+
+void ShowTemplates() {
+    frmJobs* w = frmJobs::ensure();
+    w->setTemplateFrameInView(true);
+    w->sDGList = QStringLiteral("temp");
+    FillTemplateGrid();
+}
+
+void FillTemplateGrid() {
+    frmJobs* w = frmJobs::instance();
+    if (!w)
+        return;
+    w->cmdDeleteTemp->setEnabled(false);
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral(
+                     "select id,tempname,tempref,tempdesc,temppath from template order by tempname asc"),
+                 {}, &err)) {
+        // No rows of another list may stay clickable as if they were templates.
+        adoTempRS = Recordset();
+        w->gridModel()->setData(nullptr);
+        modMain::ErrorReport(err, QStringLiteral("FillTemplateGrid"), kModule);
+        return;
+    }
+    adoTempRS = rs;
+    w->gridModel()->setData(adoTempRS.data());
+    w->setGridWidthTwips(10000);
+    w->gridModel()->setColumns(catalogueColumns());
+    for (int i = 0; i < catalogueColumns().size(); ++i)
+        w->dgList->setColumnWidth(i, Twips::toPx(catalogueColumns().at(i).widthTwips));
+}
+
+void LoadTemplate(long id) {
+    frmJobs* w = frmJobs::instance();
+    if (!w)
+        return;
+    Recordset rs;
+    DbError err;
+    const bool read =
+        rs.Open(modMain::sDBConn,
+                QStringLiteral("select tempname,tempref,tempdesc,temppath from template where id=?"),
+                {qlonglong(id)}, &err);
+    if (read && rs.Eof()) {
+        err.number = 12;
+        err.description = QStringLiteral("There is no template with the id %1").arg(id);
+    }
+    if (!read || rs.Eof()) {
+        // The boxes keep what they held; that is a new template, not the one clicked, so Save
+        // must not write it over any existing template.
+        modMain::sTempMode.clear();
+        modMain::ErrorReport(err, QStringLiteral("LoadTemplate"), kModule);
+        return;
+    }
+    w->cmdDeleteTemp->setEnabled(true);
+    lTempID = id;
+    for (int i = 0; i < 4; ++i)
+        w->setTempText(i, rs.Fields(i).toString());
+}
+
+QString TemplateFile(const QString& sTempPath) {
+    const QString base = QFileInfo(templatesDir()).canonicalFilePath();
+    if (base.isEmpty())
+        return QString();
+    // The stored form uses backslashes; "\Radiology\chest.doc" is templates/Radiology/chest.doc.
+    QString rel = sTempPath;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo fi(templatesDir() + rel);
+    if (!fi.isFile())
+        return QString();
+    // Links and ".." are resolved before the check, so neither can lead out of the folder.
+    const QString file = fi.canonicalFilePath();
+    if (file.isEmpty() || !file.startsWith(base + QLatin1Char('/')))
+        return QString();
+    return file;
+}
+
+QString StoredTemplatePath(const QString& sFullPath) {
+    const QStringList pieces = QDir::fromNativeSeparators(sFullPath).split(QLatin1Char('/'));
+    const int n = pieces.size() - 1;
+    if (n < 1 || pieces.at(n).isEmpty())
+        return QString();
+    return QStringLiteral("\\") + pieces.at(n - 1) + QStringLiteral("\\") + pieces.at(n);
+}
+
+CallResult GetTemplate(const QString& key) {
+    const QString procedure = QStringLiteral("GetTemplate");
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select temppath from template where tempref=?"), {key},
+                 &err)) {
+        modMain::ErrorReport(err, procedure, kModule);
+        return CallResult::Failed;
+    }
+    if (rs.Eof()) {
+        rs.Close();
+        return CallResult::NotFound;
+    }
+    rs.MoveFirst();
+    const QString stored = rs.Fields(0).toString();
+    rs.Close();
+
+    const QString file = TemplateFile(stored);
+    if (file.isEmpty()) {
+        platform::MessageBox::show(
+            QStringLiteral("The document of the template with the Key Code ") + key +
+            QStringLiteral(" was not found in the templates folder (") + stored +
+            QStringLiteral(").  Please choose its document again in Templates > Manage."));
+        return CallResult::Failed;
+    }
+#ifdef QW_HAVE_OFFICE
+    BusyCursor busy;
+    const office::Error e = office::copyDocumentToClipboard(file);
+    busy.restore();
+    if (e) {
+        reportOffice(e, procedure);
+        return CallResult::Failed;
+    }
+    return CallResult::Found;
+#else
+    reportNoOffice(procedure);
+    return CallResult::Failed;
+#endif
+}
+
+void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage) {
+    if (txtTemplate->text().isEmpty())
+        return;
+    switch (GetTemplate(txtTemplate->text())) {
+    case CallResult::Found:
+        setTextColour(lblMessage, Qt::black);
+        lblMessage->setText(FoundMessage());
+        break;
+    case CallResult::NotFound:
+        PlayAlert();
+        setTextColour(lblMessage, QColor(255, 0, 0));
+        lblMessage->setText(NotFoundMessage());
+        break;
+    case CallResult::Failed:
+        // The user has been told why; an earlier message must not claim the clipboard is ready.
+        lblMessage->setText(QStringLiteral(".."));
+        break;
+    }
+    txtTemplate->clear();
+}
+
+void ClearTemplateCall(QLineEdit* txtTemplate, QLabel* lblMessage) {
+    txtTemplate->clear();
+    lblMessage->setText(QStringLiteral(".."));
+}
+
+void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage) {
+    platform::FocusHighlight::install(txtTemplate);
+    QObject::connect(txtTemplate, &QLineEdit::returnPressed, txtTemplate, [txtTemplate, lblMessage] {
+        if (!txtTemplate->text().isEmpty())
+            GetTemplateInto(txtTemplate, lblMessage);
+    });
+}
+
+void PlayAlert() {
+    platform::Sound::play(modMain::AppPath() + QStringLiteral("/alert.wav"));
+}
+
+void TemplateGuide() {
+    const QString procedure = QStringLiteral("TemplateGuide");
+    Connection cn;
+    DbError err;
+    Recordset rs;
+    if (!cn.Open(modMain::sDBConn, &err) ||
+        !rs.Open(cn, QStringLiteral("select count(*) from template"), {}, &err)) {
+        modMain::ErrorReport(err, procedure, kModule);
+        return;
+    }
+    const qlonglong n = rs.Eof() ? 0 : rs.Fields(0).toLongLong();
+    QVector<QVector<QVariant>> table;
+    if (n != 0) {
+        if (!rs.Open(cn,
+                     QStringLiteral("select tempname,tempref,tempdesc from template order by tempname asc"),
+                     {}, &err)) {
+            modMain::ErrorReport(err, procedure, kModule);
+            return;
+        }
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            table.append({rs.Fields(0), rs.Fields(1), rs.Fields(2)});
+    }
+    rs.Close();
+    cn.Close();
+
+#ifdef QW_HAVE_OFFICE
+    const QString guideTemplate = templatesDir() + QStringLiteral("/template.xlt");
+    const QString guide = templatesDir() + QStringLiteral("/template.xls");
+    BusyCursor busy;
+    auto fail = [&](const office::Error& e) {
+        busy.restore();
+        reportOffice(e, procedure);
+    };
+    {
+        // A new workbook made from the template file, so the file itself can never be changed.
+        office::Workbook wb;
+        if (office::Error e = wb.open(guideTemplate, office::Workbook::OpenMode::AsTemplate))
+            return fail(e);
+        // Also with no rows to write: a template file without its sheet is reported, not printed.
+        if (office::Error e = wb.activateSheet(QStringLiteral("Sheet1")))
+            return fail(e);
+        if (!table.isEmpty()) {
+            if (office::Error e = wb.setValues(3, 1, table))
+                return fail(e);
+        }
+        wb.setDisplayAlerts(false);
+        if (office::Error e = wb.saveCopyAs(guide))
+            return fail(e);
+        wb.close();
+    }
+    // The guide is handed to the user's own program, so ours can let go of it afterwards.
+    office::Workbook shown;
+    if (office::Error e = shown.open(guide))
+        return fail(e);
+    if (office::Error e = shown.show())
+        return fail(e);
+    if (office::Error e = shown.print(1))
+        return fail(e);
+#else
+    reportNoOffice(procedure);
+#endif
+}
 
 } // namespace mdWord

@@ -1,14 +1,60 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QString>
+
+class QLabel;
+class QLineEdit;
 
 // The template module: the catalogue in the workspace, calling a template by its key code, and the
 // template guide.
 namespace mdWord {
 
+// The rows the grid shows while it lists the catalogue (the workspace's own recordset is left alone).
+extern Recordset adoTempRS;
+// The template last loaded into the template frame: Save in edit state and Delete act on it.
+extern long lTempID;
+
+// Opens the catalogue in the workspace, creating the workspace when needed.
 void ShowTemplates();
+// Lists the templates in the grid, by name.
 void FillTemplateGrid();
+// Loads one template into the four boxes of the template frame.
 void LoadTemplate(long id);
+
+// Where a template's document lies, from its stored path "\Folder\file.doc": the file inside the
+// templates folder, or empty when the stored path leads outside that folder (through "..", an
+// absolute path or a link) or to no file.
+QString TemplateFile(const QString& sTempPath);
+// The stored form of a chosen document: "\" + its folder's name + "\" + its file name.
+QString StoredTemplatePath(const QString& sFullPath);
+
+enum class CallResult {
+    Found,    // the document's whole content is on the clipboard
+    NotFound, // no template has that key code
+    Failed    // it has, but its document could not be copied; the user has been told why
+};
+// Looks the key code up in the catalogue and puts its document's whole content, formatted, on the
+// clipboard, where it stays for pasting after the call has returned.
+CallResult GetTemplate(const QString& key);
+
+// The Get Template button of the job frame and of the call-template dialog: calls the key code in
+// the box and shows the outcome in the label.
+void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage);
+// Their clear button: empties the box and shows ".." in the label, in whatever colour it had.
+void ClearTemplateCall(QLineEdit* txtTemplate, QLabel* lblMessage);
+// The key code box of either place: Enter calls the template, the box lights up while it has the focus.
+void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage);
+
+// Plays the alert sound and returns at once.
+void PlayAlert();
+
+// Writes the template guide from template.xlt to templates/template.xls, shows it and prints it.
 void TemplateGuide();
+
+// The two messages of a template call.
+QString FoundMessage();
+QString NotFoundMessage();
 
 } // namespace mdWord

@@ -17,7 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class QTextEdit;
 class QTimer;
 class GridModel;
 class QMdiSubWindow;
@@ -80,8 +79,11 @@ public:
     QLineEdit* txtTotal = nullptr;
 
     // Template frame.
-    QLineEdit* txtTemp[4] = {};
-    QTextEdit* txtTempDesc = nullptr; // txtTemp(2) is multi-line; see frmJobs_template.cpp
+    // txtTemp(0), (1) and (3) are QLineEdit boxes; the description txtTemp(2) is a multi-line
+    // QPlainTextEdit, so the array holds their common base and tempText/setTempText read and write any.
+    QWidget* txtTemp[4] = {};
+    QString tempText(int index) const;
+    void setTempText(int index, const QString& text);
     QPushButton* cmdPath = nullptr;
     QPushButton* cmdTempSave = nullptr;
     QPushButton* cmdTempReset = nullptr;
@@ -143,6 +145,12 @@ public:
     void Timer1_Timer();
     void txtChar_LostFocus();
     void dgList_DblClick();
+    void cmdTempSave_Click();
+    void cmdDeleteTemp_Click();
+    void cmdTempReset_Click();
+    void cmdPath_Click();
+    void cmdGetTemp_Click();
+    void cmdResetTemp_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

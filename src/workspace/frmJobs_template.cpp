@@ -1,25 +1,237 @@
 #include "workspace/frmJobs.h"
 
 #include "core/Twips.h"
+#include "core/modMain.h"
+#include "platform/FileDialog.h"
+#include "platform/FocusHighlight.h"
+#include "platform/MessageBox.h"
+#include "templating/mdWord.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
+using platform::MessageBox;
 using Twips::place;
 
 // The template frame of the catalogue and the "Get Template" frame of the job frame.
 
-void frmJobs::buildTemplateFrame() {}
+namespace {
 
-void frmJobs::buildGetTemplateFrame()
-{
+constexpr int kDescriptionLimit = 250;
+constexpr int kPathLimit = 100;
+
+// The file types of the path dialog; the word-processor documents of today are offered first.
+const QString kDocumentsFilter = QStringLiteral("Word Processor Files (*.docx *.odt *.rtf)");
+
+QString pathFilter() {
+    return QStringLiteral("All Files (*.*);;Text Files(*.txt);;Word Files (*.doc);;") + kDocumentsFilter;
+}
+
+// A multi-line box has no length limit of its own: what typing or pasting adds beyond the limit is
+// cut from the insertion, as a line box's limit would refuse it.
+void limitLength(QPlainTextEdit* box, int limit) {
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, limit] {
+        const int excess = box->document()->characterCount() - 1 - limit;
+        if (excess <= 0)
+            return;
+        QTextCursor c = box->textCursor();
+        const int end = c.position();
+        if (end >= excess) {
+            c.setPosition(end - excess);
+            c.setPosition(end, QTextCursor::KeepAnchor);
+        } else {
+            c.movePosition(QTextCursor::End);
+            c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excess);
+        }
+        c.removeSelectedText();
+    });
+}
+
+// The focus colour of the line boxes (platform::FocusHighlight), for the multi-line description box.
+class DescriptionFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = static_cast<QPlainTextEdit*>(watched);
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const bool in = event->type() == QEvent::FocusIn;
+            QPalette p = box->palette();
+            p.setColor(QPalette::Base, in ? QColor(255, 255, 192) : QColor(Qt::white));
+            box->setPalette(p);
+            if (in)
+                box->selectAll();
+        }
+        return false;
+    }
+};
+
+QLabel* caption(const QString& text, QWidget* parent, int left, int top, int width) {
+    auto* l = new QLabel(text, parent);
+    place(l, left, top, width, 255);
+    return l;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    place(b, l, t, w, h);
+    return b;
+}
+
+} // namespace
+
+QString frmJobs::tempText(int index) const {
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(txtTemp[index]))
+        return pe->toPlainText();
+    return static_cast<QLineEdit*>(txtTemp[index])->text();
+}
+
+void frmJobs::setTempText(int index, const QString& text) {
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(txtTemp[index]))
+        pe->setPlainText(text);
+    else
+        static_cast<QLineEdit*>(txtTemp[index])->setText(text);
+}
+
+void frmJobs::buildTemplateFrame() {
+    auto lineBox = [this](int index, int maxLength, int l, int t, int w) {
+        auto* e = new QLineEdit(frTemp);
+        e->setMaxLength(maxLength);
+        txtTemp[index] = e;
+        place(e, l, t, w, 285);
+    };
+    caption(QStringLiteral("Name:"), frTemp, 240, 240, 2415);
+    lineBox(0, 20, 240, 480, 2415);
+    caption(QStringLiteral("Key Code:"), frTemp, 2880, 240, 975);
+    lineBox(1, 10, 2880, 480, 975);
+    caption(QStringLiteral("Description"), frTemp, 240, 840, 4815);
+    caption(QStringLiteral("Path"), frTemp, 5280, 840, 3375);
+
+    auto* desc = new QPlainTextEdit(frTemp);
+    desc->setTabChangesFocus(true);
+    limitLength(desc, kDescriptionLimit);
+    txtTemp[2] = desc;
+    place(desc, 240, 1080, 4815, 645);
+
+    lineBox(3, kPathLimit, 5280, 1080, 3375);
+    static_cast<QLineEdit*>(txtTemp[3])->setReadOnly(true);
+
+    for (int i = 0; i < 4; ++i) {
+        txtTemp[i]->setObjectName(QStringLiteral("txtTemp(%1)").arg(i));
+        if (auto* line = qobject_cast<QLineEdit*>(txtTemp[i]))
+            platform::FocusHighlight::install(line);
+    }
+    desc->installEventFilter(new DescriptionFocus(desc));
+    QPalette white = desc->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    desc->setPalette(white);
+
+    cmdPath = button(QStringLiteral("path"), "cmdPath", frTemp, 8760, 1080, 735, 285);
+    cmdTempSave = button(QStringLiteral("Save"), "cmdTempSave", frTemp, 4320, 360, 975, 375);
+    cmdTempReset = button(QStringLiteral("Reset"), "cmdTempReset", frTemp, 5520, 360, 975, 375);
+    cmdDeleteTemp = button(QStringLiteral("Delete"), "cmdDeleteTemp", frTemp, 6720, 360, 1695, 375);
+    // Only a template loaded from the grid can be deleted.
+    cmdDeleteTemp->setEnabled(false);
+    connect(cmdPath, &QPushButton::clicked, this, &frmJobs::cmdPath_Click);
+    connect(cmdTempSave, &QPushButton::clicked, this, &frmJobs::cmdTempSave_Click);
+    connect(cmdTempReset, &QPushButton::clicked, this, &frmJobs::cmdTempReset_Click);
+    connect(cmdDeleteTemp, &QPushButton::clicked, this, &frmJobs::cmdDeleteTemp_Click);
+
+    const QWidgetList order = {txtTemp[0],   txtTemp[1], txtTemp[2], cmdPath,      cmdTempSave,
+                               cmdTempReset, cmdCancel,  txtTemp[3], cmdDeleteTemp};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void frmJobs::buildGetTemplateFrame() {
     Label10 = new QLabel(QStringLiteral(".."), frGetTemp);
     Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setWordWrap(true);
+    Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(Label10, 120, 240, 4530, 435);
     txtTemplate = new QLineEdit(frGetTemp);
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     place(txtTemplate, 1560, 840, 1575, 285);
+    cmdGetTemp = button(QStringLiteral("Get Template"), "cmdGetTemp", frGetTemp, 840, 1200, 1335, 375);
+    cmdResetTemp = button(QStringLiteral("Clear"), "cmdResetTemp", frGetTemp, 2640, 1200, 1335, 375);
+    mdWord::WireTemplateBox(txtTemplate, Label10);
+    connect(cmdGetTemp, &QPushButton::clicked, this, &frmJobs::cmdGetTemp_Click);
+    connect(cmdResetTemp, &QPushButton::clicked, this, &frmJobs::cmdResetTemp_Click);
+}
+
+void frmJobs::cmdTempSave_Click() {
+    if (tempText(0).isEmpty() || tempText(1).isEmpty() || tempText(3).isEmpty()) {
+        MessageBox::show(QStringLiteral("Name, Key Code and Path must contain valid entrys."));
+        return;
+    }
+    const bool edit = modMain::sTempMode == QLatin1String("Edit");
+    QVariantList params = {tempText(0), tempText(1), tempText(2), tempText(3)};
+    QString sql;
+    if (edit) {
+        sql = QStringLiteral("update template set tempname=?,tempref=?,tempdesc=?,temppath=? where id=?");
+        params << qlonglong(mdWord::lTempID);
+    } else {
+        sql = QStringLiteral("insert into template (tempname,tempref,tempdesc,temppath) values (?,?,?,?)");
+    }
+    modMain::ActionQry(sql, params);
+    mdWord::FillTemplateGrid();
+    cmdTempReset_Click();
+    if (edit)
+        modMain::sTempMode.clear();
+}
+
+void frmJobs::cmdDeleteTemp_Click() {
+    if (MessageBox::show(QStringLiteral("Are you sure you want to delete this template?"), MessageBox::YesNo,
+                         MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    modMain::ActionQry(QStringLiteral("delete from template where id=?"), {qlonglong(mdWord::lTempID)});
+    mdWord::FillTemplateGrid();
+    cmdTempReset_Click();
+    if (modMain::sTempMode == QLatin1String("Edit"))
+        modMain::sTempMode.clear();
+}
+
+void frmJobs::cmdTempReset_Click() {
+    for (int i = 0; i < 4; ++i)
+        setTempText(i, QString());
+}
+
+void frmJobs::cmdPath_Click() {
+    QString selected = kDocumentsFilter;
+    const QString file = platform::FileDialog::getOpenFileName(
+        this, QStringLiteral("Open"), modMain::AppPath() + QStringLiteral("/templates/"), pathFilter(),
+        &selected);
+    if (file.isEmpty())
+        return;
+    const QString stored = mdWord::StoredTemplatePath(file);
+    if (stored.isEmpty())
+        return;
+    // The stored form separates its parts with backslashes, and the box and the catalogue hold at
+    // most 100 characters: a document that cannot be stored as it is would never be found again.
+    if (stored.count(QLatin1Char('\\')) != 2) {
+        MessageBox::show(QStringLiteral("The folder or file name of ") + file +
+                         QStringLiteral(" contains a backslash.  Please rename it and choose it again."));
+        return;
+    }
+    if (stored.size() > kPathLimit) {
+        MessageBox::show(
+            QStringLiteral("The folder and file name of the document (") + stored +
+            QStringLiteral(") are longer than 100 characters.  Please shorten them and choose the "
+                           "document again."));
+        return;
+    }
+    setTempText(3, stored);
+}
+
+void frmJobs::cmdGetTemp_Click() {
+    mdWord::GetTemplateInto(txtTemplate, Label10);
+}
+void frmJobs::cmdResetTemp_Click() {
+    mdWord::ClearTemplateCall(txtTemplate, Label10);
 }
