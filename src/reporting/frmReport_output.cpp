@@ -1,0 +1,265 @@
+// FillReport: the report query's rows written into a workbook made from templates/Report.xls,
+// which is then shown, printed or saved.
+#include "reporting/frmReport.h"
+
+#include "core/Currency.h"
+#include "core/Database.h"
+#include "core/modMain.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#ifdef QW_HAVE_OFFICE
+#include "office/Printing.h"
+#include "office/Spreadsheet.h"
+#endif
+
+using platform::MessageBox;
+
+namespace {
+
+const QString kProcedure = QStringLiteral("FillReport");
+const QString kForm = QStringLiteral("frmReport");
+const QString kSheet = QStringLiteral("Report");
+
+// What one report puts on the sheet.
+struct Layout {
+    bool detail = false;
+    QString title;
+    QString period1;
+    QString period2;
+    QStringList headers;
+    QVector<QVector<QVariant>> rows;
+};
+
+struct Failure {
+    long number = 0;
+    QString description;
+    explicit operator bool() const { return number != 0; }
+};
+
+// The wait cursor while the database or the office works; gone before any message is shown.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The office writes numbers, texts and dates; money is a number to it.
+QVariant sheetValue(const QVariant& v)
+{
+    if (v.userType() == qMetaTypeId<Currency>())
+        return v.value<Currency>().toDouble();
+    return v;
+}
+
+// A whole number of copies from 1 to 99, as typed.
+bool copiesFrom(const QString& text, int* copies)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*\\d{1,2}\\s*$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    *copies = text.trimmed().toInt();
+    return *copies >= 1;
+}
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+#ifdef QW_HAVE_OFFICE
+
+Failure failure(const office::Error& e) { return {e.number, e.description}; }
+
+// A report written on the same month and day of an earlier year has the name today's report gets.
+// That earlier file is kept under its name with its year added (and a number, should that name be
+// taken too); a file of the name from this year is today's own and is replaced.
+Failure spareEarlierYear(const QString& target, QString* keptAs)
+{
+    keptAs->clear();
+    const QFileInfo fi(target);
+    if (!fi.exists())
+        return {};
+    const int year = fi.lastModified().date().year();
+    if (year >= platform::Clock::today().year())
+        return {};
+    const QString stem = fi.dir().filePath(fi.completeBaseName() + QLatin1Char('_') + QString::number(year));
+    QString kept = stem + QStringLiteral(".xls");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = stem + QStringLiteral(" (%1).xls").arg(n);
+    if (!QFile::rename(target, kept))
+        return {office::SaveFailed, QStringLiteral("The report of %1 could not be kept as %2, so %3 was not replaced.")
+                                        .arg(year)
+                                        .arg(native(kept), native(target))};
+    *keptAs = kept;
+    return {};
+}
+
+// Runs the steps in order and stops at the first that fails.
+class Steps {
+public:
+    template <typename F>
+    Steps& then(F step)
+    {
+        if (!m_error)
+            m_error = step();
+        return *this;
+    }
+    office::Error error() const { return m_error; }
+
+private:
+    office::Error m_error;
+};
+
+office::Error fillSheet(office::Workbook& wb, const Layout& l)
+{
+    const int headerCount = int(l.headers.size());
+    Steps s;
+    s.then([&] { return wb.open(frmReport::ReportWorkbook(), office::Workbook::OpenMode::AsTemplate); })
+        .then([&] { return wb.activateSheet(kSheet); })
+        .then([&] { return wb.setCellText(1, 1, l.title + QStringLiteral(" Report")); })
+        .then([&] { return wb.setCellText(1, 2, l.period1); })
+        .then([&] { return wb.setCellText(1, 3, l.period2); });
+    if (l.detail)
+        s.then([&] { return wb.setCellText(3, 1, QStringLiteral("Reference ID")); });
+    for (int k = 0; k < headerCount; ++k)
+        s.then([&] { return wb.setCellText(3, k + 2, l.headers.at(k)); });
+    s.then([&] { return wb.setColumnNumberFormat(1, QStringLiteral("@")); })
+        .then([&] { return wb.setBold(1, 1, 3, 2 + headerCount); })
+        .then([&] { return wb.activateSheet(kSheet); })
+        .then([&] { return wb.setValues(4, l.detail ? 1 : 2, l.rows); })
+        .then([&] { return wb.fitColumns(); });
+    return s.error();
+}
+
+office::Error save(office::Workbook& wb, const QString& target)
+{
+    QString kept;
+    if (Failure f = spareEarlierYear(target, &kept))
+        return {f.number, f.description};
+    office::Error e = wb.saveCopyAs(target);
+    if (e && !kept.isEmpty())
+        QFile::rename(kept, target);
+    return e;
+}
+
+Failure writeReport(const Layout& l, const QString& sMode, int copies, const QString& target)
+{
+    const bool printing = sMode == QLatin1String("Print") || sMode == QLatin1String("Both");
+    const bool saving = sMode == QLatin1String("Save") || sMode == QLatin1String("Both");
+    // What can be known beforehand is checked before the office starts, so a report that cannot be
+    // finished leaves nothing behind.
+    if (printing && office::defaultPrinter().isEmpty())
+        return {office::NoPrinter, QStringLiteral("There is no default printer.")};
+    if (saving) {
+        const QFileInfo folder(QFileInfo(target).absolutePath());
+        if (!folder.isDir())
+            return {office::SaveFailed,
+                    QStringLiteral("The reports folder %1 does not exist.").arg(native(folder.filePath()))};
+        if (!folder.isWritable())
+            return {office::SaveFailed,
+                    QStringLiteral("The reports folder %1 cannot be written to.").arg(native(folder.filePath()))};
+    }
+
+    office::Workbook wb;
+    Steps s;
+    s.then([&] { return fillSheet(wb, l); });
+    if (sMode == QLatin1String("Open")) {
+        s.then([&] { return wb.show(); });
+    } else if (sMode == QLatin1String("Print")) {
+        s.then([&] { return wb.print(1); });
+        wb.setDisplayAlerts(false);
+    } else {
+        s.then([&] { return wb.activateSheet(kSheet); });
+        wb.setDisplayAlerts(false);
+        s.then([&] { return save(wb, target); });
+        if (sMode == QLatin1String("Both"))
+            s.then([&] { return wb.print(copies); });
+    }
+    // Our copy is closed in every mode: "Open" has handed the user a workbook of their own.
+    wb.close();
+    return failure(s.error());
+}
+
+#else
+
+Failure writeReport(const Layout&, const QString&, int, const QString&)
+{
+    return {2001, QStringLiteral("This build of the application cannot reach LibreOffice.")};
+}
+
+#endif
+
+} // namespace
+
+QString frmReport::ReportWorkbook() { return modMain::AppPath() + QStringLiteral("/templates/Report.xls"); }
+
+QString frmReport::ReportFileName(const QString& sReportTitle, const QDate& today)
+{
+    QString fileTitle = sReportTitle;
+    for (const QChar c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
+        fileTitle.replace(c, QLatin1Char('_'));
+    const QString mmdd =
+        QStringLiteral("%1%2").arg(today.month(), 2, 10, QLatin1Char('0')).arg(today.day(), 2, 10, QLatin1Char('0'));
+    return modMain::AppPath() + QStringLiteral("/reports/") + fileTitle + QLatin1Char('_') + mmdd + QStringLiteral(".xls");
+}
+
+void frmReport::FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode,
+                           const QString& sQry, const QVariantList& params, const QString& sHeader,
+                           const QString& sPeriod1, const QString& sPeriod2)
+{
+    Recordset rs;
+    DbError err;
+    bool read = false;
+    {
+        BusyCursor busy;
+        read = rs.Open(modMain::sDBConn, sQry, params, &err);
+    }
+    if (!read) {
+        modMain::ErrorReport(err, kProcedure, kForm);
+        return;
+    }
+    if (rs.RecordCount() == 0) {
+        MessageBox::show(QStringLiteral("The search criteria you enter returned no results."));
+        rs.Close();
+        return;
+    }
+
+    Layout l;
+    l.detail = sReportType == QLatin1String("Detail");
+    l.title = sReportTitle;
+    l.period1 = sPeriod1;
+    l.period2 = sPeriod2;
+    if (!sHeader.isEmpty())
+        l.headers = sHeader.split(QLatin1Char(','));
+    l.rows = rs.data()->rows;
+    rs.Close();
+    for (QVector<QVariant>& row : l.rows)
+        for (QVariant& v : row)
+            v = sheetValue(v);
+
+    int copies = 1;
+    if (sMode == QLatin1String("Both") && !copiesFrom(txtPrint->text(), &copies)) {
+        MessageBox::show(QStringLiteral("Print Copies must be a whole number from 1 to 99."));
+        txtPrint->setFocus();
+        return;
+    }
+
+    Failure f;
+    {
+        BusyCursor busy;
+        f = writeReport(l, sMode, copies, ReportFileName(sReportTitle, platform::Clock::today()));
+    }
+    if (f) {
+        DbError e;
+        e.number = f.number;
+        e.description = f.description;
+        modMain::ErrorReport(e, kProcedure, kForm);
+    }
+}
