@@ -6,12 +6,14 @@
 #include "office/Spreadsheet.h"
 #include "office/TextDocument.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -134,11 +136,18 @@ void OfficeTest::initTestCase() {
     QVERIFY_OK(wb.close());
 
     // Word-processor documents of every type, made from one HTML page.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(picture.save(&buffer, "PNG"));
     QFile html(fixture("source.html"));
     QVERIFY(html.open(QIODevice::WriteOnly));
     html.write("<html><head><meta charset=\"utf-8\"></head><body>"
                "<p>Dear caf\xc3\xa9 owner, <b>bold words</b> and plain ones.</p>"
-               "<table><tr><td>cell one</td><td>cell two</td></tr></table></body></html>");
+               "<table><tr><td>cell one</td><td>cell two</td></tr></table>"
+               "<p><img src=\"data:image/png;base64," +
+               png.toBase64() + "\" width=\"8\" height=\"8\"></p></body></html>");
     html.close();
     office::TextDocument doc;
     QVERIFY_OK(doc.open(html.fileName()));
@@ -352,6 +361,8 @@ void OfficeTest::showHandsTheDocumentOver() {
     m_shown.clear();
     Workbook wb;
     QVERIFY_OK(wb.open(own, asTemplate ? Workbook::OpenMode::AsTemplate : Workbook::OpenMode::Normal));
+    // The user's program must not find the file "in use" by us.
+    QVERIFY(!QFile::exists(fixture(".~lock.shown-source.xls#")));
     QVERIFY_OK(wb.activateSheet("Report"));
     if (change)
         QVERIFY_OK(wb.setCellText(2, 2, "shown text"));
@@ -630,6 +641,8 @@ void OfficeTest::documentContent() {
         QVERIFY2(content.html.contains("<b>") || content.html.contains("<B>") ||
                      content.html.contains("font-weight"),
                  "the HTML has bold");
+        QVERIFY2(content.rtf.contains("\\pict"), "the RTF has the picture");
+        QVERIFY2(content.html.contains("src=\"data:image/"), "the HTML has the picture inline");
     }
     QCOMPARE(fileHash(fixture(file)), before);
 }

@@ -64,7 +64,8 @@ Error TextDocument::exportTo(Format format, QByteArray* data) {
             *data = doc->storeToBytes("Rich Text Format");
             break;
         case Format::Html:
-            *data = doc->storeToBytes("HTML (StarWriter)");
+            // Pictures inline as data: URLs; a stream has no folder to put picture files in.
+            *data = doc->storeToBytes("HTML (StarWriter)", "EmbedImages");
             break;
         case Format::Text:
             *data = doc->storeToBytes("Text", kTextOptions);

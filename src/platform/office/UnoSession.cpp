@@ -120,7 +120,13 @@ Error Session::ensure() {
         return {};
     if (m_desktop.is() || m_process)
         connectionLost();
-    return startAndConnect();
+    Error e = startAndConnect();
+    if (e && m_endedAtStartup && m_profileLock) {
+        // The lasting profile is only a cache; a damaged one must not keep the office from starting.
+        QDir(m_profile).removeRecursively();
+        e = startAndConnect();
+    }
+    return e;
 }
 
 QString Session::officeBinary() const {
@@ -163,6 +169,7 @@ QString Session::profileDir() {
 }
 
 Error Session::startAndConnect() {
+    m_endedAtStartup = false;
     const QString bin = officeBinary();
     if (bin.isEmpty())
         return {OfficeNotFound, QStringLiteral("LibreOffice (soffice) was not found.")};
@@ -230,6 +237,7 @@ Error Session::startAndConnect() {
                     restart = true;
                     break;
                 }
+                m_endedAtStartup = true;
                 return {OfficeStartFailed,
                         QStringLiteral("LibreOffice ended at start-up (exit code %1).").arg(code)};
             }

@@ -79,6 +79,7 @@ private:
     QString m_pipe;
     int m_generation = 0;
     int m_launches = 0;
+    bool m_endedAtStartup = false;
 };
 
 } // namespace office::uno
