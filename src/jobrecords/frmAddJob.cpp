@@ -1,8 +1,187 @@
 #include "jobrecords/frmAddJob.h"
 
+#include "core/Database.h"
+#include "core/TextRules.h"
+#include "core/Twips.h"
+#include "core/mdiMain.h"
+#include "core/modMain.h"
+#include "platform/Clock.h"
+#include "platform/FocusHighlight.h"
+#include "platform/MessageBox.h"
+#include "workspace/frmJobs.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using platform::MessageBox;
+using Twips::place;
+
 frmAddJob::frmAddJob(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddJob"));
     setWindowTitle(QStringLiteral("Add Job"));
+    setFixedSize(Twips::toPx(4920), Twips::toPx(2880));
+
+    static const char* const captions[4] = {"Date:", "Client:", "Acct:", "Reference number:"};
+    for (int i = 0; i < 4; ++i) {
+        lblLabels[i] = new QLabel(QString::fromLatin1(captions[i]), this);
+        lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
+        place(lblLabels[i], 240, 270 + i * 480, 1440, 255);
+    }
+    for (int i = 0; i < 2; ++i) {
+        txtFields[i] = new QLineEdit(this);
+        txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
+    }
+    place(txtFields[0], 1800, 240, 1455, 315);
+    cmbAcct = new QComboBox(this);
+    cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    place(cmbAcct, 1800, 720, 2880, 315);
+    cmbType = new QComboBox(this);
+    cmbType->setObjectName(QStringLiteral("cmbType"));
+    place(cmbType, 1800, 1200, 2880, 315);
+    place(txtFields[1], 1800, 1680, 2880, 315);
+
+    auto button = [this](const QString& text, const char* name, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        place(b, left, 2280, 1095, 375);
+        return b;
+    };
+    cmdSave = button(QStringLiteral("Save"), "cmdSave", 2400);
+    cmdClose = button(QStringLiteral("Close"), "cmdClose", 3585);
+
+    setTabOrder(txtFields[0], cmbAcct);
+    setTabOrder(cmbAcct, cmbType);
+    setTabOrder(cmbType, txtFields[1]);
+    setTabOrder(txtFields[1], cmdSave);
+    setTabOrder(cmdSave, cmdClose);
+
+    connect(cmbAcct, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            cmbAcct_Click();
+    });
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddJob::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmAddJob::cmdClose_Click);
+    platform::FocusHighlight::install(txtFields[0]);
+    cmbType->installEventFilter(this);
+
+    // Load
+    txtFields[0]->setText(TextRules::dateText(platform::Clock::today()));
+    PopComboClient();
+    txtFields[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmAddJob::PopComboClient() {
+    cmbAcct->clear();
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select ID,acctname from jobacct order by acctname asc"),
+                 {}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("PopComboClient"), QStringLiteral("frmAddJob"));
+        return;
+    }
+    const QSignalBlocker quiet(cmbAcct);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        cmbAcct->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+    cmbAcct->setCurrentIndex(-1);
+}
+
+void frmAddJob::cmbAcct_Click() {
+    cmbType->clear();
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select ID,accttype from accttype where acctid=? order by accttype asc"),
+                 {cmbAcct->currentData()}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmbAcct_Click"), QStringLiteral("frmAddJob"));
+        return;
+    }
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        cmbType->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+    cmbType->setCurrentIndex(-1);
+}
+
+bool frmAddJob::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbType && cmbType->count() == 0) {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                MessageBox::show(QStringLiteral("You must select a client first to populate this list."));
+                cmbAcct->setFocus(Qt::OtherFocusReason);
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            // An empty list has nothing to drop down.
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddJob::cmdSave_Click() {
+    const QString dateText = txtFields[0]->text();
+    const QString ref = txtFields[1]->text();
+    if (dateText.isEmpty() || cmbAcct->currentText().isEmpty() || cmbType->currentText().isEmpty() ||
+        ref.isEmpty()) {
+        MessageBox::show(QStringLiteral("Please make sure you have entered all information."));
+        return;
+    }
+    QDate jobDate;
+    if (!TextRules::parseDate(dateText, &jobDate)) {
+        MessageBox::show(QStringLiteral("Please enter the date as month/day/year, for example 8/15/2004."));
+        txtFields[0]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The workspace holds one job at a time.
+    if (modMain::bJobRunning) {
+        MessageBox::show(QStringLiteral("Only one job may run at a time."));
+        return;
+    }
+    // A rejected insert adds no job: the dialog stays open with what was typed.
+    if (!modMain::ActionQry(
+            QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
+            {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref}))
+        return;
+
+    Connection cn;
+    Recordset rs;
+    DbError err;
+    long newId = 0;
+    long typeId = 0;
+    QString newRef;
+    bool read =
+        cn.Open(modMain::sDBConn, &err) && rs.Open(cn, QStringLiteral("select max(id) from jobs"), {}, &err);
+    if (read) {
+        newId = rs.Fields(0).toLongLong();
+        read = rs.Open(cn, QStringLiteral("select jobtypeid,jobreference from jobs where id =?"),
+                       {qlonglong(newId)}, &err);
+    }
+    if (read && !rs.Eof()) {
+        typeId = rs.Fields(0).toLongLong();
+        newRef = rs.Fields(1).toString();
+    }
+    rs.Close();
+    cn.Close();
+    accept();
+    if (!read) {
+        // The job is in the database; it can be picked from the day's list.
+        modMain::ErrorReport(err, QStringLiteral("cmdSave_Click"), QStringLiteral("frmAddJob"));
+        return;
+    }
+
+    modMain::bJobRunning = true;
+    if (mdiMain* main = mdiMain::instance())
+        main->lockMenus();
+    frmJobs* jobs = frmJobs::ensure();
+    jobs->dgList->setVisible(false);
+    jobs->setJobFrameInView(true);
+    jobs->LoadForm(newId, newRef, typeId, jobDate);
+}
+
+void frmAddJob::cmdClose_Click() {
+    reject();
 }

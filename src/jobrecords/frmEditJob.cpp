@@ -1,8 +1,383 @@
 #include "jobrecords/frmEditJob.h"
 
+#include "core/Currency.h"
+#include "core/Database.h"
+#include "core/TextRules.h"
+#include "core/Twips.h"
+#include "core/modMain.h"
+#include "jobrecords/JobFigures.h"
+#include "platform/FocusHighlight.h"
+#include "platform/MessageBox.h"
+#include "workspace/frmJobs.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using platform::MessageBox;
+using Twips::place;
+
+namespace {
+
+constexpr int kFrameLeft = 120;
+constexpr int kFrameTop = 120;
+constexpr int kFrameWidth = 7200;
+constexpr int kFrameHeight = 3240;
+const int kIndexes[6] = {0, 2, 7, 8, 9, 10};
+
+const QString kDateHelp = QStringLiteral("Enter values above as follows:\r\n"
+                                         "     Date - enter 8/15/2004\r\n"
+                                         "     Time - enter 2:30 PM or 14:30\r\n"
+                                         "\r\n"
+                                         "You must enter the / and :");
+
+// A column of the type list: the text with blanks after it, cut to the column's width.
+QString column(const QString& text, int blanks, int width) {
+    return (text + QString(blanks, QLatin1Char(' '))).left(width);
+}
+
+QString shortDate(const QDate& d) {
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
+QString shortTime(const QTime& t) {
+    return t.toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace
+
 frmEditJob::frmEditJob(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmEditJob"));
     setWindowTitle(QStringLiteral("Edit Job"));
+    setFixedSize(Twips::toPx(7440), Twips::toPx(4080));
+    buildFrames();
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    place(cmdCancel, 6345, 3540, 975, 375);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmEditJob::cmdCancel_Click);
+
+    for (QLineEdit* box :
+         {txtJobDate, txtStartDate, txtStartTime, txtHr, txtMin, txtSec, txtDateSub, txtTimeSub, txtRefId})
+        platform::FocusHighlight::install(box);
+    for (QLineEdit* box : {txtJobDate, txtStartDate, txtStartTime, txtDateSub, txtTimeSub})
+        box->installEventFilter(this);
+}
+
+void frmEditJob::buildFrames() {
+    static const char* const captions[11] = {
+        "Job Date",       nullptr,      "Job Type",           nullptr,           nullptr, nullptr, nullptr,
+        "Job Start Time", "Job Length", "Job Submitted Time", "Job Reference ID"};
+    for (int i : kIndexes) {
+        frEdit[i] = new QGroupBox(QString::fromLatin1(captions[i]), this);
+        frEdit[i]->setObjectName(QStringLiteral("frEdit(%1)").arg(i));
+        place(frEdit[i], Twips::kOutOfView, kFrameTop, kFrameWidth, kFrameHeight);
+        // Out of view is out of the tab order too.
+        frEdit[i]->hide();
+        cmdApply[i] = new QPushButton(QStringLiteral("Apply"), frEdit[i]);
+        cmdApply[i]->setObjectName(QStringLiteral("cmdApply(%1)").arg(i));
+        cmdApply[i]->setAutoDefault(false);
+        place(cmdApply[i], 6000, 2700, 975, 375);
+        connect(cmdApply[i], &QPushButton::clicked, this, [this, i] { cmdApply_Click(i); });
+    }
+
+    auto label = [](const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
+        auto* lb = new QLabel(text, parent);
+        lb->setObjectName(QString::fromLatin1(name));
+        place(lb, l, t, w, h);
+        return lb;
+    };
+    auto box = [](const char* name, QWidget* parent, int l, int t, int w) {
+        auto* b = new QLineEdit(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        place(b, l, t, w, 315);
+        return b;
+    };
+
+    // Job date
+    Label1 = label(QStringLiteral("Date:"), "Label1", frEdit[0], 240, 390, 600, 255);
+    txtJobDate = box("txtJobDate", frEdit[0], 960, 360, 1455);
+    Label15 =
+        label(QStringLiteral(
+                  "Enter the date above as follows:\r\n     Date - enter 8/15/2004\r\nYou must enter the /"),
+              "Label15", frEdit[0], 240, 840, 4800, 855);
+
+    // Job type
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    Label7 = label(QStringLiteral("Client            Acct/Type         Unit         Rate"), "Label7",
+                   frEdit[2], 120, 300, 6960, 255);
+    Label7->setFont(fixed);
+    List1 = new QListWidget(frEdit[2]);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(fixed);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    place(List1, 120, 570, 6960, 2010);
+    Label6 = label(QStringLiteral("Select from the list and click 'apply' ."), "Label6", frEdit[2], 120, 2760,
+                   4800, 255);
+
+    // Start time and submitted time: a date box, a time box and the help text.
+    auto dateTimeFrame = [&](QGroupBox* fr, const char* dateLabel, const char* dateBox, const char* timeLabel,
+                             const char* timeBox, const char* help, QLabel** dl, QLineEdit** db, QLabel** tl,
+                             QLineEdit** tb, QLabel** hl) {
+        *dl = label(QStringLiteral("Date:"), dateLabel, fr, 240, 390, 600, 255);
+        *db = box(dateBox, fr, 960, 360, 1455);
+        *tl = label(QStringLiteral("Time:"), timeLabel, fr, 2640, 390, 600, 255);
+        *tb = box(timeBox, fr, 3360, 360, 1215);
+        *hl = label(kDateHelp, help, fr, 240, 840, 4800, 1335);
+    };
+    dateTimeFrame(frEdit[7], "Label8", "txtStartDate", "Label2", "txtStartTime", "Label3", &Label8,
+                  &txtStartDate, &Label2, &txtStartTime, &Label3);
+    dateTimeFrame(frEdit[9], "Label5", "txtDateSub", "Label9", "txtTimeSub", "Label4", &Label5, &txtDateSub,
+                  &Label9, &txtTimeSub, &Label4);
+
+    // Job length
+    Label13 = label(QStringLiteral("Hours     Min      Secs"), "Label13", frEdit[8], 1440, 360, 2400, 255);
+    Label10 = label(QStringLiteral("Job length:"), "Label10", frEdit[8], 240, 690, 1080, 255);
+    txtHr = box("txtHr", frEdit[8], 1440, 660, 495);
+    Label11 = label(QStringLiteral(":"), "Label11", frEdit[8], 1980, 690, 120, 255);
+    txtMin = box("txtMin", frEdit[8], 2160, 660, 495);
+    Label12 = label(QStringLiteral(":"), "Label12", frEdit[8], 2700, 690, 120, 255);
+    txtSec = box("txtSec", frEdit[8], 2880, 660, 495);
+
+    // Reference
+    Label14 = label(QStringLiteral("Job Reference ID:"), "Label14", frEdit[10], 240, 390, 1440, 255);
+    txtRefId = box("txtRefId", frEdit[10], 1800, 360, 3600);
+    txtRefId->setToolTip(QStringLiteral("For instance (12/25/2004)"));
+}
+
+void frmEditJob::PopForm(int lblIndex, const QVariant& lblValue) {
+    if (lblIndex < 0 || lblIndex > 10 || !frEdit[lblIndex])
+        return;
+    for (int i : kIndexes) {
+        const bool inView = i == lblIndex;
+        Twips::setLeft(frEdit[i], inView ? kFrameLeft : Twips::kOutOfView);
+        frEdit[i]->setVisible(inView);
+    }
+    const QString value = lblValue.toString();
+    QDate d;
+    QDateTime dt;
+    QWidget* first = nullptr;
+    switch (lblIndex) {
+    case 0:
+        // A caption that is no date leaves the box empty for a new one.
+        if (TextRules::parseDate(value, &d))
+            txtJobDate->setText(shortDate(d));
+        first = txtJobDate;
+        break;
+    case 2:
+        PopList();
+        first = List1;
+        break;
+    case 7:
+    case 9:
+        if (TextRules::parseDateTime(value, &dt)) {
+            (lblIndex == 7 ? txtStartDate : txtDateSub)->setText(shortDate(dt.date()));
+            (lblIndex == 7 ? txtStartTime : txtTimeSub)->setText(shortTime(dt.time()));
+        }
+        first = lblIndex == 7 ? txtStartDate : txtDateSub;
+        break;
+    case 8:
+        // A length without ":" is no length to correct: the boxes stay empty.
+        if (value != QLatin1String("..") && value.contains(QLatin1Char(':'))) {
+            const QStringList parts = value.split(QLatin1Char(':'));
+            if (parts.size() == 3) {
+                txtHr->setText(parts.at(0));
+                txtMin->setText(parts.at(1));
+                txtSec->setText(parts.at(2));
+            } else {
+                txtMin->setText(parts.at(0));
+                txtSec->setText(parts.at(1));
+            }
+        }
+        first = txtHr;
+        break;
+    case 10:
+        txtRefId->setText(value);
+        first = txtRefId;
+        break;
+    }
+    // A box that holds no date or time yet would refuse to be left at once, Cancel included: then the
+    // frame's Apply button takes the focus first.
+    if (auto* box = qobject_cast<QLineEdit*>(first); box && isValidated(box) && !holdsValue(box))
+        first = cmdApply[lblIndex];
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void frmEditJob::PopList() {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select accttype.id,jobacct.acctname,accttype.accttype,") +
+                     QStringLiteral("accttype.acctunit,accttype.acctrate from jobacct,accttype") +
+                     QStringLiteral(
+                         " where jobacct.id=accttype.acctid order by jobacct.acctname,accttype.accttype asc"),
+                 {}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("PopList"), QStringLiteral("frmEditJob"));
+        return;
+    }
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant rate = rs.Fields(4);
+        const QString rateText = rate.userType() == qMetaTypeId<Currency>()
+                                     ? JobFigures::rateText(rate.value<Currency>())
+                                     : rate.toString();
+        const QString text = column(rs.Fields(1).toString(), 14, 16) + QStringLiteral("  ") +
+                             column(rs.Fields(2).toString(), 13, 15) + QStringLiteral("  ") +
+                             column(rs.Fields(3).toString(), 9, 10) + QStringLiteral("  ") +
+                             column(rateText, 4, 7);
+        auto* item = new QListWidgetItem(text, List1);
+        item->setData(Qt::UserRole, rs.Fields(0).toLongLong());
+    }
+}
+
+bool frmEditJob::isDateBox(const QLineEdit* box) const {
+    return box == txtJobDate || box == txtStartDate || box == txtDateSub;
+}
+
+bool frmEditJob::isValidated(const QObject* box) const {
+    return box == txtJobDate || box == txtStartDate || box == txtStartTime || box == txtDateSub ||
+           box == txtTimeSub;
+}
+
+bool frmEditJob::holdsValue(const QLineEdit* box) const {
+    QDate d;
+    QTime t;
+    return isDateBox(box) ? TextRules::parseDate(box->text(), &d) : TextRules::parseTime(box->text(), &t);
+}
+
+void frmEditJob::refuse(QLineEdit* box) {
+    m_refused = box;
+    box->setFocus(Qt::OtherFocusReason);
+    platform::FocusHighlight::highlight(box);
+    MessageBox::show(isDateBox(box) ? QStringLiteral("Please insert a date in this field.")
+                                    : QStringLiteral("Please insert a time in this field."));
+}
+
+bool frmEditJob::checkBoxes(std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* box : boxes) {
+        if (!holdsValue(box)) {
+            refuse(box);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool frmEditJob::pendingRefusal() {
+    // The click that tried to leave a refused box does not happen.
+    if (m_refused && !holdsValue(m_refused))
+        return true;
+    m_refused = nullptr;
+    return false;
+}
+
+bool frmEditJob::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusOut || !isValidated(watched))
+        return QDialog::eventFilter(watched, event);
+    auto* box = static_cast<QLineEdit*>(watched);
+    // Only a move to another control of this dialog leaves the box; another window taking the focus
+    // (a message box, the user switching programs) does not.
+    QWidget* next = QApplication::focusWidget();
+    if (!isVisible() || !next || next == box || !isAncestorOf(next))
+        return false;
+    if (holdsValue(box)) {
+        if (m_refused == box)
+            m_refused = nullptr;
+        return false;
+    }
+    // Taking the focus back inside the focus change would fight it; do it right after.
+    m_refused = box;
+    QPointer<QLineEdit> guard(box);
+    QTimer::singleShot(0, this, [this, guard] {
+        if (guard && isVisible())
+            refuse(guard);
+    });
+    return false;
+}
+
+void frmEditJob::cmdApply_Click(int index) {
+    if (pendingRefusal())
+        return;
+    frmJobs* jobs = frmJobs::instance();
+    auto write = [jobs](int label, const QString& text) {
+        if (jobs)
+            jobs->lblJob[label]->setText(text);
+    };
+    switch (index) {
+    case 0:
+        if (!checkBoxes({txtJobDate}))
+            return;
+        write(0, txtJobDate->text());
+        break;
+    case 2: {
+        const QList<QListWidgetItem*> chosen = List1->selectedItems();
+        if (chosen.isEmpty()) {
+            MessageBox::show(
+                QStringLiteral("Please select an account/job type from the list, then click Apply."));
+            List1->setFocus();
+            return;
+        }
+        if (jobs)
+            jobs->lReturnAcctID = chosen.first()->data(Qt::UserRole).toLongLong();
+        break;
+    }
+    case 7: {
+        if (!checkBoxes({txtStartDate, txtStartTime}))
+            return;
+        QDateTime dt;
+        TextRules::parseDateTime(
+            txtStartDate->text().trimmed() + QLatin1Char(' ') + txtStartTime->text().trimmed(), &dt);
+        write(7, TextRules::dateTimeTextAmPm(dt));
+        break;
+    }
+    case 8: {
+        static const QRegularExpression digits(QStringLiteral("^\\d*$"));
+        for (QLineEdit* box : {txtHr, txtMin, txtSec}) {
+            if (!digits.match(box->text()).hasMatch()) {
+                box->setFocus(Qt::OtherFocusReason);
+                platform::FocusHighlight::highlight(box);
+                MessageBox::show(
+                    QStringLiteral("Please enter the hours, minutes and seconds as whole numbers."));
+                return;
+            }
+        }
+        const QString hr = txtHr->text();
+        QString length;
+        if (hr == QLatin1String("00") || hr == QLatin1String("0") || hr.isEmpty())
+            length = (txtMin->text().isEmpty() ? QStringLiteral("00") : txtMin->text()) + QLatin1Char(':') +
+                     txtSec->text();
+        else
+            length = hr + QLatin1Char(':') + txtMin->text() + QLatin1Char(':') + txtSec->text();
+        write(8, length);
+        break;
+    }
+    case 9:
+        // Both boxes empty leave the job without a stamp text; anything typed must be a date and a time.
+        if (!(txtDateSub->text().isEmpty() && txtTimeSub->text().isEmpty()) &&
+            !checkBoxes({txtDateSub, txtTimeSub}))
+            return;
+        write(9, txtDateSub->text() + QLatin1Char(' ') + txtTimeSub->text());
+        break;
+    case 10:
+        write(10, txtRefId->text());
+        break;
+    default:
+        return;
+    }
+    accept();
+}
+
+void frmEditJob::cmdCancel_Click() {
+    if (pendingRefusal())
+        return;
+    reject();
 }

@@ -1,8 +1,182 @@
 #include "jobrecords/frmUpload.h"
 
+#include "core/Database.h"
+#include "core/TextRules.h"
+#include "core/Twips.h"
+#include "core/modMain.h"
+#include "platform/FocusHighlight.h"
+#include "platform/MessageBox.h"
+#include "workspace/frmJobs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using platform::MessageBox;
+using Twips::place;
+
+namespace {
+const QString kNotSubmitted = QStringLiteral(".");
+}
+
 frmUpload::frmUpload(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmUpload"));
     setWindowTitle(QStringLiteral("Jobs Submitted"));
+    setFixedSize(Twips::toPx(4680), Twips::toPx(5400));
+
+    auto label = [this](const QString& text, int l, int t, int w, int h) {
+        auto* lb = new QLabel(text, this);
+        lb->setWordWrap(true);
+        place(lb, l, t, w, h);
+        return lb;
+    };
+    label(QStringLiteral("Select date you wish to display in the list below"), 240, 120, 4200, 255);
+    cmbDate = new QComboBox(this);
+    cmbDate->setObjectName(QStringLiteral("cmbDate"));
+    place(cmbDate, 240, 420, 2055, 315);
+    label(QStringLiteral("Select jobs you have recently submitted."), 240, 900, 4200, 255);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    // A click selects or deselects one reference; any number can be selected.
+    List1->setSelectionMode(QAbstractItemView::MultiSelection);
+    place(List1, 240, 1200, 4200, 2295);
+    label(QStringLiteral("Enter submitted date & time:"), 240, 3600, 4200, 255);
+    label(QStringLiteral("Date:"), 240, 3990, 600, 255);
+    txtDate = new QLineEdit(this);
+    txtDate->setObjectName(QStringLiteral("txtDate"));
+    place(txtDate, 840, 3960, 1455, 315);
+    label(QStringLiteral("Time:"), 2460, 3990, 600, 255);
+    txtTime = new QLineEdit(this);
+    txtTime->setObjectName(QStringLiteral("txtTime"));
+    place(txtTime, 3060, 3960, 1215, 315);
+
+    auto button = [this](const QString& text, const char* name, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        place(b, left, 4680, 1335, 375);
+        return b;
+    };
+    cmdSave = button(QStringLiteral("Save"), "cmdSave", 1560);
+    cmdClose = button(QStringLiteral("Close/Done"), "cmdClose", 3000);
+
+    setTabOrder(cmbDate, List1);
+    setTabOrder(List1, txtDate);
+    setTabOrder(txtDate, txtTime);
+    setTabOrder(txtTime, cmdSave);
+    setTabOrder(cmdSave, cmdClose);
+    platform::FocusHighlight::install(txtDate);
+    platform::FocusHighlight::install(txtTime);
+
+    connect(cmbDate, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            cmbDate_Click();
+    });
+    connect(cmdSave, &QPushButton::clicked, this, &frmUpload::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmUpload::cmdClose_Click);
+
+    // Load
+    txtTime->setText(QStringLiteral("12:00"));
+    PopDateCombo();
+}
+
+void frmUpload::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    cmbDate->setFocus(Qt::OtherFocusReason);
+}
+
+void frmUpload::PopDateCombo() {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select distinct jobdate from jobs where jobuploaded=?"),
+                 {kNotSubmitted}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("PopDateCombo"), QStringLiteral("frmUpload"));
+        return;
+    }
+    const QSignalBlocker quiet(cmbDate);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant d = rs.Fields(0);
+        cmbDate->addItem(d.userType() == QMetaType::QDate ? TextRules::dateText(d.toDate()) : d.toString());
+    }
+    cmbDate->setCurrentIndex(-1);
+}
+
+void frmUpload::listReferences(const QDate& date) {
+    List1->clear();
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select jobreference from jobs where jobdate=? and jobuploaded=?"),
+                 {date, kNotSubmitted}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmbDate_Click"), QStringLiteral("frmUpload"));
+        return;
+    }
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        List1->addItem(rs.Fields(0).toString());
+}
+
+void frmUpload::cmbDate_Click() {
+    QDate date;
+    if (!TextRules::parseDate(cmbDate->currentText(), &date)) {
+        List1->clear();
+        MessageBox::show(QStringLiteral("The date in the drop down box is not a date."));
+        return;
+    }
+    listReferences(date);
+    txtDate->setText(cmbDate->currentText());
+}
+
+void frmUpload::cmdSave_Click() {
+    if (cmbDate->currentText().isEmpty() || txtDate->text().isEmpty() || txtTime->text().isEmpty()) {
+        MessageBox::show(QStringLiteral(
+            "Make sure a date is selected in the drop down box and both a date and time are entered."));
+        return;
+    }
+    QDate listed;
+    QDate submitted;
+    QTime at;
+    if (!TextRules::parseDate(cmbDate->currentText(), &listed)) {
+        MessageBox::show(QStringLiteral("The date in the drop down box is not a date."));
+        return;
+    }
+    if (!TextRules::parseDate(txtDate->text(), &submitted)) {
+        MessageBox::show(
+            QStringLiteral("Please enter the submitted date as month/day/year, for example 8/7/2004."));
+        txtDate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!TextRules::parseTime(txtTime->text(), &at)) {
+        MessageBox::show(QStringLiteral("Please enter the submitted time as 2:30 PM or 14:30."));
+        txtTime->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    // The stamp is the date and the time as typed.
+    const QString stamp = txtDate->text() + QLatin1Char(' ') + txtTime->text();
+    int marked = 0;
+    for (int i = 0; i < List1->count(); ++i) {
+        QListWidgetItem* item = List1->item(i);
+        if (!item->isSelected())
+            continue;
+        // Only a reference whose update took effect counts as marked.
+        if (modMain::ActionQry(
+                QStringLiteral("update jobs set jobuploaded=? where jobreference=? and jobdate=? "
+                               "and jobuploaded=?"),
+                {stamp, item->text(), listed, kNotSubmitted}))
+            ++marked;
+    }
+    if (marked == List1->count()) {
+        accept();
+        frmJobs::ensure()->ShowList(QStringLiteral("job"), QDate());
+        return;
+    }
+    listReferences(listed);
+    txtDate->setText(cmbDate->currentText());
+}
+
+void frmUpload::cmdClose_Click() {
+    reject();
 }

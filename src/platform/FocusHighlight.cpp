@@ -11,30 +11,28 @@
 namespace platform {
 
 namespace {
-void setBase(QLineEdit* box, const QColor& c)
-{
+void setBase(QLineEdit* box, const QColor& c) {
     QPalette p = box->palette();
     p.setColor(QPalette::Base, c);
     box->setPalette(p);
 }
 } // namespace
 
-void FocusHighlight::install(QLineEdit* box)
-{
+void FocusHighlight::install(QLineEdit* box) {
     box->installEventFilter(new FocusHighlight(box));
     setBase(box, Qt::white);
 }
 
-void FocusHighlight::highlight(QLineEdit* box)
-{
+void FocusHighlight::highlight(QLineEdit* box) {
     setBase(box, QColor(255, 255, 192));
     box->selectAll();
 }
 
-void FocusHighlight::unhighlight(QLineEdit* box) { setBase(box, Qt::white); }
+void FocusHighlight::unhighlight(QLineEdit* box) {
+    setBase(box, Qt::white);
+}
 
-bool FocusHighlight::eventFilter(QObject* watched, QEvent* event)
-{
+bool FocusHighlight::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
         return false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/Currency.h"
+
+#include <QString>
+
+// How the job frame and the edit-job dialog read and show a job's figures.
+namespace JobFigures {
+
+// A rate in the locale's currency format, with more decimals than the locale's default only when the
+// rate has them ($0.12, $1,234.50, $0.085): a shown rate reads back as exactly the stored one.
+QString rateText(const Currency& rate);
+// An amount in the locale's currency format, rounded half away from zero to its decimals.
+QString amountText(const Currency& amount);
+// Reads an amount shown by rateText or amountText, or written as a plain decimal; false when the
+// text holds no amount.
+bool readAmount(const QString& text, Currency* out);
+
+// A typed character count: a whole number from 0 up, digits only (blanks around it allowed).
+bool readCharacters(const QString& text, long* out);
+// Billable lines: characters divided by characters per line, a remainder of exactly one half going to
+// the even neighbour (130 / 52 = 2, 182 / 52 = 4). charLine must be above 0.
+long linesFor(long characters, long charLine);
+
+} // namespace JobFigures
