@@ -1,0 +1,1164 @@
+// The report dialog and its output: the queries and texts it builds, and the workbooks it writes,
+// shows, prints and saves through the real LibreOffice.
+#include "core/Currency.h"
+#include "core/Twips.h"
+#include "core/modMain.h"
+#include "office/Office.h"
+#include "office/Printing.h"
+#include "office/Spreadsheet.h"
+#include "platform/MessageBox.h"
+#include "reporting/frmReport.h"
+#include "support/TestApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <csignal>
+
+using platform::MessageBox;
+
+namespace {
+
+const QString kNoResults = QStringLiteral("The search criteria you enter returned no results.");
+const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),sum(jobs.joblines * accttype.acctrate)  "
+                                             "from jobs,accttype where jobs.jobtypeid=accttype.id");
+const QString kDetailTail = QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
+
+// Two clients, each with a type called "Radiology", and one more type of the first client.
+struct Data {
+    long acme = 0;
+    long slash = 0;
+    long acmeRadiology = 0;
+    long acmeCardio = 0;
+    long slashRadiology = 0;
+};
+
+Data addReferenceData()
+{
+    Data d;
+    d.acme = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    d.slash = TestApp::addClient(QStringLiteral("North/South: \"Care\"?"));
+    d.acmeRadiology = TestApp::addType(d.acme, QStringLiteral("Radiology"), QStringLiteral("0.125"),
+                                       QStringLiteral("Line"), 65);
+    d.slashRadiology = TestApp::addType(d.slash, QStringLiteral("Radiology"), QStringLiteral("0.1"),
+                                        QStringLiteral("Line"), 65);
+    d.acmeCardio = TestApp::addType(d.acme, QStringLiteral("Cardio"), QStringLiteral("12.5"),
+                                    QStringLiteral("Report"), 0);
+    return d;
+}
+
+double amount(const QVariant& v)
+{
+    return v.userType() == qMetaTypeId<Currency>() ? v.value<Currency>().toDouble() : v.toDouble();
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList reportFiles()
+{
+    return QDir(modMain::AppPath() + QStringLiteral("/reports")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool processAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = stat.readAll();
+    const int close = s.lastIndexOf(')');
+    return close > 0 && s.mid(close + 2, 1) != "Z";
+}
+
+void pick(QComboBox* list, const QString& text)
+{
+    const int i = list->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    list->setCurrentIndex(i);
+}
+
+// A saved or shown workbook, opened for reading.
+struct Sheet {
+    office::Workbook wb;
+    QString error;
+
+    explicit Sheet(const QString& path)
+    {
+        office::Error e = wb.open(path, office::Workbook::OpenMode::AsTemplate);
+        if (!e)
+            e = wb.activateSheet(QStringLiteral("Report"));
+        error = e.description;
+    }
+    office::CellInfo at(int row, int column)
+    {
+        office::CellInfo c;
+        wb.cell(row, column, &c);
+        return c;
+    }
+    QString text(int row, int column) { return at(row, column).text; }
+    bool bold(int r1, int c1, int r2, int c2)
+    {
+        bool b = false;
+        wb.isBold(r1, c1, r2, c2, &b);
+        return b;
+    }
+    // The row whose column A holds the text, or 0.
+    int rowOf(const QString& reference)
+    {
+        for (int r = 4; r < 100; ++r)
+            if (text(r, 1) == reference)
+                return r;
+        return 0;
+    }
+};
+
+QString printDir() { return qEnvironmentVariable("QW_CUPS_DIR"); }
+
+} // namespace
+
+class tst_reporting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { office::shutdown(); }
+
+    // The dialog and the queries it builds; no office involved.
+    void controlsStandWhereTheyBelong_data();
+    void controlsStandWhereTheyBelong();
+    void optionGroupsAreIndependent();
+    void listsHoldEveryClientAndTypeWithNothingPicked();
+    void nothingPickedAsksForAPick_data();
+    void nothingPickedAsksForAPick();
+    void summaryQueries_data();
+    void summaryQueries();
+    void detailFieldsAndHeaders_data();
+    void detailFieldsAndHeaders();
+    void periods_data();
+    void periods();
+    void periodTextsAreSetAfreshEachReport();
+    void builtQueriesSelectTheRightJobs_data();
+    void builtQueriesSelectTheRightJobs();
+    void pickingADateSelectsItsPeriod();
+    void copiesBoxHighlightsWhileFocused();
+    void modeWordBeforeEveryReport_data();
+    void modeWordBeforeEveryReport();
+    void badCopiesGiveAMessageAndStartNothing_data();
+    void badCopiesGiveAMessageAndStartNothing();
+    void fileNames_data();
+    void fileNames();
+
+    // The workbooks, through the real LibreOffice.
+    void savedSummaryReadsBack();
+    void summaryOfAnEmptyPeriod();
+    void savedDetailReadsBack();
+    void detailWithoutFieldsFillsColumnAOnly();
+    void openToEditShowsANewWorkbook();
+    void sameDayReplacesEarlierYearIsKept();
+    void titleWithForbiddenCharactersStaysInReports();
+    void failuresAreReportedAndLeaveNothing_data();
+    void failuresAreReportedAndLeaveNothing();
+    void printingReachesThePrinter_data();
+    void printingReachesThePrinter();
+    void secondReportAfterTheOfficeWasKilled();
+
+private:
+    QString m_templateCopy;  // the shipped Report.xls
+    QByteArray m_templateHash;
+    QString m_shown;         // the last file handed to the user's program
+    QTemporaryDir m_scratch;
+
+    void installTemplate();
+    frmReport::Request request(frmReport& dlg);
+    // Runs a report through the dialog as the user would: the mode, then Create Report.
+    void createReport(frmReport& dlg, const QString& mode = QStringLiteral("Save"));
+    void expectOnlyBoxes(const QStringList& texts);
+    QString errorText(long number, const QString& description) const;
+};
+
+void tst_reporting::initTestCase()
+{
+    TestApp::initTestCase();
+    m_templateCopy = QStringLiteral(QW_SOURCE_DIR "/resources/Report.xls");
+    QVERIFY2(QFileInfo::exists(m_templateCopy), qPrintable(m_templateCopy));
+    m_templateHash = fileHash(m_templateCopy);
+    office::setShowHandler([this](const QString& file) {
+        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
+        return QFile::copy(file, m_shown);
+    });
+}
+
+void tst_reporting::init()
+{
+    TestApp::freshAppFolder();
+    installTemplate();
+    m_shown.clear();
+    TestApp::setToday(QDate(2024, 2, 14));
+}
+
+void tst_reporting::cleanup() { office::setOfficeProgram(QString()); }
+
+void tst_reporting::installTemplate()
+{
+    const QString target = frmReport::ReportWorkbook();
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    QVERIFY(QFile::copy(m_templateCopy, target));
+    QVERIFY(QDir().mkpath(modMain::AppPath() + QStringLiteral("/reports")));
+}
+
+frmReport::Request tst_reporting::request(frmReport& dlg)
+{
+    frmReport::Request r;
+    MessageBox::clear();
+    if (!dlg.BuildReport(&r))
+        qWarning("nothing picked: %s", qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+    return r;
+}
+
+void tst_reporting::createReport(frmReport& dlg, const QString& mode)
+{
+    if (mode == QLatin1String("Open"))
+        dlg.optOpen->setChecked(true);
+    else if (mode == QLatin1String("Print"))
+        dlg.optPrint->setChecked(true);
+    else if (mode == QLatin1String("Save"))
+        dlg.optSave->setChecked(true);
+    else
+        dlg.optPrintSave->setChecked(true);
+    MessageBox::clear();
+    dlg.cmdProcess->click();
+}
+
+void tst_reporting::expectOnlyBoxes(const QStringList& texts) { QCOMPARE(TestApp::shownTexts(), texts); }
+
+QString tst_reporting::errorText(long number, const QString& description) const
+{
+    return QStringLiteral("Error %1 (%2) in procedure FillReport of Form frmReport").arg(number).arg(description);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_reporting::controlsStandWhereTheyBelong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("left");  // -1: not fixed
+    QTest::addColumn<int>("top");
+
+    auto row = [](const char* name, const char* parent, const QString& caption, int left, int top) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption << left << top;
+    };
+    row("Frame2", "frmReport", QString(), 120, 0);
+    row("optSummary", "Frame2", QStringLiteral("Summary totals by "), 240, 240);
+    row("Frame1(0)", "Frame2", QString(), 240, 480);
+    row("optClient(0)", "Frame1(0)", QStringLiteral("By Client"), 0, 120);
+    row("cmbClientSumm", "Frame1(0)", QString(), 0, 360);
+    row("optAcct(0)", "Frame1(0)", QStringLiteral("Account/type"), 0, 720);
+    row("cmbAcctSumm", "Frame1(0)", QString(), 0, 960);
+    row("optDetail", "Frame2", QStringLiteral("Detail totals by"), 3120, 240);
+    row("Frame1(1)", "Frame2", QString(), 3000, 480);
+    row("optClient(1)", "Frame1(1)", QStringLiteral("By Client"), 120, 120);
+    row("cmbClientDet", "Frame1(1)", QString(), 120, 360);
+    row("optAcct(1)", "Frame1(1)", QStringLiteral("Account/type"), 120, 720);
+    row("cmbAcctDet", "Frame1(1)", QString(), 120, 960);
+    row("Label3", "Frame2", QStringLiteral("Summary reports include job count and total $ for period only. "), 120, 2040);
+    row("Label4", "Frame2", QStringLiteral("Detail reports include the fields you select below."), 120, 2280);
+    row("frInclude", "Frame2", QStringLiteral("Fields to include"), 120, 2520);
+    row("Label2", "frInclude", QStringLiteral("By default, Reference ID will be included on Detail  reports."), 120, 240);
+    row("chkChar", "frInclude", QStringLiteral("Character count:"), -1, 480);
+    row("chkLine", "frInclude", QStringLiteral("Line count:"), -1, 480);
+    row("chkRate", "frInclude", QStringLiteral("Job Rate:"), -1, 720);
+    row("chkTotal", "frInclude", QStringLiteral("Job Total:"), -1, 720);
+    row("chkStart", "frInclude", QStringLiteral("Start time:"), -1, 960);
+    row("chkLength", "frInclude", QStringLiteral("Job Length:"), -1, 960);
+    row("chkSubmitted", "frInclude", QStringLiteral("Submitted time:"), -1, 960);
+    row("frPeriod", "Frame2", QStringLiteral("Period"), 120, 3840);
+    row("optRange(0)", "frPeriod", QStringLiteral("Today"), 240, 240);
+    row("optRange(1)", "frPeriod", QStringLiteral("This Week"), 1080, 240);
+    row("optRange(2)", "frPeriod", QStringLiteral("This Month"), 2400, 240);
+    row("optRange(4)", "frPeriod", QStringLiteral("Other"), 240, 600);
+    row("dtpOther", "frPeriod", QString(), 1320, 600);
+    row("optRange(3)", "frPeriod", QStringLiteral("From/To"), 240, 960);
+    row("dtpFrom", "frPeriod", QString(), 1320, 960);
+    row("dtpTo", "frPeriod", QString(), 3120, 960);
+    row("frControls", "frmReport", QString(), 480, 5400);
+    row("optOpen", "frControls", QStringLiteral("Open to edit"), 0, 0);
+    row("optPrint", "frControls", QStringLiteral("Print Only"), 0, 240);
+    row("optSave", "frControls", QStringLiteral("Save Only"), 0, 480);
+    row("optPrintSave", "frControls", QStringLiteral("Print && Save"), 0, 720);
+    row("Label1", "frControls", QStringLiteral("Print Copies:"), 1320, 240);
+    row("txtPrint", "frControls", QStringLiteral("1"), 2400, 240);
+    row("cmdProcess", "frControls", QStringLiteral("Create Report"), 3000, 0);
+    row("cmdCancel", "frControls", QStringLiteral("Close"), 3000, 480);
+}
+
+void tst_reporting::controlsStandWhereTheyBelong()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QString, caption);
+    QFETCH(int, left);
+    QFETCH(int, top);
+
+    frmReport dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Configure Report"));
+    const auto found = dlg.findChildren<QWidget*>(name);
+    QCOMPARE(found.size(), 1);
+    QWidget* w = found.first();
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    if (left >= 0)
+        QCOMPARE(w->x(), Twips::toPx(left));
+    QCOMPARE(w->y(), Twips::toPx(top));
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        text = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        text = g->title();
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        text = e->text();
+    QCOMPARE(text, caption);
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        QVERIFY(!c->isChecked());
+        QCOMPARE(c->layoutDirection(), Qt::RightToLeft);  // caption left of the box
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        QVERIFY(!c->isEditable());
+    const QStringList boldOnes = {QStringLiteral("optSummary"), QStringLiteral("optDetail"),
+                                  QStringLiteral("frInclude"), QStringLiteral("frPeriod")};
+    QCOMPARE(w->font().bold(), boldOnes.contains(name));
+}
+
+void tst_reporting::optionGroupsAreIndependent()
+{
+    frmReport dlg;
+    // The creation state.
+    QVERIFY(dlg.optSummary->isChecked());
+    QVERIFY(dlg.optClient[0]->isChecked());
+    QVERIFY(dlg.optClient[1]->isChecked());
+    QVERIFY(dlg.optRange[0]->isChecked());
+    QVERIFY(dlg.optOpen->isChecked());
+    QCOMPARE(dlg.dtpOther->date(), QDate(2024, 2, 14));
+
+    dlg.optAcct[0]->setChecked(true);
+    QVERIFY(!dlg.optClient[0]->isChecked());
+    QVERIFY(dlg.optClient[1]->isChecked());
+    dlg.optDetail->setChecked(true);
+    QVERIFY(!dlg.optSummary->isChecked());
+    QVERIFY(dlg.optAcct[0]->isChecked());
+    dlg.optRange[3]->setChecked(true);
+    QVERIFY(dlg.optOpen->isChecked());
+    dlg.optPrintSave->setChecked(true);
+    QVERIFY(dlg.optRange[3]->isChecked());
+    QVERIFY(!dlg.optOpen->isChecked());
+}
+
+void tst_reporting::listsHoldEveryClientAndTypeWithNothingPicked()
+{
+    const Data d = addReferenceData();
+    frmReport dlg;
+    for (QComboBox* list : {dlg.cmbClientSumm, dlg.cmbClientDet}) {
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("Acme Clinic"));
+        QCOMPARE(list->itemData(1).toLongLong(), qlonglong(d.slash));
+        QCOMPARE(list->currentIndex(), -1);
+        QVERIFY(list->currentText().isEmpty());
+    }
+    for (QComboBox* list : {dlg.cmbAcctSumm, dlg.cmbAcctDet}) {
+        // No "All"; a name used by two clients is there twice, each with its own id.
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(0), QStringLiteral("Radiology"));
+        QCOMPARE(list->itemData(0).toLongLong(), qlonglong(d.acmeRadiology));
+        QCOMPARE(list->itemText(1), QStringLiteral("Radiology"));
+        QCOMPARE(list->itemData(1).toLongLong(), qlonglong(d.slashRadiology));
+        QCOMPARE(list->currentIndex(), -1);
+    }
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_reporting::nothingPickedAsksForAPick_data()
+{
+    QTest::addColumn<bool>("summary");
+    QTest::addColumn<bool>("byClient");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("summary by client") << true << true << QStringLiteral("cmbClientSumm");
+    QTest::newRow("summary by type") << true << false << QStringLiteral("cmbAcctSumm");
+    QTest::newRow("detail by client") << false << true << QStringLiteral("cmbClientDet");
+    QTest::newRow("detail by type") << false << false << QStringLiteral("cmbAcctDet");
+}
+
+void tst_reporting::nothingPickedAsksForAPick()
+{
+    QFETCH(bool, summary);
+    QFETCH(bool, byClient);
+    QFETCH(QString, list);
+    addReferenceData();
+    frmReport dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    (summary ? dlg.optSummary : dlg.optDetail)->setChecked(true);
+    const int kind = summary ? 0 : 1;
+    (byClient ? dlg.optClient[kind] : dlg.optAcct[kind])->setChecked(true);
+    // The other kind's lists are picked and must not count.
+    pick(summary ? dlg.cmbClientDet : dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    pick(summary ? dlg.cmbAcctDet : dlg.cmbAcctSumm, QStringLiteral("Cardio"));
+    dlg.cmdCancel->setFocus();
+    MessageBox::clear();
+    dlg.cmdProcess->click();
+    // No message with the mode word follows.
+    expectOnlyBoxes({QStringLiteral("You must select from the list.")});
+    const MessageBox::Shown box = MessageBox::shown().first();
+    QCOMPARE(box.buttons, MessageBox::Ok);
+    QCOMPARE(box.icon, MessageBox::NoIcon);
+    QCOMPARE(box.title, MessageBox::applicationTitle());
+    QTRY_VERIFY(dlg.findChild<QComboBox*>(list)->hasFocus());
+    QVERIFY(dlg.isVisible());
+}
+
+void tst_reporting::summaryQueries_data()
+{
+    QTest::addColumn<bool>("byClient");
+    QTest::addColumn<QString>("pickText");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("selection");
+    QTest::newRow("by client") << true << QStringLiteral("Acme Clinic") << QStringLiteral("Acme Clinic Summary")
+                               << QStringLiteral(" AND jobs.jobacctid=?");
+    QTest::newRow("by type") << false << QStringLiteral("Cardio") << QStringLiteral("Cardio Summary")
+                             << QStringLiteral(" AND jobs.jobtypeid=?");
+}
+
+void tst_reporting::summaryQueries()
+{
+    QFETCH(bool, byClient);
+    QFETCH(QString, pickText);
+    QFETCH(QString, title);
+    QFETCH(QString, selection);
+    const Data d = addReferenceData();
+    TestApp::setToday(QDate(2004, 7, 8));
+    frmReport dlg;
+    (byClient ? dlg.optClient[0] : dlg.optAcct[0])->setChecked(true);
+    pick(byClient ? dlg.cmbClientSumm : dlg.cmbAcctSumm, pickText);
+    // Detail settings are ignored by a summary.
+    dlg.chkChar->setChecked(true);
+    dlg.optAcct[1]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sReportType, QStringLiteral("Summary"));
+    QCOMPARE(r.sReportTitle, title);
+    QCOMPARE(r.sQry, kSummaryQuery + QStringLiteral(" AND jobs.jobdate=?") + selection);
+    QCOMPARE(r.params, (QVariantList{QDate(2004, 7, 8), qlonglong(byClient ? d.acme : d.acmeCardio)}));
+    QCOMPARE(r.sHeader, QStringLiteral("Job Count,Total Jobs"));
+    QCOMPARE(r.sMode, QStringLiteral("Open"));
+    QVERIFY(r.sPeriod1.isEmpty());
+    QVERIFY(r.sPeriod2.isEmpty());
+}
+
+void tst_reporting::detailFieldsAndHeaders_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("pieces");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("none") << QStringList() << QString() << QString();
+    QTest::newRow("total alone") << QStringList{QStringLiteral("chkTotal")}
+                                 << QStringLiteral(",jobs.joblines * accttype.acctrate") << QStringLiteral("Total");
+    QTest::newRow("lines and total") << QStringList{QStringLiteral("chkTotal"), QStringLiteral("chkLine")}
+                                     << QStringLiteral(",jobs.joblines,jobs.joblines * accttype.acctrate")
+                                     << QStringLiteral("Lines,Job Total");
+    QTest::newRow("total then later fields")
+        << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkTotal")}
+        << QStringLiteral(",jobs.joblines * accttype.acctrate,jobs.jobuploaded") << QStringLiteral("Total,Submitted");
+    QTest::newRow("every field, ticked backwards")
+        << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"), QStringLiteral("chkStart"),
+                       QStringLiteral("chkTotal"),     QStringLiteral("chkRate"),   QStringLiteral("chkLine"),
+                       QStringLiteral("chkChar")}
+        << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,jobs.joblines * accttype.acctrate,"
+                          "jobs.jobstart,jobs.joblength,jobs.jobuploaded")
+        << QStringLiteral("Char #,Lines,Rate,Job Total,Job Start,Job Length,Submitted");
+}
+
+void tst_reporting::detailFieldsAndHeaders()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(QString, pieces);
+    QFETCH(QString, header);
+    const Data d = addReferenceData();
+    TestApp::setToday(QDate(2004, 8, 10));
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    dlg.optAcct[1]->setChecked(true);
+    pick(dlg.cmbAcctDet, QStringLiteral("Cardio"));
+    dlg.optRange[4]->setChecked(true);
+    dlg.dtpOther->setDate(QDate(2004, 8, 3));
+    for (const QString& name : ticked)
+        dlg.findChild<QCheckBox*>(name)->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sReportType, QStringLiteral("Detail"));
+    QCOMPARE(r.sReportTitle, QStringLiteral("Cardio Detail"));
+    QCOMPARE(r.sQry, QStringLiteral("SELECT jobs.jobreference") + pieces + kDetailTail +
+                         QStringLiteral(" AND jobdate=? AND jobs.jobtypeid=?"));
+    QCOMPARE(r.params, (QVariantList{QDate(2004, 8, 3), qlonglong(d.acmeCardio)}));
+    QCOMPARE(r.sHeader, header);
+    QCOMPARE(r.sPeriod1, QStringLiteral("8/3/2004"));
+    QVERIFY(r.sPeriod2.isEmpty());
+}
+
+void tst_reporting::periods_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QDate>("from");  // the pickers, for From/To
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QVariantList>("dates");
+    QTest::addColumn<QString>("period1");
+    QTest::addColumn<QString>("period2");
+
+    const QString between = QStringLiteral(" AND jobdate Between ? and ?");
+    const QDate none;
+    QTest::newRow("today") << QDate(2024, 2, 14) << 0 << none << none << QStringLiteral(" AND jobs.jobdate=?")
+                           << QVariantList{QDate(2024, 2, 14)} << QString() << QString();
+    QTest::newRow("week from a Saturday") << QDate(2024, 2, 17) << 1 << none << none << between
+                                          << QVariantList{QDate(2024, 2, 11), QDate(2024, 2, 17)}
+                                          << QStringLiteral("2/11/2024") << QStringLiteral("2/17/2024");
+    QTest::newRow("week from a Sunday") << QDate(2024, 2, 11) << 1 << none << none << between
+                                        << QVariantList{QDate(2024, 2, 11), QDate(2024, 2, 17)}
+                                        << QStringLiteral("2/11/2024") << QStringLiteral("2/17/2024");
+    QTest::newRow("week across the year") << QDate(2024, 1, 1) << 1 << none << none << between
+                                          << QVariantList{QDate(2023, 12, 31), QDate(2024, 1, 6)}
+                                          << QStringLiteral("12/31/2023") << QStringLiteral("1/6/2024");
+    QTest::newRow("month February leap") << QDate(2024, 2, 14) << 2 << none << none << between
+                                         << QVariantList{QDate(2024, 2, 1), QDate(2024, 2, 29)}
+                                         << QStringLiteral("2/1/2024") << QStringLiteral("2/29/2024");
+    QTest::newRow("month February 1900") << QDate(1900, 2, 3) << 2 << none << none << between
+                                         << QVariantList{QDate(1900, 2, 1), QDate(1900, 2, 28)}
+                                         << QStringLiteral("2/1/1900") << QStringLiteral("2/28/1900");
+    QTest::newRow("month April") << QDate(2024, 4, 30) << 2 << none << none << between
+                                 << QVariantList{QDate(2024, 4, 1), QDate(2024, 4, 30)} << QStringLiteral("4/1/2024")
+                                 << QStringLiteral("4/30/2024");
+    QTest::newRow("from/to reversed, not swapped")
+        << QDate(2024, 2, 14) << 3 << QDate(2024, 3, 9) << QDate(2024, 1, 2) << between
+        << QVariantList{QDate(2024, 3, 9), QDate(2024, 1, 2)} << QStringLiteral("3/9/2024") << QStringLiteral("1/2/2024");
+    QTest::newRow("other") << QDate(2024, 2, 14) << 4 << none << none << QStringLiteral(" AND jobdate=?")
+                           << QVariantList{QDate(2024, 2, 14)} << QStringLiteral("2/14/2024") << QString();
+}
+
+void tst_reporting::periods()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, option);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, clause);
+    QFETCH(QVariantList, dates);
+    QFETCH(QString, period1);
+    QFETCH(QString, period2);
+    const Data d = addReferenceData();
+    TestApp::setToday(today);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    if (from.isValid()) {
+        dlg.dtpFrom->setDate(from);
+        dlg.dtpTo->setDate(to);
+    }
+    dlg.optRange[option]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sQry, kSummaryQuery + clause + QStringLiteral(" AND jobs.jobacctid=?"));
+    QCOMPARE(r.params, dates + QVariantList{qlonglong(d.acme)});
+    QCOMPARE(r.sPeriod1, period1);
+    QCOMPARE(r.sPeriod2, period2);
+}
+
+void tst_reporting::periodTextsAreSetAfreshEachReport()
+{
+    addReferenceData();
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.optRange[2]->setChecked(true);
+    QCOMPARE(request(dlg).sPeriod2, QStringLiteral("2/29/2024"));
+    dlg.optRange[0]->setChecked(true);
+    const frmReport::Request today = request(dlg);
+    QVERIFY(today.sPeriod1.isEmpty());
+    QVERIFY(today.sPeriod2.isEmpty());
+    QVERIFY(dlg.sPeriod1.isEmpty());
+    // Every choice stays as the user left it.
+    QCOMPARE(dlg.cmbClientSumm->currentText(), QStringLiteral("Acme Clinic"));
+    QVERIFY(dlg.optRange[0]->isChecked());
+}
+
+void tst_reporting::builtQueriesSelectTheRightJobs_data()
+{
+    QTest::addColumn<bool>("summary");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("references");  // detail: the jobs found; summary: the count
+
+    QTest::newRow("detail today") << false << 0 << QStringList{QStringLiteral("W-14")};
+    QTest::newRow("detail week includes both ends")
+        << false << 1 << QStringList{QStringLiteral("W-11"), QStringLiteral("W-14"), QStringLiteral("W-17")};
+    QTest::newRow("detail month includes both ends")
+        << false << 2
+        << QStringList{QStringLiteral("W-01"), QStringLiteral("W-10"), QStringLiteral("W-11"), QStringLiteral("W-14"),
+                       QStringLiteral("W-17"), QStringLiteral("W-18"), QStringLiteral("W-29")};
+    QTest::newRow("summary week") << true << 1 << QStringList{QStringLiteral("3")};
+}
+
+void tst_reporting::builtQueriesSelectTheRightJobs()
+{
+    QFETCH(bool, summary);
+    QFETCH(int, option);
+    QFETCH(QStringList, references);
+    const Data d = addReferenceData();
+    for (int day : {1, 10, 11, 14, 17, 18, 29})
+        TestApp::addJob(QDate(2024, 2, day), d.acme, d.acmeRadiology,
+                        QStringLiteral("W-%1").arg(day, 2, 10, QLatin1Char('0')), 8);
+    TestApp::addJob(QDate(2024, 1, 31), d.acme, d.acmeRadiology, QStringLiteral("W-before"), 8);
+    TestApp::addJob(QDate(2024, 3, 1), d.acme, d.acmeRadiology, QStringLiteral("W-after"), 8);
+    // Same day, other client: never in Acme's report.
+    TestApp::addJob(QDate(2024, 2, 14), d.slash, d.slashRadiology, QStringLiteral("S-14"), 8);
+    frmReport dlg;
+    (summary ? dlg.optSummary : dlg.optDetail)->setChecked(true);
+    pick(summary ? dlg.cmbClientSumm : dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    dlg.optRange[option]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    Recordset rs = TestApp::rows(r.sQry, r.params);
+    QStringList found;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        found << rs.Fields(0).toString();
+    found.sort();
+    QCOMPARE(found, references);
+    if (summary)
+        QCOMPARE(amount(rs.value(0, 1)), 3 * 8 * 0.125);
+}
+
+void tst_reporting::pickingADateSelectsItsPeriod()
+{
+    frmReport dlg;
+    dlg.dtpOther->setDate(QDate(2024, 1, 5));
+    QVERIFY(dlg.optRange[4]->isChecked());
+    dlg.dtpFrom->setDate(QDate(2024, 1, 6));
+    QVERIFY(dlg.optRange[3]->isChecked());
+    dlg.optRange[1]->setChecked(true);
+    dlg.dtpTo->setDate(QDate(2024, 1, 7));
+    QVERIFY(dlg.optRange[3]->isChecked());
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_reporting::copiesBoxHighlightsWhileFocused()
+{
+    frmReport dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.txtPrint->setText(QStringLiteral("12"));
+    dlg.txtPrint->setFocus();
+    QTRY_VERIFY(dlg.txtPrint->hasFocus());
+    QCOMPARE(dlg.txtPrint->palette().color(QPalette::Base), QColor(255, 255, 192));
+    QTRY_COMPARE(dlg.txtPrint->selectedText(), QStringLiteral("12"));
+    dlg.cmdCancel->setFocus();
+    QTRY_VERIFY(!dlg.txtPrint->hasFocus());
+    QCOMPARE(dlg.txtPrint->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+void tst_reporting::modeWordBeforeEveryReport_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("Open to edit") << QStringLiteral("Open");
+    QTest::newRow("Print Only") << QStringLiteral("Print");
+    QTest::newRow("Save Only") << QStringLiteral("Save");
+    QTest::newRow("Print & Save") << QStringLiteral("Both");
+}
+
+void tst_reporting::modeWordBeforeEveryReport()
+{
+    QFETCH(QString, mode);
+    addReferenceData();
+    office::shutdown();
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    createReport(dlg, mode);
+    // The period has no jobs: the mode word, then the message, and no office.
+    expectOnlyBoxes({mode, kNoResults});
+    for (const MessageBox::Shown& box : MessageBox::shown()) {
+        QCOMPARE(box.buttons, MessageBox::Ok);
+        QCOMPARE(box.icon, MessageBox::NoIcon);
+        QCOMPARE(box.title, MessageBox::applicationTitle());
+    }
+    QVERIFY(!office::isRunning());
+    QVERIFY(reportFiles().isEmpty());
+    QCOMPARE(dlg.cmbClientDet->currentText(), QStringLiteral("Acme Clinic"));
+}
+
+void tst_reporting::badCopiesGiveAMessageAndStartNothing_data()
+{
+    QTest::addColumn<QString>("copies");
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("hundred") << QStringLiteral("100");
+    QTest::newRow("negative") << QStringLiteral("-1");
+    QTest::newRow("fraction") << QStringLiteral("1.5");
+    QTest::newRow("words") << QStringLiteral("two");
+    QTest::newRow("empty") << QString();
+}
+
+void tst_reporting::badCopiesGiveAMessageAndStartNothing()
+{
+    QFETCH(QString, copies);
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("R-1"), 10);
+    office::shutdown();
+    frmReport dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.txtPrint->setText(copies);
+    createReport(dlg, QStringLiteral("Both"));
+    expectOnlyBoxes({QStringLiteral("Both"), QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
+    QTRY_VERIFY(dlg.txtPrint->hasFocus());
+    QVERIFY(!office::isRunning());
+    QVERIFY(reportFiles().isEmpty());
+}
+
+void tst_reporting::fileNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << QStringLiteral("Acme Clinic Summary") << QDate(2004, 8, 7)
+                           << QStringLiteral("Acme Clinic Summary_0807.xls");
+    QTest::newRow("two-digit month and day") << QStringLiteral("X Detail") << QDate(2024, 12, 25)
+                                             << QStringLiteral("X Detail_1225.xls");
+    QTest::newRow("every forbidden character") << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << QDate(2024, 1, 2)
+                                               << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
+    QTest::newRow("dots and quotes stay") << QStringLiteral("Dr. O'Neil Detail") << QDate(2024, 1, 2)
+                                          << QStringLiteral("Dr. O'Neil Detail_0102.xls");
+}
+
+void tst_reporting::fileNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QDate, today);
+    QFETCH(QString, file);
+    QCOMPARE(frmReport::ReportFileName(title, today), modMain::AppPath() + QStringLiteral("/reports/") + file);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_reporting::savedSummaryReadsBack()
+{
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 12), d.acme, d.acmeRadiology, QStringLiteral("A"), 10);
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeCardio, QStringLiteral("B"), 2);
+    TestApp::addJob(QDate(2024, 2, 14), d.slash, d.slashRadiology, QStringLiteral("C"), 99);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.optRange[1]->setChecked(true);
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    QCOMPARE(reportFiles(), QStringList{QFileInfo(file).fileName()});
+    QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
+
+    Sheet s(file);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Summary Report"));
+    QCOMPARE(s.text(1, 2), QStringLiteral("2/11/2024"));
+    QCOMPARE(s.at(1, 2).type, office::CellInfo::Text);
+    QCOMPARE(s.text(1, 3), QStringLiteral("2/17/2024"));
+    QCOMPARE(s.at(3, 1).type, office::CellInfo::Empty);
+    QCOMPARE(s.text(3, 2), QStringLiteral("Job Count"));
+    QCOMPARE(s.text(3, 3), QStringLiteral("Total Jobs"));
+    QVERIFY(s.bold(1, 1, 3, 4));
+    QVERIFY(!s.bold(4, 2, 4, 2));
+    QCOMPARE(s.at(4, 1).type, office::CellInfo::Empty);
+    QCOMPARE(s.at(4, 2).type, office::CellInfo::Number);
+    QCOMPARE(s.at(4, 2).value, 2.0);
+    QCOMPARE(s.at(4, 3).type, office::CellInfo::Number);
+    QCOMPARE(s.at(4, 3).value, 10 * 0.125 + 2 * 12.5);
+    QCOMPARE(s.at(5, 2).type, office::CellInfo::Empty);
+    QString format;
+    s.wb.columnNumberFormat(1, &format);
+    QCOMPARE(format, QStringLiteral("@"));
+}
+
+void tst_reporting::summaryOfAnEmptyPeriod()
+{
+    addReferenceData();
+    frmReport dlg;
+    dlg.optAcct[0]->setChecked(true);
+    pick(dlg.cmbAcctSumm, QStringLiteral("Cardio"));
+    dlg.optRange[4]->setChecked(true);
+    dlg.dtpOther->setDate(QDate(2024, 2, 3));
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    Sheet s(frmReport::ReportFileName(QStringLiteral("Cardio Summary"), QDate(2024, 2, 14)));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(1, 1), QStringLiteral("Cardio Summary Report"));
+    QCOMPARE(s.text(1, 2), QStringLiteral("2/3/2024"));
+    QCOMPARE(s.at(1, 3).type, office::CellInfo::Empty);
+    QCOMPARE(s.at(4, 2).type, office::CellInfo::Number);
+    QCOMPARE(s.at(4, 2).value, 0.0);
+    QCOMPARE(s.at(4, 3).type, office::CellInfo::Empty);
+}
+
+void tst_reporting::savedDetailReadsBack()
+{
+    const Data d = addReferenceData();
+    const long zeros = TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("000123"), 10);
+    TestApp::exec(QStringLiteral("update jobs set jobchar=?,jobstart=?,joblength=?,jobuploaded=? where id=?"),
+                  {qlonglong(650), QDateTime(QDate(2024, 2, 14), QTime(9, 30, 15)), QStringLiteral("0:12:34"),
+                   QStringLiteral("2/15/2024 8:00:00 AM"), qlonglong(zeros)});
+    // A job not yet timed: no start, no length.
+    const long bare = TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeCardio, QStringLiteral("R-7"), 1);
+    TestApp::exec(QStringLiteral("update jobs set joblength=NULL where id=?"), {qlonglong(bare)});
+    TestApp::addJob(QDate(2024, 2, 13), d.acme, d.acmeCardio, QStringLiteral("yesterday"), 1);
+
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    for (QCheckBox* c :
+         {dlg.chkChar, dlg.chkLine, dlg.chkRate, dlg.chkTotal, dlg.chkStart, dlg.chkLength, dlg.chkSubmitted})
+        c->setChecked(true);
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
+
+    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Detail Report"));
+    QCOMPARE(s.at(1, 2).type, office::CellInfo::Empty);
+    QCOMPARE(s.at(1, 3).type, office::CellInfo::Empty);
+    const QStringList headers = {QStringLiteral("Reference ID"), QStringLiteral("Char #"),    QStringLiteral("Lines"),
+                                 QStringLiteral("Rate"),         QStringLiteral("Job Total"), QStringLiteral("Job Start"),
+                                 QStringLiteral("Job Length"),   QStringLiteral("Submitted")};
+    for (int c = 0; c < headers.size(); ++c)
+        QCOMPARE(s.text(3, c + 1), headers.at(c));
+    QVERIFY(s.bold(1, 1, 3, 9));
+    QVERIFY(!s.bold(4, 1, 4, 1));
+    QCOMPARE(s.at(6, 1).type, office::CellInfo::Empty);  // two jobs, from row 4
+
+    const int r = s.rowOf(QStringLiteral("000123"));
+    QVERIFY(r >= 4);
+    QCOMPARE(s.at(r, 1).type, office::CellInfo::Text);
+    QCOMPARE(s.at(r, 1).numberFormat, QStringLiteral("@"));
+    QCOMPARE(s.at(r, 2).value, 650.0);
+    QCOMPARE(s.at(r, 3).value, 10.0);
+    QCOMPARE(s.at(r, 4).type, office::CellInfo::Number);
+    QCOMPARE(s.at(r, 4).value, 0.125);
+    QCOMPARE(s.at(r, 5).type, office::CellInfo::Number);
+    QCOMPARE(s.at(r, 5).value, 1.25);
+    const office::CellInfo start = s.at(r, 6);
+    QCOMPARE(start.type, office::CellInfo::Number);
+    QVERIFY(start.isDate);
+    QCOMPARE(QDate(1899, 12, 30).addDays(qint64(start.value)), QDate(2024, 2, 14));
+    QCOMPARE(qRound((start.value - qint64(start.value)) * 86400), 9 * 3600 + 30 * 60 + 15);
+    QCOMPARE(s.at(r, 7).type, office::CellInfo::Text);
+    QCOMPARE(s.text(r, 7), QStringLiteral("0:12:34"));
+    QCOMPARE(s.text(r, 8), QStringLiteral("2/15/2024 8:00:00 AM"));
+
+    const int b = s.rowOf(QStringLiteral("R-7"));
+    QVERIFY(b >= 4 && b != r);
+    QCOMPARE(s.at(b, 4).value, 12.5);
+    QCOMPARE(s.at(b, 5).value, 12.5);
+    QCOMPARE(s.at(b, 6).type, office::CellInfo::Empty);
+    QCOMPARE(s.at(b, 7).type, office::CellInfo::Empty);
+    QCOMPARE(s.text(b, 8), QStringLiteral("."));
+}
+
+void tst_reporting::detailWithoutFieldsFillsColumnAOnly()
+{
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("0042"), 3);
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(3, 1), QStringLiteral("Reference ID"));
+    QCOMPARE(s.at(3, 2).type, office::CellInfo::Empty);
+    QVERIFY(s.bold(1, 1, 3, 2));
+    QCOMPARE(s.text(4, 1), QStringLiteral("0042"));
+    QCOMPARE(s.at(4, 2).type, office::CellInfo::Empty);
+}
+
+void tst_reporting::openToEditShowsANewWorkbook()
+{
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("007"), 4);
+    const QDateTime before = QFileInfo(frmReport::ReportWorkbook()).lastModified();
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg, QStringLiteral("Open"));
+    expectOnlyBoxes({QStringLiteral("Open")});
+    QVERIFY(!m_shown.isEmpty());
+    QVERIFY(reportFiles().isEmpty());
+    QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
+    QCOMPARE(QFileInfo(frmReport::ReportWorkbook()).lastModified(), before);
+
+    // The user gets a filled copy of their own, never Report.xls.
+    Sheet s(m_shown);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Summary Report"));
+    QCOMPARE(s.at(4, 2).value, 1.0);
+    QCOMPARE(s.at(4, 3).value, 0.5);
+}
+
+void tst_reporting::sameDayReplacesEarlierYearIsKept()
+{
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString name = QFileInfo(file).fileName();
+
+    // A report of the same title saved on 14 February 2023.
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last year's report");
+        QVERIFY(old.flush());
+        QVERIFY(old.setFileTime(QDateTime(QDate(2023, 2, 14), QTime(16, 0)), QFileDevice::FileModificationTime));
+    }
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    const QString kept = QStringLiteral("Acme Clinic Summary_0214_2023.xls");
+    QCOMPARE(reportFiles(), (QStringList{name, kept}));
+    QFile keptFile(modMain::AppPath() + QStringLiteral("/reports/") + kept);
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), QByteArray("last year's report"));
+    {
+        Sheet s(file);
+        QCOMPARE(s.at(4, 2).value, 1.0);
+    }
+
+    // The same report again on the same day replaces today's file.
+    {
+        QFile today(file);
+        QVERIFY(today.open(QIODevice::ReadWrite));
+        QVERIFY(today.setFileTime(QDateTime(QDate(2024, 2, 14), QTime(9, 0)), QFileDevice::FileModificationTime));
+    }
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("two"), 4);
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    QCOMPARE(reportFiles(), (QStringList{name, kept}));
+    Sheet s(file);
+    QCOMPARE(s.at(4, 2).value, 2.0);
+}
+
+void tst_reporting::titleWithForbiddenCharactersStaysInReports()
+{
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.slash, d.slashRadiology, QStringLiteral("n/s"), 5);
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("North/South: \"Care\"?"));
+    dlg.chkLine->setChecked(true);
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    const QString name = QStringLiteral("North_South_ _Care__ Detail_0214.xls");
+    QCOMPARE(reportFiles(), QStringList{name});
+    Sheet s(modMain::AppPath() + QStringLiteral("/reports/") + name);
+    // The sheet's title keeps the name as it is.
+    QCOMPARE(s.text(1, 1), QStringLiteral("North/South: \"Care\"? Detail Report"));
+    QCOMPARE(s.text(4, 1), QStringLiteral("n/s"));
+}
+
+void tst_reporting::failuresAreReportedAndLeaveNothing_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<long>("number");
+    QTest::addColumn<QString>("description");  // empty: the office layer's own words
+    const QString noFolder = QStringLiteral("The reports folder %1 does not exist.");
+    const QString noPrinter = QStringLiteral("There is no default printer.");
+    QTest::newRow("LibreOffice missing") << QStringLiteral("office") << QStringLiteral("Save")
+                                         << long(office::OfficeNotFound) << QString();
+    QTest::newRow("Report.xls missing") << QStringLiteral("workbook") << QStringLiteral("Save")
+                                        << long(office::FileNotFound) << QString();
+    QTest::newRow("sheet Report missing") << QStringLiteral("sheet") << QStringLiteral("Save")
+                                          << long(office::NoSuchSheet) << QString();
+    QTest::newRow("reports folder missing") << QStringLiteral("folder") << QStringLiteral("Save")
+                                            << long(office::SaveFailed) << noFolder;
+    QTest::newRow("reports is a file") << QStringLiteral("file") << QStringLiteral("Save") << long(office::SaveFailed)
+                                       << noFolder;
+    QTest::newRow("no printer, print") << QStringLiteral("printer") << QStringLiteral("Print")
+                                       << long(office::NoPrinter) << noPrinter;
+    QTest::newRow("no printer, print and save") << QStringLiteral("printer") << QStringLiteral("Both")
+                                                << long(office::NoPrinter) << noPrinter;
+}
+
+void tst_reporting::failuresAreReportedAndLeaveNothing()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, mode);
+    QFETCH(long, number);
+    QFETCH(QString, description);
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("F-1"), 4);
+    const QString reports = modMain::AppPath() + QStringLiteral("/reports");
+    const QByteArray cupsServer = qgetenv("CUPS_SERVER");
+
+    if (cause == QLatin1String("office")) {
+        office::shutdown();
+        office::setOfficeProgram(m_scratch.filePath(QStringLiteral("no-such-office/soffice")));
+    } else if (cause == QLatin1String("workbook")) {
+        QVERIFY(QFile::remove(frmReport::ReportWorkbook()));
+    } else if (cause == QLatin1String("sheet")) {
+        office::Workbook other;
+        QVERIFY(!other.create());
+        QVERIFY(!other.renameActiveSheet(QStringLiteral("Sheet1")));
+        QVERIFY(QFile::remove(frmReport::ReportWorkbook()));
+        QVERIFY(!other.saveCopyAs(frmReport::ReportWorkbook()));
+    } else if (cause == QLatin1String("folder")) {
+        QVERIFY(QDir(reports).removeRecursively());
+    } else if (cause == QLatin1String("file")) {
+        QVERIFY(QDir(reports).removeRecursively());
+        QFile f(reports);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (cause == QLatin1String("printer")) {
+        qputenv("CUPS_SERVER", m_scratch.filePath(QStringLiteral("no-scheduler.sock")).toUtf8());
+        QVERIFY(office::defaultPrinter().isEmpty());
+    }
+    const QByteArray templateBefore = fileHash(frmReport::ReportWorkbook());
+
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg, mode);
+    const QStringList texts = TestApp::shownTexts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.first(), mode);
+    if (description.isEmpty()) {
+        QVERIFY2(texts.last().startsWith(QStringLiteral("Error %1 (").arg(number)), qPrintable(texts.last()));
+        QVERIFY2(texts.last().endsWith(QStringLiteral(") in procedure FillReport of Form frmReport")),
+                 qPrintable(texts.last()));
+    } else {
+        if (description.contains(QLatin1String("%1")))
+            description = description.arg(QDir::toNativeSeparators(reports));
+        QCOMPARE(texts.last(), errorText(number, description));
+    }
+    QCOMPARE(MessageBox::shown().last().icon, MessageBox::NoIcon);
+    QCOMPARE(fileHash(frmReport::ReportWorkbook()), templateBefore);
+    if (QFileInfo(reports).isDir())
+        QCOMPARE(reportFiles(), QStringList());
+
+    // Once the cause is gone, the next report of the same dialog works.
+    qputenv("CUPS_SERVER", cupsServer);
+    office::setOfficeProgram(QString());
+    QFile::remove(reports);
+    installTemplate();
+    createReport(dlg, QStringLiteral("Save"));
+    expectOnlyBoxes({QStringLiteral("Save")});
+    QCOMPARE(reportFiles(), QStringList{QStringLiteral("Acme Clinic Summary_0214.xls")});
+    QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
+}
+
+void tst_reporting::printingReachesThePrinter_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("copiesText");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("print only, copies box ignored") << QStringLiteral("Print") << QStringLiteral("4") << 1 << false;
+    QTest::newRow("print and save, three copies") << QStringLiteral("Both") << QStringLiteral("3") << 3 << true;
+    QTest::newRow("print and save, 99 copies") << QStringLiteral("Both") << QStringLiteral(" 99 ") << 99 << true;
+}
+
+void tst_reporting::printingReachesThePrinter()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, copiesText);
+    QFETCH(int, copies);
+    QFETCH(bool, saved);
+    if (printDir().isEmpty() || QFileInfo::exists(printDir() + QStringLiteral("/unavailable"))) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the private print scheduler is unavailable");
+        QSKIP("the private print scheduler is unavailable (it needs root)");
+    }
+    const QDir out(printDir() + QStringLiteral("/out"));
+    const QStringList before = out.entryList({QStringLiteral("job-*.copies")}, QDir::Files);
+
+    // A title of its own, so that this test finds its job among any other test's.
+    const QString client = QStringLiteral("Printer Probe %1").arg(QCoreApplication::applicationPid());
+    const long c = TestApp::addClient(client);
+    const long t = TestApp::addType(c, QStringLiteral("Probe"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+    TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("P-1"), 4);
+
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, client);
+    dlg.txtPrint->setText(copiesText);
+    createReport(dlg, mode);
+    expectOnlyBoxes({mode});
+    QCOMPARE(reportFiles().size(), saved ? 1 : 0);
+    QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
+
+    // The job arrives at the printer as a PDF of the report, with its copies.
+    QString job;
+    auto findJob = [&] {
+        for (const QString& f : out.entryList({QStringLiteral("job-*.copies")}, QDir::Files)) {
+            if (before.contains(f))
+                continue;
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {out.filePath(f.chopped(7) + QStringLiteral(".pdf")), QStringLiteral("-")});
+            text.waitForFinished(30000);
+            if (QString::fromUtf8(text.readAllStandardOutput()).contains(client + QStringLiteral(" Summary Report"))) {
+                job = out.filePath(f);
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findJob(), 30000);
+    QFile copiesFile(job);
+    QVERIFY(copiesFile.open(QIODevice::ReadOnly));
+    QCOMPARE(copiesFile.readAll().trimmed().toInt(), copies);
+}
+
+void tst_reporting::secondReportAfterTheOfficeWasKilled()
+{
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("K-1"), 4);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    QVERIFY(office::isRunning());
+    const qint64 pid = office::processId();
+    QVERIFY(pid > 0);
+    QVERIFY(QFile::remove(frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14))));
+
+    ::kill(pid_t(pid), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    QCOMPARE(reportFiles(), QStringList{QStringLiteral("Acme Clinic Detail_0214.xls")});
+    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    QCOMPARE(s.text(4, 1), QStringLiteral("K-1"));
+    QVERIFY(office::processId() != pid);
+}
+
+QTEST_MAIN(tst_reporting)
+#include "tst_reporting.moc"
