@@ -4,9 +4,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <QHash>
+#include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -205,6 +208,43 @@ QVariant columnValue(sqlite3_stmt* st, int col, Decl decl)
     }
 }
 
+// Deriving the key from the password takes a fifth of a second, and every operation opens its own
+// connection. The derived key depends only on the password and the file's salt (its first 16 bytes),
+// so it is derived once per file and process and then given to the engine as a raw key. Nothing of it
+// leaves the process.
+constexpr int kSaltSize = 16;
+constexpr int kKdfIterations = 64000; // the engine's default for files it encrypts
+constexpr int kKeySize = 32;
+
+QByteArray rawKeyFor(const QString& file, const QByteArray& password)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray salt = f.read(kSaltSize);
+    if (salt.size() != kSaltSize)
+        return QByteArray();
+    static QHash<QByteArray, QByteArray> cache;
+    const QByteArray cacheKey = salt + '\0' + password;
+    auto it = cache.constFind(cacheKey);
+    if (it != cache.constEnd())
+        return it.value();
+    unsigned char key[kKeySize];
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), password.size(),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(), kKdfIterations,
+                               kKeySize, key) != 1)
+        return QByteArray();
+    const QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeySize).toHex() + salt.toHex() + "'";
+    cache.insert(cacheKey, raw);
+    return raw;
+}
+
+bool applyKey(sqlite3* db, const QByteArray& key)
+{
+    return sqlite3_key(db, key.constData(), key.size()) == SQLITE_OK &&
+           sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 } // namespace
 
 bool parseNumberText(const QString& text, QVariant* out)
@@ -261,15 +301,25 @@ bool Connection::Open(const QString& connectionString, DbError* err)
         return false;
     }
     const QByteArray path = file.toUtf8();
+    const QByteArray key = password.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray key = password.toUtf8();
-        rc = sqlite3_key(m_db, key.constData(), key.size());
-    }
-    if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(m_db, 2000);
-        // The key is only checked when the first page is read.
-        rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        const QByteArray raw = rawKeyFor(file, key);
+        if (raw.isEmpty() || !applyKey(m_db, raw)) {
+            // A file made with other key settings: let the engine derive the key itself. The key can
+            // only be set once per connection, so start again on a new one.
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(m_db, 2000);
+                rc = sqlite3_key(m_db, key.constData(), key.size());
+            }
+            // The key is only checked when the first page is read.
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
     }
     if (rc != SQLITE_OK) {
         DbError e = sqliteError(m_db, rc);

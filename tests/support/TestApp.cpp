@@ -11,6 +11,8 @@
 #include "workspace/frmJobs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -37,11 +39,24 @@ void initTestCase()
 QString freshAppFolder()
 {
     resetState();
-    gDir = std::make_unique<QTemporaryDir>();
+    // The databases are made once by the set-up code and copied for each test: making them costs a
+    // key derivation each.
+    static QTemporaryDir pristine;
+    static bool made = false;
     QStringList messages;
     QString error;
-    if (!Schema::prepareAppFolder(gDir->path(), kDbPassword, kBuPassword, &messages, &error))
-        qFatal("cannot prepare the application folder: %s", qPrintable(error));
+    if (!made) {
+        if (!Schema::prepareAppFolder(pristine.path(), kDbPassword, kBuPassword, &messages, &error))
+            qFatal("cannot prepare the application folder: %s", qPrintable(error));
+        made = true;
+    }
+    gDir = std::make_unique<QTemporaryDir>();
+    QDir dir(gDir->path());
+    for (const char* sub : {"data", "templates", "reports"})
+        dir.mkpath(QString::fromLatin1(sub));
+    for (const char* db : {"data/dB.mdb", "data/BU.mdb"})
+        if (!QFile::copy(QDir(pristine.path()).filePath(QString::fromLatin1(db)), dir.filePath(QString::fromLatin1(db))))
+            qFatal("cannot copy %s", db);
     modMain::setAppPath(gDir->path());
     modMain::BuildConnectionStrings();
     return gDir->path();

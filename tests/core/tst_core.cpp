@@ -1,0 +1,400 @@
+// The data layer, the set-up of an application folder, and the text rules for dates and money.
+#include "core/Currency.h"
+#include "core/Database.h"
+#include "core/Schema.h"
+#include "core/TextRules.h"
+#include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "support/TestApp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::MessageBox;
+
+class tst_core : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestApp::initTestCase(); }
+    void init() { TestApp::freshAppFolder(); }
+
+    void textRoundTrip_data();
+    void textRoundTrip();
+    void newJobDefaults();
+    void maxIdAfterInsert();
+    void rejectedStatementReportsOnceAndCallerGoesOn();
+    void typedNumberIsTestedBeforeRunning_data();
+    void typedNumberIsTestedBeforeRunning();
+    void updateMatchingNoRowIsNoFailure();
+    void unreadableDatabase_data();
+    void unreadableDatabase();
+    void valuesComeBackTyped();
+    void oneStatementPerCall();
+
+    void setupNeverTouchesExistingDatabases();
+    void setupMakesEveryTableAndTheBackupRow();
+
+    void parseDate_data();
+    void parseDate();
+    void parseTime_data();
+    void parseTime();
+    void dateTexts();
+    void currencyParse_data();
+    void currencyParse();
+    void currencyTextFollowsLocale();
+};
+
+void tst_core::textRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
+    QTest::newRow("quotes") << QStringLiteral("say \"hi\" ''twice''");
+    QTest::newRow("semicolon and sql") << QStringLiteral("x'; DROP TABLE jobs; --");
+    QTest::newRow("percent and underscore") << QStringLiteral("100% _done_");
+    QTest::newRow("backslashes") << QStringLiteral("\\Radiology\\chest.doc");
+    QTest::newRow("non-Latin") << QStringLiteral("Ærøskøbing Клиника 東京");
+    QTest::newRow("empty") << QString();
+}
+
+void tst_core::textRoundTrip()
+{
+    QFETCH(QString, text);
+    QVERIFY(modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"), {text}));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), text);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 0);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_core::newJobDefaults()
+{
+    const long c = TestApp::addClient(QStringLiteral("Acme"));
+    const long t = TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    QVERIFY(modMain::ActionQry(
+        QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
+        {QDate(2004, 8, 7), qlonglong(c), qlonglong(t), QStringLiteral("R-1")}));
+    Recordset rs = TestApp::rows(
+        QStringLiteral("select jobchar,joblines,jobuploaded,jobstart,joblength,jobdate from jobs"));
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Fields(0).toLongLong(), 0);
+    QCOMPARE(rs.Fields(1).toLongLong(), 0);
+    QCOMPARE(rs.Fields(2).toString(), QStringLiteral("."));
+    QVERIFY(rs.Fields(3).isNull());
+    QVERIFY(rs.Fields(4).isNull());
+    QCOMPARE(rs.Fields(5).toDate(), QDate(2004, 8, 7));
+}
+
+void tst_core::maxIdAfterInsert()
+{
+    const long c = TestApp::addClient(QStringLiteral("Acme"));
+    for (int i = 0; i < 3; ++i) {
+        modMain::ActionQry(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
+                           {QDate(2024, 1, 1), qlonglong(c), 1, QString::number(i)});
+        const qlonglong id = TestApp::scalar(QStringLiteral("select max(id) from jobs")).toLongLong();
+        QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference from jobs where id=?"), {id}).toString(),
+                 QString::number(i));
+    }
+    // Ids are never reused, even after the newest row is deleted.
+    const qlonglong last = TestApp::scalar(QStringLiteral("select max(id) from jobs")).toLongLong();
+    modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {last});
+    modMain::ActionQry(QStringLiteral("insert into jobs (jobreference) values (?)"), {QStringLiteral("x")});
+    QCOMPARE(TestApp::scalar(QStringLiteral("select max(id) from jobs")).toLongLong(), last + 1);
+}
+
+void tst_core::rejectedStatementReportsOnceAndCallerGoesOn()
+{
+    // A reference longer than the column takes.
+    const bool ok = modMain::ActionQry(QStringLiteral("insert into jobs (jobreference) values (?)"),
+                                       {QString(300, QLatin1Char('x'))});
+    QVERIFY(!ok);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const auto box = MessageBox::shown().first();
+    QVERIFY2(box.text.startsWith(QStringLiteral("Error ")), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral(") in procedure ActionQry of Module modMain")), qPrintable(box.text));
+    QCOMPARE(box.title, QStringLiteral("Quillwright"));
+    QCOMPARE(box.buttons, MessageBox::Ok);
+    QCOMPARE(box.icon, MessageBox::NoIcon);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 0);
+    // The next statement works as usual.
+    QVERIFY(modMain::ActionQry(QStringLiteral("insert into jobs (jobreference) values (?)"), {QStringLiteral("ok")}));
+    QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void tst_core::typedNumberIsTestedBeforeRunning_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("whole") << QStringLiteral("65") << true << 65.0;
+    QTest::newRow("decimal") << QStringLiteral("1.5") << true << 1.5;
+    QTest::newRow("blanks around") << QStringLiteral(" 7 ") << true << 7.0;
+    QTest::newRow("negative") << QStringLiteral("-2") << true << -2.0;
+    QTest::newRow("empty") << QString() << false << 0.0;
+    QTest::newRow("letters") << QStringLiteral("abc") << false << 0.0;
+    QTest::newRow("thousands separator") << QStringLiteral("1,000") << false << 0.0;
+    QTest::newRow("injection") << QStringLiteral("1; delete from jobacct") << false << 0.0;
+}
+
+void tst_core::typedNumberIsTestedBeforeRunning()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(double, stored);
+    TestApp::addClient(QStringLiteral("keep me"));
+    const bool ok = modMain::ActionQry(
+        QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+        {1, QStringLiteral("t"), moneyParam(QStringLiteral("1")), numberParam(typed), QStringLiteral("Line")});
+    QCOMPARE(ok, accepted);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), accepted ? 1 : 0);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
+    if (accepted) {
+        QCOMPARE(TestApp::scalar(QStringLiteral("select acctcharline from accttype")).toDouble(), stored);
+        QVERIFY(MessageBox::shown().isEmpty());
+    } else {
+        QCOMPARE(TestApp::shownTexts(),
+                 QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
+    }
+}
+
+void tst_core::updateMatchingNoRowIsNoFailure()
+{
+    QVERIFY(modMain::ActionQry(QStringLiteral("update jobs set joblines=? where id=?"), {5, 999}));
+    QVERIFY(modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {999}));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_core::unreadableDatabase_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+    QTest::newRow("not a database") << QStringLiteral("garbage");
+    QTest::newRow("wrong password") << QStringLiteral("password");
+    QTest::newRow("locked by another process") << QStringLiteral("locked");
+}
+
+void tst_core::unreadableDatabase()
+{
+    QFETCH(QString, fault);
+    const QString file = TestApp::appFolder() + QStringLiteral("/data/dB.mdb");
+    const QString goodConn = modMain::sDBConn;
+    Connection holder;
+    if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(file));
+    } else if (fault == QLatin1String("garbage")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'z'));
+    } else if (fault == QLatin1String("password")) {
+        modMain::sDBConn = Connection::makeConnectionString(file, QStringLiteral("not-the-password"));
+    } else {
+        DbError err;
+        QVERIFY(holder.Open(goodConn, &err));
+        QVERIFY(holder.Execute(QStringLiteral("BEGIN EXCLUSIVE"), {}, &err));
+    }
+    const QByteArray before = QFile::exists(file) ? [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }() : QByteArray();
+
+    QVERIFY(!modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"), {QStringLiteral("x")}));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString text = MessageBox::lastText();
+    QVERIFY2(text.endsWith(QStringLiteral(" in procedure ActionQry of Module modMain")), qPrintable(text));
+    // The password never appears in a message.
+    QVERIFY(!text.contains(QStringLiteral("kqRW3071TeP")));
+    QVERIFY(!text.contains(QStringLiteral("not-the-password")));
+    // No database file is created, and nothing is written.
+    if (fault == QLatin1String("missing"))
+        QVERIFY(!QFile::exists(file));
+    else if (fault != QLatin1String("locked")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    modMain::sDBConn = goodConn;
+}
+
+void tst_core::valuesComeBackTyped()
+{
+    const long c = TestApp::addClient(QStringLiteral("Acme"));
+    const long t = TestApp::addType(c, QStringLiteral("Lines"), QStringLiteral("0.1234"), QStringLiteral("Line"), 65);
+    TestApp::exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobstart,joblines) "
+                                 "values (?,?,?,?,?,?)"),
+                  {QDate(2004, 8, 7), qlonglong(c), qlonglong(t), QStringLiteral("000123"),
+                   QDateTime(QDate(2004, 8, 7), QTime(14, 30, 15)), 200001});
+    Recordset rs = TestApp::rows(QStringLiteral("select jobs.jobdate,jobs.jobstart,accttype.acctrate,"
+                                                "jobs.joblines * accttype.acctrate,jobs.jobreference,jobs.joblength "
+                                                "from jobs,accttype where jobs.jobtypeid=accttype.id"));
+    QCOMPARE(rs.Fields(0).userType(), int(QMetaType::QDate));
+    QCOMPARE(rs.Fields(1).toDateTime(), QDateTime(QDate(2004, 8, 7), QTime(14, 30, 15)));
+    QCOMPARE(rs.Fields(2).value<Currency>(), Currency::fromUnits(1234));
+    // 200001 lines at 0.1234 is exactly 24680.1234.
+    QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(246801234));
+    QCOMPARE(rs.Fields(4).toString(), QStringLiteral("000123"));
+    QVERIFY(rs.Fields(5).isNull());
+}
+
+void tst_core::oneStatementPerCall()
+{
+    QVERIFY(!modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values ('a'); delete from jobacct")));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 0);
+    QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void tst_core::setupNeverTouchesExistingDatabases()
+{
+    TestApp::addClient(QStringLiteral("existing"));
+    const QString file = TestApp::appFolder() + QStringLiteral("/data/dB.mdb");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QStringList messages;
+    QString error;
+    // Even with other passwords, nothing is changed.
+    QVERIFY(Schema::prepareAppFolder(TestApp::appFolder(), QStringLiteral("other"), QStringLiteral("other2"), &messages,
+                                     &error));
+    QCOMPARE(messages.size(), 2);
+    for (const QString& m : messages)
+        QVERIFY2(m.endsWith(QStringLiteral("exists already and was left unchanged")), qPrintable(m));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), QStringLiteral("existing"));
+}
+
+void tst_core::setupMakesEveryTableAndTheBackupRow()
+{
+    const struct {
+        const char* table;
+        const char* columns;
+    } tables[] = {
+        {"jobacct", "id,acctname"},
+        {"accttype", "id,acctid,accttype,acctrate,acctunit,acctcharline"},
+        {"jobs", "id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded"},
+        {"template", "ID,tempname,tempref,tempdesc,temppath"},
+    };
+    for (const auto& t : tables) {
+        Recordset rs = TestApp::rows(QStringLiteral("select %1 from %2").arg(QLatin1String(t.columns), QLatin1String(t.table)));
+        QCOMPARE(rs.FieldCount(), QString::fromLatin1(t.columns).split(QLatin1Char(',')).size());
+    }
+    Recordset bu;
+    DbError err;
+    QVERIFY(bu.Open(modMain::sBUConn, QStringLiteral("select id,dobackup,freq,lastbu,path from bu"), {}, &err));
+    QCOMPARE(bu.RecordCount(), 1);
+    QCOMPARE(bu.Fields(0).toInt(), 1);
+    QCOMPARE(bu.Fields(1), QVariant(false));
+    QCOMPARE(bu.Fields(2).toInt(), 7);
+    QVERIFY(bu.Fields(3).isNull());
+    QCOMPARE(bu.Fields(4).toString(), QStringLiteral("Not set"));
+    // The backup database has its own password.
+    Connection c;
+    QVERIFY(!c.Open(Connection::makeConnectionString(TestApp::appFolder() + QStringLiteral("/data/BU.mdb"),
+                                                     QStringLiteral("kqRW3071TeP")),
+                    &err));
+    QVERIFY(QFileInfo(TestApp::appFolder() + QStringLiteral("/templates")).isDir());
+    QVERIFY(QFileInfo(TestApp::appFolder() + QStringLiteral("/reports")).isDir());
+}
+
+void tst_core::parseDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // invalid: refused
+    QTest::newRow("month first") << QStringLiteral("8/7/2004") << QDate(2004, 8, 7);
+    QTest::newRow("leading zeros") << QStringLiteral("08/07/2004") << QDate(2004, 8, 7);
+    QTest::newRow("two-digit year") << QStringLiteral("8/7/04") << QDate(2004, 8, 7);
+    QTest::newRow("two-digit year last century") << QStringLiteral("8/7/95") << QDate(1995, 8, 7);
+    QTest::newRow("leap day") << QStringLiteral("2/29/2024") << QDate(2024, 2, 29);
+    QTest::newRow("no leap day") << QStringLiteral("2/29/2023") << QDate();
+    QTest::newRow("day 30 of February") << QStringLiteral("2/30/2024") << QDate();
+    QTest::newRow("month 13") << QStringLiteral("13/45/2004") << QDate();
+    QTest::newRow("letters") << QStringLiteral("abc") << QDate();
+    QTest::newRow("empty") << QString() << QDate();
+    QTest::newRow("time only") << QStringLiteral("25:61") << QDate();
+}
+
+void tst_core::parseDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QDate d;
+    QCOMPARE(TextRules::parseDate(text, &d), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(d, expected);
+}
+
+void tst_core::parseTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("expected");
+    QTest::newRow("afternoon") << QStringLiteral("2:30:15 PM") << QTime(14, 30, 15);
+    QTest::newRow("midnight hour") << QStringLiteral("12:05 AM") << QTime(0, 5);
+    QTest::newRow("noon") << QStringLiteral("12:00:00 PM") << QTime(12, 0);
+    QTest::newRow("24-hour") << QStringLiteral("14:05") << QTime(14, 5);
+    QTest::newRow("minutes out of range") << QStringLiteral("25:61") << QTime();
+    QTest::newRow("13 PM") << QStringLiteral("13:00 PM") << QTime();
+    QTest::newRow("empty") << QString() << QTime();
+}
+
+void tst_core::parseTime()
+{
+    QFETCH(QString, text);
+    QFETCH(QTime, expected);
+    QTime t;
+    QCOMPARE(TextRules::parseTime(text, &t), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(t, expected);
+}
+
+void tst_core::dateTexts()
+{
+    const QDateTime dt(QDate(2004, 8, 7), QTime(14, 5, 9));
+    QCOMPARE(TextRules::dateText(dt.date()), QStringLiteral("8/7/2004"));
+    QCOMPARE(TextRules::dateTimeText24(dt), QStringLiteral("8/7/2004 14:05"));
+    QCOMPARE(TextRules::dateTimeTextAmPm(dt), QStringLiteral("8/7/2004 2:05:09 PM"));
+    QCOMPARE(TextRules::dateTimeTextAmPm(QDateTime(QDate(2004, 12, 25), QTime(0, 0, 1))),
+             QStringLiteral("12/25/2004 12:00:01 AM"));
+    QDateTime back;
+    QVERIFY(TextRules::parseDateTime(TextRules::dateTimeTextAmPm(dt), &back));
+    QCOMPARE(back, dt);
+}
+
+void tst_core::currencyParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qlonglong>("units");
+    QTest::newRow("plain") << QStringLiteral("1.50") << true << qlonglong(15000);
+    QTest::newRow("four decimals") << QStringLiteral("0.1234") << true << qlonglong(1234);
+    QTest::newRow("fifth decimal rounds") << QStringLiteral("0.12345") << true << qlonglong(1235);
+    QTest::newRow("whole") << QStringLiteral("12") << true << qlonglong(120000);
+    QTest::newRow("negative") << QStringLiteral("-0.5") << true << qlonglong(-5000);
+    QTest::newRow("letters") << QStringLiteral("1.x") << false << qlonglong(0);
+    QTest::newRow("empty") << QString() << false << qlonglong(0);
+}
+
+void tst_core::currencyParse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qlonglong, units);
+    Currency c;
+    QCOMPARE(Currency::parse(text, &c), ok);
+    if (ok)
+        QCOMPARE(c.units, units);
+}
+
+void tst_core::currencyTextFollowsLocale()
+{
+    QCOMPARE(TextRules::currencyText(Currency::fromUnits(12345000)), QStringLiteral("$1,234.50"));
+    QCOMPARE(Currency::fromUnits(15000).toPlainString(), QStringLiteral("1.5"));
+    QCOMPARE(Currency::fromUnits(-1234).toPlainString(), QStringLiteral("-0.1234"));
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString de = TextRules::currencyText(Currency::fromUnits(12345000));
+    QLocale::setDefault(saved);
+    QVERIFY2(de.contains(QStringLiteral("1.234,50")) && de.contains(QChar(0x20AC)), qPrintable(de));
+}
+
+QObject* newCoreTest() { return new tst_core; }
+#include "tst_core.moc"

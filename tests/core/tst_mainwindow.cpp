@@ -1,0 +1,205 @@
+#include "core/mdiMain.h"
+#include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "support/TestApp.h"
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+using platform::MessageBox;
+
+class tst_mainwindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestApp::initTestCase();
+        TestApp::mainWindow();
+    }
+    void init()
+    {
+        TestApp::freshAppFolder();
+        TestApp::mainWindow()->show();
+    }
+
+    void menuBar();
+    void lockAndUnlock();
+    void shortcutsFollowTheLock();
+    void startsWithoutDatabases();
+    void jobListCreatesWorkspace();
+    void manageTemplatesShowsCatalogue();
+    void closeWithoutJobEndsAtOnce();
+    void closeWithLoadedJobAsksFirst_data();
+    void closeWithLoadedJobAsksFirst();
+};
+
+void tst_mainwindow::menuBar()
+{
+    mdiMain* m = TestApp::mainWindow();
+    QCOMPARE(m->windowTitle(), QStringLiteral("Quillwright"));
+    struct Entry {
+        QString path;
+        QString name;
+        QKeySequence key;
+    };
+    const QList<Entry> expected = {
+        {"File/Backup", "mnuFileBackup", {}},
+        {"File/Exit", "mnuFileExit", {}},
+        {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
+        {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},
+        {"Data/Jobs/Submitted", "mnuDataJobsUp", Qt::Key_F8},
+        {"Data/Clients/Add", "mnuDataAcctAdd", {}},
+        {"Data/Clients/List", "mnuDataAcctList", {}},
+        {"Data/Acct/type/Add", "mnuDataTypeAdd", {}},
+        {"Data/Acct/type/List", "mnuDataTypeList", {}},
+        {"Templates/Call", "mnuTempCall", Qt::Key_F2},
+        {"Templates/Manage", "mnuTempManage", Qt::Key_F3},
+        {"Reports/Report Manager", "mnuReportManager", Qt::Key_F4},
+        {"Reports/Template Guide", "mnuReportTempList", {}},
+        {"Help/Contents", "mnuHelpShow", Qt::Key_F1},
+        {"Help/About", "mnuHelpAbout", {}},
+    };
+    QList<Entry> found;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
+        for (QAction* a : menu->actions()) {
+            QVERIFY2(!a->isSeparator(), qPrintable(prefix));
+            if (a->menu())
+                walk(a->menu(), prefix + a->text() + QLatin1Char('/'));
+            else
+                found.append({prefix + a->text(), a->objectName(), a->shortcut()});
+        }
+    };
+    QStringList tops;
+    for (QAction* a : m->menuBar()->actions()) {
+        tops << a->menu()->objectName();
+        walk(a->menu(), a->text() + QLatin1Char('/'));
+    }
+    QCOMPARE(tops, (QStringList{"mnuFile", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
+    QCOMPARE(found.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(found[i].path, expected[i].path);
+        QCOMPARE(found[i].name, expected[i].name);
+        QCOMPARE(found[i].key, expected[i].key);
+    }
+    QCOMPARE(m->mnuData->actions().at(0)->menu()->objectName(), QStringLiteral("mnuDataJobs"));
+    QCOMPARE(m->mnuData->actions().at(1)->menu()->objectName(), QStringLiteral("mnuDataAcct"));
+    QCOMPARE(m->mnuData->actions().at(2)->menu()->objectName(), QStringLiteral("mnuDataType"));
+}
+
+void tst_mainwindow::lockAndUnlock()
+{
+    mdiMain* m = TestApp::mainWindow();
+    m->lockMenus();
+    for (QMenu* menu : {m->mnuFile, m->mnuData, m->mnuTemp, m->mnuReports})
+        QVERIFY(!menu->menuAction()->isEnabled());
+    QVERIFY(m->mnuHelp->menuAction()->isEnabled());
+    QVERIFY(m->mnuHelpShow->isEnabled());
+    m->unlockMenus();
+    for (QMenu* menu : {m->mnuFile, m->mnuData, m->mnuTemp, m->mnuReports, m->mnuHelp})
+        QVERIFY(menu->menuAction()->isEnabled());
+    QVERIFY(m->mnuDataJobList->isEnabled());
+}
+
+void tst_mainwindow::shortcutsFollowTheLock()
+{
+    mdiMain* m = TestApp::mainWindow();
+    QSignalSpy list(m->mnuDataJobList, &QAction::triggered);
+    QSignalSpy help(m->mnuHelpShow, &QAction::triggered);
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    m->lockMenus();
+    QTest::keyClick(m, Qt::Key_F7);
+    QTest::keyClick(m, Qt::Key_F1);
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(help.count(), 1);
+    m->unlockMenus();
+    QTest::keyClick(m, Qt::Key_F7);
+    QCOMPARE(list.count(), 1);
+    QVERIFY(frmJobs::instance());
+}
+
+void tst_mainwindow::startsWithoutDatabases()
+{
+    QFile::remove(TestApp::appFolder() + QStringLiteral("/data/dB.mdb"));
+    QFile::remove(TestApp::appFolder() + QStringLiteral("/data/BU.mdb"));
+    modMain::BuildConnectionStrings();
+    mdiMain fresh;
+    fresh.show();
+    for (QMenu* menu : {fresh.mnuFile, fresh.mnuData, fresh.mnuTemp, fresh.mnuReports, fresh.mnuHelp})
+        QVERIFY(menu->menuAction()->isEnabled());
+    QVERIFY(fresh.mdiArea()->subWindowList().isEmpty());
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(!modMain::bJobRunning);
+    // No database file is made by starting.
+    QVERIFY(!QFile::exists(TestApp::appFolder() + QStringLiteral("/data/dB.mdb")));
+}
+
+void tst_mainwindow::jobListCreatesWorkspace()
+{
+    const long c = TestApp::addClient(QStringLiteral("Acme"));
+    const long t = TestApp::addType(c, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("today"), 1);
+    TestApp::addJob(QDate(2024, 2, 13), c, t, QStringLiteral("yesterday"), 1);
+    QVERIFY(!frmJobs::instance());
+    TestApp::mainWindow()->mnuDataJobList->trigger();
+    frmJobs* w = frmJobs::instance();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Job List"));
+    QVERIFY(!w->templateFrameInView());
+    QCOMPARE(w->gridModel()->rowCount(), 1);
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 4)).toString(), QStringLiteral("today"));
+}
+
+void tst_mainwindow::manageTemplatesShowsCatalogue()
+{
+    TestApp::mainWindow()->mnuTempManage->trigger();
+    frmJobs* w = frmJobs::instance();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Manage Templates"));
+    QVERIFY(w->templateFrameInView());
+}
+
+void tst_mainwindow::closeWithoutJobEndsAtOnce()
+{
+    mdiMain* m = TestApp::mainWindow();
+    QVERIFY(m->close());
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_mainwindow::closeWithLoadedJobAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("No keeps the job") << int(MessageBox::AnswerNo) << false;
+    QTest::newRow("Yes closes") << int(MessageBox::AnswerYes) << true;
+}
+
+void tst_mainwindow::closeWithLoadedJobAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs::ensure()->setJobFrameInView(true);
+    modMain::bJobRunning = true;
+    m->lockMenus();
+    MessageBox::setNextAnswer(MessageBox::Answer(answer));
+    QCOMPARE(m->close(), closed);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const auto box = MessageBox::shown().first();
+    QCOMPARE(box.buttons, MessageBox::YesNo);
+    QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
+    QCOMPARE(box.icon, MessageBox::Exclamation);
+    if (!closed) {
+        QVERIFY(modMain::bJobRunning);
+        QVERIFY(frmJobs::instance()->jobFrameInView());
+    }
+}
+
+QObject* newMainWindowTest() { return new tst_mainwindow; }
+#include "tst_mainwindow.moc"

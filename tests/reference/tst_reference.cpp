@@ -1,0 +1,363 @@
+// Clients and their account/job types: the two dialogs and what they write.
+#include "core/mdiMain.h"
+#include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
+#include "support/TestApp.h"
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using platform::MessageBox;
+using platform::Modal;
+
+class tst_reference : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestApp::initTestCase();
+        TestApp::mainWindow();
+    }
+    void init() { TestApp::freshAppFolder(); }
+
+    void clientAddFromMenu();
+    void clientEditFromGrid();
+    void clientEmptyAndQuotedNames_data();
+    void clientEmptyAndQuotedNames();
+    void clientDelete_data();
+    void clientDelete();
+    void clientCancelWritesNothing();
+    void clientPopFormWithoutRow();
+
+    void typeAddFromMenu();
+    void typeEditFromGrid();
+    void typeValidation_data();
+    void typeValidation();
+    void typeWithoutClientIsRefused();
+    void typeNonLineWithEmptyCharsFailsInDatabase();
+    void typeRateShownPlain();
+    void typeWhoseClientIsGone();
+    void typeDelete_data();
+    void typeDelete();
+};
+
+void tst_reference::clientAddFromMenu()
+{
+    Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddAcct*>(d);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Add Client"));
+        QCOMPARE(dlg->lblID->text(), QStringLiteral(".."));
+        QVERIFY(!dlg->cmdDelete->isEnabled());
+        QCOMPARE(dlg->Label1->text(), QStringLiteral("ID:"));
+        QCOMPARE(dlg->Label3->text(), QStringLiteral("Name:"));
+        QTest::keyClicks(dlg->txtName, QStringLiteral("Acme Clinic"));
+        dlg->cmdSave->click();
+    });
+    TestApp::mainWindow()->mnuDataAcctAdd->trigger();
+    QCOMPARE(Modal::shownCount(), 1);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), QStringLiteral("Acme Clinic"));
+    frmJobs* w = frmJobs::instance();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Clients List"));
+    QCOMPARE(w->gridModel()->rowCount(), 1);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_reference::clientEditFromGrid()
+{
+    const long a = TestApp::addClient(QStringLiteral("Acme"));
+    const long b = TestApp::addClient(QStringLiteral("Beta"));
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(QStringLiteral("accts"), QDate());
+    Modal::pushHandler([b](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddAcct*>(d);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Edit Client"));
+        QCOMPARE(dlg->lblID->text(), QString::number(b));
+        QCOMPARE(dlg->txtName->text(), QStringLiteral("Beta"));
+        QVERIFY(dlg->cmdDelete->isEnabled());
+        dlg->txtName->setText(QStringLiteral("Beta Medical"));
+        dlg->cmdSave->click();
+    });
+    w->dgList->setCurrentIndex(w->gridModel()->index(1, 1));
+    w->GridClick();
+    QCOMPARE(Modal::shownCount(), 1);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(b)}).toString(),
+             QStringLiteral("Beta Medical"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(a)}).toString(),
+             QStringLiteral("Acme"));
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(1, 1)).toString(), QStringLiteral("Beta Medical"));
+}
+
+void tst_reference::clientEmptyAndQuotedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
+    QTest::newRow("quotes and semicolons") << QStringLiteral("\"Dr\"; '--");
+}
+
+void tst_reference::clientEmptyAndQuotedNames()
+{
+    QFETCH(QString, name);
+    frmAddAcct dlg(TestApp::mainWindow());
+    dlg.txtName->setText(name);
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
+    const long id = TestApp::scalar(QStringLiteral("select max(id) from jobacct")).toLongLong();
+    frmAddAcct again(TestApp::mainWindow());
+    again.PopForm(id);
+    QCOMPARE(again.txtName->text(), name);
+}
+
+void tst_reference::clientDelete_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0;
+    QTest::newRow("No") << int(MessageBox::AnswerNo) << 1;
+}
+
+void tst_reference::clientDelete()
+{
+    QFETCH(int, answer);
+    QFETCH(int, remaining);
+    const long c = TestApp::addClient(QStringLiteral("Acme"));
+    const long t = TestApp::addType(c, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("j"));
+    frmAddAcct dlg(TestApp::mainWindow());
+    dlg.PopForm(c);
+    dlg.show();
+    MessageBox::setNextAnswer(MessageBox::Answer(answer));
+    dlg.cmdDelete->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const auto box = MessageBox::shown().first();
+    QCOMPARE(box.text, QStringLiteral("Are you sure you want to delete this client?"));
+    QCOMPARE(box.title, QStringLiteral("Just a minute there!"));
+    QCOMPARE(box.buttons, MessageBox::YesNo);
+    QCOMPARE(box.icon, MessageBox::Exclamation);
+    QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), remaining);
+    // Either way the dialog closes and the client list is shown; types and jobs stay.
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Clients List"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctid from accttype")).toLongLong(), c);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobacctid from jobs")).toLongLong(), c);
+}
+
+void tst_reference::clientCancelWritesNothing()
+{
+    const long c = TestApp::addClient(QStringLiteral("Acme"));
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(QStringLiteral("job"), QDate());
+    frmAddAcct dlg(TestApp::mainWindow());
+    dlg.PopForm(c);
+    dlg.show();
+    dlg.txtName->setText(QStringLiteral("Changed"));
+    dlg.cmdCancel->click();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), QStringLiteral("Acme"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Job List"));
+}
+
+void tst_reference::clientPopFormWithoutRow()
+{
+    frmAddAcct dlg(TestApp::mainWindow());
+    dlg.PopForm(4242);
+    dlg.show();
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit Client"));
+    QCOMPARE(dlg.lblID->text(), QStringLiteral(".."));
+    QVERIFY(!dlg.cmdDelete->isEnabled());
+    dlg.txtName->setText(QStringLiteral("New one"));
+    dlg.cmdSave->click();
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
+}
+
+void tst_reference::typeAddFromMenu()
+{
+    TestApp::addClient(QStringLiteral("Acme"));
+    const long b = TestApp::addClient(QStringLiteral("O'Brien"));
+    Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddType*>(d);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Add Account/Job Type"));
+        QCOMPARE(dlg->lblID->text(), QStringLiteral(".."));
+        QVERIFY(!dlg->cmdDelete->isEnabled());
+        QCOMPARE(dlg->cmbAcct->count(), 2);
+        QCOMPARE(dlg->cmbAcct->currentIndex(), -1);
+        QStringList units;
+        for (int i = 0; i < dlg->cmbUnit->count(); ++i)
+            units << dlg->cmbUnit->itemText(i);
+        QCOMPARE(units, (QStringList{"Line", "Report", "Hourly", "Misc"}));
+        QCOMPARE(dlg->cmbUnit->currentText(), QStringLiteral("Line"));
+        const QStringList labels = {"ID:", "Client:", "Rate:", "Unit:", "Name:", "Char/line:"};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(dlg->lblLabels[i]->text(), labels[i]);
+        dlg->cmbAcct->setCurrentIndex(1);
+        dlg->txtFields[0]->setText(QStringLiteral("Dr's letters"));
+        dlg->txtFields[1]->setText(QStringLiteral("0.125"));
+        dlg->txtFields[2]->setText(QStringLiteral("65"));
+        dlg->cmdSave->click();
+    });
+    TestApp::mainWindow()->mnuDataTypeAdd->trigger();
+    Recordset rs = TestApp::rows(QStringLiteral("select acctid,accttype,acctrate,acctunit,acctcharline from accttype"));
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Fields(0).toLongLong(), b);
+    QCOMPARE(rs.Fields(1).toString(), QStringLiteral("Dr's letters"));
+    QCOMPARE(rs.Fields(2).value<Currency>(), Currency::fromUnits(1250));
+    QCOMPARE(rs.Fields(3).toString(), QStringLiteral("Line"));
+    QCOMPARE(rs.Fields(4).toLongLong(), 65);
+    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
+    QCOMPARE(frmJobs::instance()->gridModel()->data(frmJobs::instance()->gridModel()->index(0, 3)).toString(),
+             QStringLiteral("$0.13"));
+}
+
+void tst_reference::typeEditFromGrid()
+{
+    const long a = TestApp::addClient(QStringLiteral("Acme"));
+    const long b = TestApp::addClient(QStringLiteral("Beta"));
+    const long t = TestApp::addType(a, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(QStringLiteral("type"), QDate());
+    Modal::pushHandler([&](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddType*>(d);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Edit Account/Job Type"));
+        QCOMPARE(dlg->lblID->text(), QString::number(t));
+        QCOMPARE(dlg->cmbAcct->currentText(), QStringLiteral("Acme"));
+        QCOMPARE(dlg->txtFields[0]->text(), QStringLiteral("Radiology"));
+        QCOMPARE(dlg->txtFields[1]->text(), QStringLiteral("0.12"));
+        QCOMPARE(dlg->cmbUnit->currentText(), QStringLiteral("Line"));
+        QCOMPARE(dlg->txtFields[2]->text(), QStringLiteral("65"));
+        QVERIFY(dlg->cmdDelete->isEnabled());
+        dlg->cmbAcct->setCurrentIndex(1);
+        dlg->cmbUnit->setCurrentIndex(2);
+        dlg->txtFields[1]->setText(QStringLiteral("30"));
+        dlg->cmdSave->click();
+    });
+    w->GridClick();
+    Recordset rs = TestApp::rows(QStringLiteral("select acctid,acctrate,acctunit from accttype where id=?"), {qlonglong(t)});
+    QCOMPARE(rs.Fields(0).toLongLong(), b);
+    QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(300000));
+    QCOMPARE(rs.Fields(2).toString(), QStringLiteral("Hourly"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 1);
+}
+
+void tst_reference::typeValidation_data()
+{
+    QTest::addColumn<QString>("chars");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QString() << QStringLiteral("Please enter how many characters constitute a line.");
+    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("Please enter a number ONLY.");
+}
+
+void tst_reference::typeValidation()
+{
+    QFETCH(QString, chars);
+    QFETCH(QString, message);
+    TestApp::addClient(QStringLiteral("Acme"));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.cmbAcct->setCurrentIndex(0);
+    dlg.txtFields[2]->setText(chars);
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{message});
+    QCOMPARE(MessageBox::shown().first().icon, MessageBox::NoIcon);
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quillwright"));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.txtFields[2]));
+}
+
+void tst_reference::typeWithoutClientIsRefused()
+{
+    TestApp::addClient(QStringLiteral("Acme"));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    dlg.txtFields[0]->setText(QStringLiteral("Orphan"));
+    dlg.txtFields[1]->setText(QStringLiteral("1"));
+    dlg.txtFields[2]->setText(QStringLiteral("65"));
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Please choose the client this acct/type belongs to.")});
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+}
+
+void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase()
+{
+    TestApp::addClient(QStringLiteral("Acme"));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    dlg.cmbAcct->setCurrentIndex(0);
+    dlg.cmbUnit->setCurrentIndex(2);
+    dlg.txtFields[1]->setText(QStringLiteral("25"));
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
+}
+
+void tst_reference::typeRateShownPlain()
+{
+    const long a = TestApp::addClient(QStringLiteral("Acme"));
+    const long t = TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1.50"), QStringLiteral("Report"), 0);
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.PopForm(t);
+    QCOMPARE(dlg.txtFields[1]->text(), QStringLiteral("1.5"));
+    QCOMPARE(dlg.cmbUnit->currentText(), QStringLiteral("Report"));
+}
+
+void tst_reference::typeWhoseClientIsGone()
+{
+    const long a = TestApp::addClient(QStringLiteral("Acme"));
+    TestApp::addClient(QStringLiteral("Beta"));
+    const long t = TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    TestApp::exec(QStringLiteral("delete from jobacct where id=?"), {qlonglong(a)});
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.PopForm(t);
+    QCOMPARE(dlg.cmbAcct->currentIndex(), -1);
+    QCOMPARE(dlg.lblID->text(), QString::number(t));
+}
+
+void tst_reference::typeDelete_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0;
+    QTest::newRow("No") << int(MessageBox::AnswerNo) << 1;
+}
+
+void tst_reference::typeDelete()
+{
+    QFETCH(int, answer);
+    QFETCH(int, remaining);
+    const long a = TestApp::addClient(QStringLiteral("Acme"));
+    const long t = TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    TestApp::addJob(QDate(2024, 2, 14), a, t, QStringLiteral("j"));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.PopForm(t);
+    dlg.show();
+    MessageBox::setNextAnswer(MessageBox::Answer(answer));
+    dlg.cmdDelete->click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Are you sure you want to delete this acct/type?")});
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Just a minute there!"));
+    QCOMPARE(MessageBox::shown().first().defaultButton, MessageBox::AnswerNo);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), remaining);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 1);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
+}
+
+QTEST_MAIN(tst_reference)
+#include "tst_reference.moc"

@@ -1,0 +1,517 @@
+// The jobs workspace: its modes, the job list with its filters and periods, the client and type
+// lists, and the grid's model.
+#include "core/mdiMain.h"
+#include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
+#include "support/TestApp.h"
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QtTest>
+
+using platform::MessageBox;
+
+namespace {
+
+QList<qlonglong> listedIds(frmJobs* w)
+{
+    QList<qlonglong> ids;
+    for (int r = 0; r < w->gridModel()->rowCount(); ++r)
+        ids << w->gridModel()->data(w->gridModel()->index(r, 0), Qt::EditRole).toLongLong();
+    return ids;
+}
+
+struct Fixture {
+    long client = 0;
+    long other = 0;
+    long lineType = 0;
+    long otherType = 0;
+};
+
+Fixture basicData()
+{
+    Fixture f;
+    f.client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    f.other = TestApp::addClient(QStringLiteral("O'Brien & Sons"));
+    f.lineType = TestApp::addType(f.client, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    f.otherType = TestApp::addType(f.other, QStringLiteral("Letters"), QStringLiteral("12.5"), QStringLiteral("Report"), 0);
+    return f;
+}
+
+} // namespace
+
+class tst_workspace : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestApp::initTestCase();
+        TestApp::mainWindow();
+    }
+    void init() { TestApp::freshAppFolder(); }
+
+    void creationState();
+    void showListModes_data();
+    void showListModes();
+    void showListJobUsesDateOrToday();
+    void jobListColumns();
+    void gridInstrUpperCasesTheMode();
+    void periods_data();
+    void periods();
+    void periodFromLaterThanToIsKeptInThatOrder();
+    void clientAndTypeFilters();
+    void listTotalsAndCount();
+    void listWithoutRowsKeepsFigures();
+    void listFailureIsReported();
+    void pickersSelectTheirPeriod();
+    void findLast_data();
+    void findLast();
+    void deletedTypeOrClientHidesJobs();
+    void resizeKeepsGridWhenTooSmall();
+    void closeRefusedWhileJobFrameInView();
+    void templateCancelListsToday();
+    void gridClickOnEmptyGridDoesNothing();
+    void gridClickWhileJobLoadedRefuses_data();
+    void gridClickWhileJobLoadedRefuses();
+    void doubleClickMessage();
+    void modelIsSound();
+};
+
+void tst_workspace::creationState()
+{
+    frmJobs* w = frmJobs::ensure();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Job list"));
+    QVERIFY(w->templateFrameInView());
+    QVERIFY(!w->jobFrameInView());
+    QCOMPARE(w->frTemp->x(), 8);
+    QCOMPARE(w->frJob->x(), -666);
+    QCOMPARE(w->sDGList, QStringLiteral("job"));
+    QVERIFY(w->optRange[0]->isChecked());
+    QCOMPARE(w->dtpFrom->date(), QDate(2024, 2, 14));
+    QCOMPARE(w->dtpOther->date(), QDate(2024, 2, 14));
+    QCOMPARE(w->cmbClient->currentText(), QStringLiteral("All"));
+    QCOMPARE(w->cmbAcct->currentText(), QStringLiteral("All"));
+    QCOMPARE(w->lblGridInstr->text(), QStringLiteral(".."));
+    QVERIFY(w->Timer1->isActive());
+    QCOMPARE(w->Timer1->interval(), 1000);
+    // A second command reuses the one workspace.
+    QCOMPARE(frmJobs::ensure(), w);
+    QCOMPARE(TestApp::mainWindow()->mdiArea()->subWindowList().size(), 1);
+}
+
+void tst_workspace::showListModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("filters");
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("jobs") << QStringLiteral("job") << QStringLiteral("Job List") << QStringLiteral("JOB") << true << 11100
+                          << QStringList{"ID", "Date", "Client", "Acct/Type", "Reference #", "Start Time", "Time",
+                                         "Submitted", "Lines", "$$$"};
+    QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List") << QStringLiteral("ACCTS")
+                             << false << 4000 << QStringList{"ID", "Name"};
+    QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List") << QStringLiteral("TYPE")
+                           << false << 7000 << QStringList{"ID", "Acct", "Type", "Rate", "Unit", "Char/Line"};
+}
+
+void tst_workspace::showListModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, caption);
+    QFETCH(QString, stored);
+    QFETCH(bool, filters);
+    QFETCH(int, gridWidth);
+    QFETCH(QStringList, captions);
+    basicData();
+    frmJobs* w = frmJobs::ensure();
+    w->txtCount->setText(QStringLiteral("keep"));
+    w->ShowList(mode, QDate());
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->parentWidget()->windowTitle(), caption);
+    QCOMPARE(w->sDGList, stored);
+    QVERIFY(!w->templateFrameInView());
+    QCOMPARE(w->frList->isVisible(), filters);
+    QCOMPARE(w->frDisplay->isVisible(), filters);
+    QCOMPARE(w->dgList->width(), gridWidth / 15);
+    QStringList shown;
+    for (int c = 0; c < w->gridModel()->columnCount(); ++c)
+        shown << w->gridModel()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(shown, captions);
+    if (!filters)
+        QCOMPARE(w->txtCount->text(), QStringLiteral("keep"));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_workspace::showListJobUsesDateOrToday()
+{
+    const Fixture f = basicData();
+    const long today = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    const long other = TestApp::addJob(QDate(2024, 1, 3), f.client, f.lineType, QStringLiteral("B"), 20);
+    frmJobs* w = frmJobs::ensure();
+    w->optRange[2]->setChecked(true);
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(listedIds(w), QList<qlonglong>{today});
+    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    w->ShowList(QStringLiteral("job"), QDate(2024, 1, 3));
+    QCOMPARE(listedIds(w), QList<qlonglong>{other});
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$2.40"));
+    // The period option is left alone.
+    QVERIFY(w->optRange[2]->isChecked());
+    // A day without jobs: the grid is bound to no rows, the figures stay.
+    w->ShowList(QStringLiteral("job"), QDate(2020, 1, 1));
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QCOMPARE(w->gridModel()->columnCount(), 10);
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$2.40"));
+}
+
+void tst_workspace::jobListColumns()
+{
+    const Fixture f = basicData();
+    const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("000123"), 1234);
+    TestApp::exec(QStringLiteral("update jobs set jobstart=?, joblength=? where id=?"),
+                  {QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15)), QStringLiteral("1:2:3"), qlonglong(id)});
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(QStringLiteral("job"), QDate());
+    GridModel* m = w->gridModel();
+    auto cell = [&](int c) { return m->data(m->index(0, c)).toString(); };
+    QCOMPARE(cell(0), QString::number(id));
+    QCOMPARE(cell(1), QStringLiteral("2/14/2024"));
+    QCOMPARE(cell(2), QString::number(f.client));
+    QCOMPARE(cell(3), QString::number(f.lineType));
+    QCOMPARE(cell(4), QStringLiteral("000123"));
+    QCOMPARE(cell(5), QStringLiteral("2/14/2024 2:30:15 PM"));
+    QCOMPARE(cell(6), QStringLiteral("1:2:3"));
+    QCOMPARE(cell(7), QStringLiteral("."));
+    QCOMPARE(cell(8), QStringLiteral("1234"));
+    QCOMPARE(cell(9), QStringLiteral("$148.08"));
+    QCOMPARE(m->data(m->index(0, 9), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    const int widths[10] = {700, 1000, 550, 930, 1650, 1950, 800, 1500, 525, 675};
+    for (int c = 0; c < 10; ++c)
+        QCOMPARE(w->dgList->columnWidth(c), widths[c] / 15);
+    QCOMPARE(w->dgList->currentIndex().row(), 0);
+    QCOMPARE(w->dgList->currentIndex().column(), 0);
+}
+
+void tst_workspace::gridInstrUpperCasesTheMode()
+{
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(w->sDGList, QStringLiteral("JOB"));
+    QCOMPARE(w->lblGridInstr->text(),
+             QStringLiteral("To edit or delete a job FIRST populate the grid below and then click the job you want to "
+                            "start.  Please click in the column the arrow points to."));
+    w->ShowList(QStringLiteral("accts"), QDate());
+    QCOMPARE(w->lblGridInstr->text(), QStringLiteral("To edit a record click the item in the grid below.  Please click "
+                                                     "in the column the arrow points to."));
+}
+
+void tst_workspace::periods_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QDate>("first"); // first listed day
+    QTest::addColumn<QDate>("last");  // last listed day
+    QTest::newRow("today") << QDate(2024, 2, 14) << 0 << QDate(2024, 2, 14) << QDate(2024, 2, 14);
+    QTest::newRow("week asked on a Sunday") << QDate(2024, 2, 11) << 1 << QDate(2024, 2, 11) << QDate(2024, 2, 17);
+    QTest::newRow("week asked on a Saturday") << QDate(2024, 2, 17) << 1 << QDate(2024, 2, 11) << QDate(2024, 2, 17);
+    QTest::newRow("week across a month end") << QDate(2024, 3, 1) << 1 << QDate(2024, 2, 25) << QDate(2024, 3, 2);
+    QTest::newRow("February of a leap year") << QDate(2024, 2, 10) << 2 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+    QTest::newRow("February of a common year") << QDate(2023, 2, 10) << 2 << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+    QTest::newRow("April") << QDate(2024, 4, 30) << 2 << QDate(2024, 4, 1) << QDate(2024, 4, 30);
+    QTest::newRow("December") << QDate(2024, 12, 5) << 2 << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+    QTest::newRow("from/to") << QDate(2024, 2, 14) << 3 << QDate(2024, 1, 5) << QDate(2024, 1, 9);
+    QTest::newRow("from/to one day") << QDate(2024, 2, 14) << 3 << QDate(2024, 1, 5) << QDate(2024, 1, 5);
+    QTest::newRow("other") << QDate(2024, 2, 14) << 4 << QDate(2023, 7, 4) << QDate(2023, 7, 4);
+}
+
+void tst_workspace::periods()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, option);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    TestApp::setToday(today);
+    const Fixture f = basicData();
+    // A job on each day from a week before the period to a week after it.
+    QMap<qlonglong, QDate> dayOf;
+    for (QDate d = first.addDays(-7); d <= last.addDays(7); d = d.addDays(1))
+        dayOf.insert(TestApp::addJob(d, f.client, f.lineType, d.toString()), d);
+    frmJobs* w = frmJobs::ensure();
+    w->dtpFrom->setDate(first);
+    w->dtpTo->setDate(last);
+    w->dtpOther->setDate(first);
+    w->optRange[option]->setChecked(true);
+    w->cmdList_Click();
+    QList<qlonglong> expected;
+    for (auto it = dayOf.cbegin(); it != dayOf.cend(); ++it)
+        if (it.value() >= first && it.value() <= last)
+            expected << it.key();
+    QCOMPARE(listedIds(w), expected);
+    QCOMPARE(w->txtCount->text(), QString::number(expected.size()));
+    // After a listing that found rows, "Today" is selected again.
+    QVERIFY(w->optRange[0]->isChecked());
+    TestApp::setToday(QDate(2024, 2, 14));
+}
+
+void tst_workspace::periodFromLaterThanToIsKeptInThatOrder()
+{
+    const Fixture f = basicData();
+    TestApp::addJob(QDate(2024, 1, 7), f.client, f.lineType, QStringLiteral("between"));
+    frmJobs* w = frmJobs::ensure();
+    w->txtCount->setText(QStringLiteral("previous"));
+    w->dtpFrom->setDate(QDate(2024, 1, 9));
+    w->dtpTo->setDate(QDate(2024, 1, 5));
+    w->optRange[3]->setChecked(true);
+    w->cmdList_Click();
+    // Nothing is swapped: no day is both after the 9th and before the 5th.
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QVERIFY(w->optRange[3]->isChecked());
+    QCOMPARE(w->txtCount->text(), QStringLiteral("previous"));
+}
+
+void tst_workspace::clientAndTypeFilters()
+{
+    const Fixture f = basicData();
+    const QDate d(2024, 2, 14);
+    const long a = TestApp::addJob(d, f.client, f.lineType, QStringLiteral("a"));
+    const long b = TestApp::addJob(d, f.other, f.otherType, QStringLiteral("b"));
+    frmJobs* w = frmJobs::ensure();
+    QCOMPARE(w->cmbClient->count(), 3);
+    QCOMPARE(w->cmbClient->itemText(1), QStringLiteral("O'Brien & Sons"));
+    QCOMPARE(w->cmbClient->itemData(1).toLongLong(), f.other);
+    QCOMPARE(w->cmbAcct->itemText(0), QStringLiteral("Radiology"));
+
+    w->cmdList_Click();
+    QCOMPARE(listedIds(w), (QList<qlonglong>{a, b}));
+    w->cmbClient->setCurrentIndex(1);
+    w->cmdList_Click();
+    QCOMPARE(listedIds(w), QList<qlonglong>{b});
+    // A type of one client with another client: nothing.
+    w->cmbAcct->setCurrentIndex(0);
+    w->cmdList_Click();
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    w->cmbClient->setCurrentIndex(2);
+    w->cmdList_Click();
+    QCOMPARE(listedIds(w), QList<qlonglong>{a});
+}
+
+void tst_workspace::listTotalsAndCount()
+{
+    const Fixture f = basicData();
+    const QDate d(2024, 2, 14);
+    // 0.12 a line: 10 lines, 333 lines; 12.50 a report; a job not counted yet; 0.1 + 0.2 exactly.
+    TestApp::addJob(d, f.client, f.lineType, QStringLiteral("1"), 10);
+    TestApp::addJob(d, f.client, f.lineType, QStringLiteral("2"), 333);
+    TestApp::addJob(d, f.other, f.otherType, QStringLiteral("3"), 1);
+    TestApp::addJob(d, f.other, f.otherType, QStringLiteral("4"), 0);
+    const long empty = TestApp::addJob(d, f.client, f.lineType, QStringLiteral("5"));
+    TestApp::exec(QStringLiteral("update jobs set joblines=NULL where id=?"), {qlonglong(empty)});
+    frmJobs* w = frmJobs::ensure();
+    w->cmdList_Click();
+    QCOMPARE(w->txtCount->text(), QStringLiteral("5"));
+    // 1.20 + 39.96 + 12.50 = 53.66
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$53.66"));
+}
+
+void tst_workspace::listWithoutRowsKeepsFigures()
+{
+    const Fixture f = basicData();
+    TestApp::addJob(QDate(2024, 2, 10), f.client, f.lineType, QStringLiteral("1"), 10);
+    frmJobs* w = frmJobs::ensure();
+    w->optRange[2]->setChecked(true);
+    w->cmdList_Click();
+    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
+    QVERIFY(w->optRange[0]->isChecked());
+    w->cmdList_Click(); // today: no jobs
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QVERIFY(!w->gridModel()->isBound());
+    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    QVERIFY(w->optRange[0]->isChecked());
+}
+
+void tst_workspace::listFailureIsReported()
+{
+    frmJobs* w = frmJobs::ensure();
+    QFile::remove(TestApp::appFolder() + QStringLiteral("/data/dB.mdb"));
+    w->cmdList_Click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(MessageBox::lastText().endsWith(QStringLiteral(" in procedure cmdList_Click of Form frmJobs")));
+    w->ShowList(QStringLiteral("accts"), QDate());
+    QCOMPARE(MessageBox::shown().size(), 2);
+    QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Error ")));
+    QVERIFY(MessageBox::lastText().endsWith(QStringLiteral(" in procedure ShowList of Form frmJobs")));
+    // Whatever was changed before the failure stays changed.
+    QCOMPARE(w->windowTitle(), QStringLiteral("Clients List"));
+}
+
+void tst_workspace::pickersSelectTheirPeriod()
+{
+    frmJobs* w = frmJobs::ensure();
+    QTest::keyClick(w->dtpFrom, Qt::Key_Up);
+    QVERIFY(w->optRange[3]->isChecked());
+    w->optRange[0]->setChecked(true);
+    QTest::keyClick(w->dtpTo, Qt::Key_Up);
+    QVERIFY(w->optRange[3]->isChecked());
+    QTest::keyClick(w->dtpOther, Qt::Key_Up);
+    QVERIFY(w->optRange[4]->isChecked());
+    // Setting a date from code (the window's load) selects nothing.
+    w->optRange[0]->setChecked(true);
+    w->dtpOther->setDate(QDate(2020, 1, 1));
+    QVERIFY(w->optRange[0]->isChecked());
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+}
+
+void tst_workspace::findLast_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("February 2024") << 2 << 2024 << "29";
+    QTest::newRow("February 2023") << 2 << 2023 << "28";
+    QTest::newRow("February 1900") << 2 << 1900 << "28";
+    QTest::newRow("February 2000") << 2 << 2000 << "29";
+    QTest::newRow("April") << 4 << 2024 << "30";
+    QTest::newRow("November") << 11 << 2024 << "30";
+    QTest::newRow("January") << 1 << 2024 << "31";
+    QTest::newRow("August") << 8 << 2024 << "31";
+}
+
+void tst_workspace::findLast()
+{
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(QString, last);
+    QCOMPARE(frmJobs::FindLast(month, year), last);
+}
+
+void tst_workspace::deletedTypeOrClientHidesJobs()
+{
+    const Fixture f = basicData();
+    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
+    const long kept = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("2"));
+    TestApp::exec(QStringLiteral("delete from accttype where id=?"), {qlonglong(f.lineType)});
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(listedIds(w), QList<qlonglong>{kept});
+}
+
+void tst_workspace::resizeKeepsGridWhenTooSmall()
+{
+    frmJobs* w = frmJobs::ensure();
+    w->resize(675, 576);
+    QCOMPARE(w->dgList->height(), 576 - 128 - 2);
+    w->resize(675, 100);
+    QCOMPARE(w->dgList->height(), 576 - 128 - 2);
+    w->resize(675, 700);
+    QCOMPARE(w->dgList->height(), 700 - 128 - 2);
+}
+
+void tst_workspace::closeRefusedWhileJobFrameInView()
+{
+    frmJobs* w = frmJobs::ensure();
+    QPointer<frmJobs> guard(w);
+    w->setJobFrameInView(true);
+    QVERIFY(!w->parentWidget()->close());
+    QVERIFY(guard);
+    QVERIFY(MessageBox::shown().isEmpty());
+    w->setJobFrameInView(false);
+    QVERIFY(w->parentWidget()->close());
+    QTRY_VERIFY(!guard);
+    QVERIFY(!frmJobs::instance());
+    // The next command creates it afresh.
+    TestApp::mainWindow()->mnuDataJobList_Click();
+    QVERIFY(frmJobs::instance());
+    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job List"));
+}
+
+void tst_workspace::templateCancelListsToday()
+{
+    const Fixture f = basicData();
+    const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
+    frmJobs* w = frmJobs::ensure();
+    QVERIFY(w->templateFrameInView());
+    w->cmdCancel->click();
+    QVERIFY(!w->templateFrameInView());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Job List"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{id});
+}
+
+void tst_workspace::gridClickOnEmptyGridDoesNothing()
+{
+    frmJobs* w = frmJobs::ensure();
+    for (const char* mode : {"job", "accts", "type"}) {
+        w->ShowList(QString::fromLatin1(mode), QDate());
+        modMain::bJobRunning = true; // not even the one-job message
+        w->GridClick();
+        modMain::bJobRunning = false;
+        w->GridClick();
+    }
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(platform::Modal::shownCount(), 0);
+}
+
+void tst_workspace::gridClickWhileJobLoadedRefuses_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("jobs") << QStringLiteral("job");
+    QTest::newRow("clients") << QStringLiteral("accts");
+    QTest::newRow("types") << QStringLiteral("type");
+}
+
+void tst_workspace::gridClickWhileJobLoadedRefuses()
+{
+    QFETCH(QString, mode);
+    const Fixture f = basicData();
+    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
+    frmJobs* w = frmJobs::ensure();
+    w->ShowList(mode, QDate());
+    modMain::bJobRunning = true;
+    w->GridClick();
+    QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Only one job may run at a time.")});
+    QCOMPARE(platform::Modal::shownCount(), 0);
+    QVERIFY(!w->jobFrameInView());
+}
+
+void tst_workspace::doubleClickMessage()
+{
+    frmJobs* w = frmJobs::ensure();
+    w->dgList_DblClick();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Slow down on the mouse clicks there!\r\nPlease use single clicks only.")});
+    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quillwright"));
+}
+
+void tst_workspace::modelIsSound()
+{
+    const Fixture f = basicData();
+    for (int i = 0; i < 5; ++i)
+        TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QString::number(i), i);
+    frmJobs* w = frmJobs::ensure();
+    QAbstractItemModelTester tester(w->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    w->ShowList(QStringLiteral("job"), QDate());
+    w->ShowList(QStringLiteral("type"), QDate());
+    w->cmdList_Click();
+    w->ShowList(QStringLiteral("job"), QDate(2000, 1, 1));
+}
+
+QTEST_MAIN(tst_workspace)
+#include "tst_workspace.moc"
