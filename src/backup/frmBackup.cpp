@@ -1,8 +1,206 @@
 #include "backup/frmBackup.h"
 
+#include "backup/BackupRoutines.h"
+#include "core/TextRules.h"
+#include "core/Twips.h"
+#include "core/modMain.h"
+#include "platform/Clock.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using platform::MessageBox;
+using Twips::place;
+
+namespace {
+const QString kNotSet = QStringLiteral("Not set");
+const QString kForm = QStringLiteral("frmBackup");
+
+// Runs one statement on the backup-settings database; a failure is shown with the error report.
+bool buStatement(const QString& sql, const QVariantList& params, const QString& procedure) {
+    Connection cn;
+    DbError err;
+    if (cn.Open(modMain::sBUConn, &err) && cn.Execute(sql, params, &err))
+        return true;
+    modMain::ErrorReport(err, procedure, kForm);
+    return false;
+}
+} // namespace
+
+bool BrowseFolder::Show() {
+    // The desktop's folder dialog has no tree root of its own to set; Root is kept for the callers.
+    const QString chosen = platform::FileDialog::getExistingDirectory(Owner, Title, Prompt, StartFolder);
+    if (chosen.isEmpty())
+        return false;
+    Path = QDir::cleanPath(chosen);
+    return true;
+}
+
 frmBackup::frmBackup(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
+    setFixedSize(Twips::toPx(5400), Twips::toPx(3960));
+
+    auto label = [this](const QString& text, const char* name, int left, int top, int width, int height) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        place(l, left, top, width, height);
+        return l;
+    };
+    chkActive = new QCheckBox(QStringLiteral("Active"), this);
+    chkActive->setObjectName(QStringLiteral("chkActive"));
+    place(chkActive, 240, 180, 2400, 300);
+
+    Frame1 = new QGroupBox(QStringLiteral("How often"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 240, 600, 2400, 1500);
+    const struct {
+        const char* caption;
+        const char* tag;
+    } options[3] = {{"Daily", "1"}, {"Weekly", "7"}, {"Monthly", "30"}};
+    for (int i = 0; i < 3; ++i) {
+        optFreq[i] = new QRadioButton(QString::fromLatin1(options[i].caption), Frame1);
+        optFreq[i]->setObjectName(QStringLiteral("optFreq(%1)").arg(i));
+        optFreq[i]->setProperty("Tag", QString::fromLatin1(options[i].tag));
+        place(optFreq[i], 240, 330 + 360 * i, 1920, 300);
+    }
+
+    Label2 = label(QStringLiteral("Last backup was:"), "Label2", 2880, 720, 2280, 255);
+    lblBU = label(QStringLiteral(".."), "lblBU", 2880, 1020, 2280, 255);
+    Label1 = label(QStringLiteral("To where:"), "Label1", 240, 2280, 960, 255);
+    lblPath = label(kNotSet, "lblPath", 1200, 2280, 3960, 495);
+    lblPath->setWordWrap(true);
+    lblPath->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto button = [this](const QString& text, const char* name, int left, int top, int width) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        place(b, left, top, width, 375);
+        return b;
+    };
+    cmdPath = button(QStringLiteral("Change path"), "cmdPath", 1200, 2820, 1455);
+    cmdSave = button(QStringLiteral("Save"), "cmdSave", 240, 3420, 1455);
+    cmdBackup = button(QStringLiteral("Backup now"), "cmdBackup", 1972, 3420, 1455);
+    QFont bold = cmdBackup->font();
+    bold.setBold(true);
+    cmdBackup->setFont(bold);
+    cmdClose = button(QStringLiteral("Cancel"), "cmdClose", 3705, 3420, 1455);
+    connect(cmdPath, &QPushButton::clicked, this, &frmBackup::cmdPath_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmBackup::cmdSave_Click);
+    connect(cmdBackup, &QPushButton::clicked, this, &frmBackup::cmdBackup_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmBackup::cmdClose_Click);
+
+    Form_Load();
+}
+
+frmBackup::~frmBackup() = default;
+
+QString frmBackup::DefaultFolder() {
+    QString base = modMain::GetMyDocumentsLocation(this);
+    if (base.isEmpty())
+        base = platform::Shell::homeFolder();
+    return QDir(base).filePath(QStringLiteral("QWR Backup"));
+}
+
+void frmBackup::newBrowser() {
+    objBD = std::make_unique<BrowseFolder>();
+    objBD->Owner = this;
+}
+
+void frmBackup::Form_Load() {
+    const QString folder = DefaultFolder();
+    // One level only: the documents folder itself is the desktop's.
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        MessageBox::show(QStringLiteral("The default backup folder could not be created:\r\n") + folder);
+    newBrowser();
+
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sBUConn, QStringLiteral("select freq,lastbu,path,dobackup  from bu where id=1"), {},
+                 &err)) {
+        modMain::ErrorReport(err, QStringLiteral("Form_Load"), kForm);
+        return;
+    }
+    if (rs.Eof())
+        return;
+    const QVariant freq = rs.Fields(0);
+    for (QRadioButton* opt : optFreq)
+        if (!freq.isNull() && opt->property("Tag").toString() == freq.toString())
+            opt->setChecked(true);
+    const QDate last = rs.Fields(1).toDate();
+    lblBU->setText(last.isValid() ? TextRules::dateText(last) : QStringLiteral("Never"));
+    // An empty folder would be taken as the root folder: it counts as none chosen.
+    const QString path = rs.Fields(2).toString();
+    lblPath->setText(path.trimmed().isEmpty() ? kNotSet : path);
+    chkActive->setChecked(rs.Fields(3).toBool());
+}
+
+void frmBackup::cmdPath_Click() {
+    const QString text =
+        QStringLiteral("It is recommended that you use the default path which copies this program's data,\r\n"
+                       "templates and reports folders to your 'My Documents/QWR Backup' folder and \r\n"
+                       "backup ALL of your important files at one time. Click 'Yes' to use the \r\n"
+                       "default path or 'No' to select another location.  NOTE: This program will\r\n"
+                       "not copy directly to a CD Drive.");
+    if (MessageBox::show(text, MessageBox::YesNo, MessageBox::Exclamation,
+                         QStringLiteral("Wait a minute!")) == MessageBox::AnswerYes) {
+        lblPath->setText(DefaultFolder());
+        return;
+    }
+    newBrowser();
+    objBD->Title = QStringLiteral("Browse to drive or folder");
+    objBD->Prompt = QStringLiteral("Select drive or folder you wish to backup to.");
+    objBD->StartFolder = DefaultFolder();
+    objBD->Root = QStringLiteral("Desktop");
+    if (objBD->Show())
+        lblPath->setText(objBD->Path);
+}
+
+void frmBackup::cmdSave_Click() {
+    const bool active = chkActive->isChecked();
+    qlonglong interval = 0;
+    for (QRadioButton* opt : optFreq)
+        if (opt->isChecked())
+            interval = opt->property("Tag").toString().toLongLong();
+    if (lblPath->text() == kNotSet) {
+        MessageBox::show(QStringLiteral("You select a location to backup to."));
+        return;
+    }
+    // On failure the dialog stays open with the settings, so nothing chosen is lost.
+    if (buStatement(QStringLiteral("update bu set freq=?,path=?,dobackup=? where id=1"),
+                    {interval, lblPath->text(), active}, QStringLiteral("cmdSave_Click")))
+        accept();
+}
+
+void frmBackup::cmdBackup_Click() {
+    QString path = lblPath->text();
+    if (modMain::BackUpFolders(path)) {
+        buStatement(QStringLiteral("update bu set lastbu=? where id=1"), {platform::Clock::today()},
+                    QStringLiteral("cmdBackup_Click"));
+        MessageBox::show(QStringLiteral("Backup was successful."));
+    } else {
+        MessageBox::show(QStringLiteral("Backup failed."));
+    }
+    accept();
+}
+
+void frmBackup::cmdClose_Click() {
+    if (lblPath->text() == kNotSet)
+        buStatement(QStringLiteral("update bu set path=? where id=1"), {DefaultFolder()},
+                    QStringLiteral("cmdClose_Click"));
+    QDialog::reject();
+}
+
+void frmBackup::reject() {
+    cmdClose_Click();
 }
