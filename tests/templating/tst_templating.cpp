@@ -106,6 +106,14 @@ QString selectedText(QWidget* w) {
     return static_cast<QPlainTextEdit*>(w)->textCursor().selectedText();
 }
 
+// The next widget that Tab moves to, whether or not it is enabled at the moment.
+QWidget* nextTabStop(QWidget* w) {
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
 QColor labelColour(QLabel* l) {
     return l->palette().color(QPalette::WindowText);
 }
@@ -167,6 +175,7 @@ private slots:
     void sameKeyCodeTwiceTakesTheFirstRow();
     void unreadableDocumentIsReportedAndNextCallWorks();
     void missingWordProcessorIsReportedAndNextCallWorks();
+    void alertWithoutSoundDeviceIsSilent();
 
     // The guide.
     void guideListsTemplatesByName();
@@ -326,7 +335,7 @@ void tst_templating::frameControls() {
                                    w->cmdPath,    w->cmdTempSave, w->cmdTempReset,
                                    w->cmdCancel,  w->txtTemp[3],  w->cmdDeleteTemp};
     for (int i = 1; i < order.size(); ++i)
-        QCOMPARE(order.at(i - 1)->nextInFocusChain(), order.at(i));
+        QCOMPARE(nextTabStop(order.at(i - 1)), order.at(i));
 
     // The Get Template frame of the job frame.
     QCOMPARE(w->cmdGetTemp->parentWidget(), static_cast<QWidget*>(w->frGetTemp));
@@ -690,9 +699,9 @@ void tst_templating::callDialogControls() {
         QCOMPARE(dlg->cmdClose->text(), QStringLiteral("Close"));
         QCOMPARE(dlg->Label1->geometry(), Twips::rect(240, 720, 4455, 495));
         QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
-        QCOMPARE(dlg->txtTemplate->nextInFocusChain(), static_cast<QWidget*>(dlg->cmdGetTemp));
-        QCOMPARE(dlg->cmdGetTemp->nextInFocusChain(), static_cast<QWidget*>(dlg->cmdReset));
-        QCOMPARE(dlg->cmdReset->nextInFocusChain(), static_cast<QWidget*>(dlg->cmdClose));
+        QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
+        QCOMPARE(nextTabStop(dlg->cmdGetTemp), static_cast<QWidget*>(dlg->cmdReset));
+        QCOMPARE(nextTabStop(dlg->cmdReset), static_cast<QWidget*>(dlg->cmdClose));
         // A not-found call leaves its message; the next opening starts afresh.
         dlg->txtTemplate->setText(QStringLiteral("NOPE"));
         dlg->cmdGetTemp->click();
@@ -980,6 +989,24 @@ void tst_templating::missingWordProcessorIsReportedAndNextCallWorks() {
     QCOMPARE(TestApp::shownTexts(), QStringList());
     QCOMPARE(w->Label10->text(), mdWord::FoundMessage());
 #endif
+}
+
+void tst_templating::alertWithoutSoundDeviceIsSilent() {
+    // The real player, here without any audio device: the alert and a missing file both return at
+    // once and leave the application working.
+    platform::Sound::setTestMode(false);
+    QVERIFY(QFile::copy(QStringLiteral(QW_RESOURCES_DIR "/alert.wav"),
+                        modMain::AppPath() + QStringLiteral("/alert.wav")));
+    mdWord::PlayAlert();
+    mdWord::PlayAlert();
+    platform::Sound::play(modMain::AppPath() + QStringLiteral("/missing.wav"));
+    QCoreApplication::processEvents();
+    mdWord::PlayAlert();
+    platform::Sound::setTestMode(true);
+    frmCallTemp dlg;
+    dlg.txtTemplate->setText(QStringLiteral("NOPE"));
+    dlg.cmdGetTemp->click();
+    QCOMPARE(dlg.Label1->text(), mdWord::NotFoundMessage());
 }
 
 // ---------------------------------------------------------------------------------------------------
