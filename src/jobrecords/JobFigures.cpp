@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <limits>
+#include <utility>
 
 namespace JobFigures {
 
@@ -66,16 +67,19 @@ bool readAmount(const QString& text, Currency* out) {
     const QLocale loc;
     QString s = text;
     const bool negative = s.contains(QLatin1Char('(')) || s.contains(QLatin1Char('-')) ||
+                          s.contains(QChar(0x2212)) ||
                           (!loc.negativeSign().isEmpty() && s.contains(loc.negativeSign()));
     s.remove(loc.currencySymbol());
     s.remove(loc.currencySymbol(QLocale::CurrencyIsoCode));
     s.remove(loc.groupSeparator());
-    s.remove(QRegularExpression(QStringLiteral("[\\s()\\-\\x{2212}]")));
-    if (!loc.negativeSign().isEmpty())
-        s.remove(loc.negativeSign());
     s.replace(loc.decimalPoint(), QStringLiteral("."));
+    // What is left around the number (blanks of any kind, signs, brackets) is no part of it.
+    QString number;
+    for (const QChar c : std::as_const(s))
+        if (c.isDigit() || c == QLatin1Char('.'))
+            number.append(c);
     Currency c;
-    if (s.isEmpty() || !Currency::parse(s, &c))
+    if (number.isEmpty() || !Currency::parse(number, &c))
         return false;
     if (negative)
         c.units = -c.units;

@@ -1,0 +1,52 @@
+#include "JobCycle.h"
+
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+
+namespace JobCycle {
+
+frmJobs* loadJob(long jobId, const QDate& day) {
+    frmJobs* jobs = frmJobs::ensure();
+    jobs->ShowList(QStringLiteral("job"), day);
+    GridModel* model = jobs->gridModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->data(model->index(r, 0), Qt::EditRole).toLongLong() == jobId) {
+            jobs->dgList->setCurrentIndex(model->index(r, 0));
+            jobs->GridClick();
+            return jobs;
+        }
+    }
+    qWarning("job %ld is not listed on %s", jobId, qPrintable(day.toString()));
+    return jobs;
+}
+
+QString clock(const frmJobs* jobs) {
+    return jobs->lblHr->text() + QLatin1Char(':') + jobs->lblMin->text() + QLatin1Char(':') +
+           jobs->lblSec->text();
+}
+
+void tick(frmJobs* jobs, int times) {
+    for (int i = 0; i < times; ++i)
+        jobs->Timer1_Timer();
+}
+
+bool focus(QWidget* w) {
+    QWidget* win = w->window();
+    win->show();
+    win->activateWindow();
+    win->raise();
+    if (!QTest::qWaitForWindowActive(win))
+        return false;
+    w->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+}
+
+QColor background(const QWidget* w) {
+    return w->palette().color(QPalette::Base);
+}
+
+} // namespace JobCycle

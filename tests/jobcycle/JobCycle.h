@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+
+class frmJobs;
+class QWidget;
+
+// What the job-cycle tests share: loading a job the way the user does, the clock, the focus.
+namespace JobCycle {
+
+// Lists the day's jobs and clicks the job's row, as the user picks a job to work on.
+frmJobs* loadJob(long jobId, const QDate& day);
+// The clock as its three labels show it, "h:m:s".
+QString clock(const frmJobs* jobs);
+void tick(frmJobs* jobs, int times);
+// Gives the widget the keyboard focus in its active window; false when it did not get it.
+bool focus(QWidget* w);
+QColor background(const QWidget* w);
+const QColor kYellow(255, 255, 192);
+
+} // namespace JobCycle
