@@ -50,46 +50,41 @@ const int kFieldLeft[] = {240, 2040, 240, 2040, 240, 2040, 3720};
 const int kFieldTop[] = {480, 480, 720, 720, 960, 960, 960};
 
 // Sunday = 1 ... Saturday = 7
-int weekday(const QDate& d) { return d.dayOfWeek() % 7 + 1; }
+int weekday(const QDate& d) {
+    return d.dayOfWeek() % 7 + 1;
+}
 
-template <typename T>
-T* make(QWidget* parent, const QString& name)
-{
+template <typename T> T* make(QWidget* parent, const QString& name) {
     auto* w = new T(parent);
     w->setObjectName(name);
     return w;
 }
 
-QRadioButton* option(QWidget* parent, const QString& name, const QString& caption)
-{
+QRadioButton* option(QWidget* parent, const QString& name, const QString& caption) {
     auto* b = make<QRadioButton>(parent, name);
     b->setText(caption);
     return b;
 }
 
-QFrame* borderless(QWidget* parent, const QString& name)
-{
+QFrame* borderless(QWidget* parent, const QString& name) {
     auto* f = make<QFrame>(parent, name);
     f->setFrameShape(QFrame::NoFrame);
     return f;
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& caption)
-{
+QLabel* label(QWidget* parent, const QString& name, const QString& caption) {
     auto* l = make<QLabel>(parent, name);
     l->setText(caption);
     return l;
 }
 
-QComboBox* dropDownList(QWidget* parent, const QString& name)
-{
+QComboBox* dropDownList(QWidget* parent, const QString& name) {
     auto* c = make<QComboBox>(parent, name);
     c->setEditable(false);
     return c;
 }
 
-QDateEdit* picker(QWidget* parent, const QString& name)
-{
+QDateEdit* picker(QWidget* parent, const QString& name) {
     auto* d = make<QDateEdit>(parent, name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("M/d/yyyy"));
@@ -97,16 +92,14 @@ QDateEdit* picker(QWidget* parent, const QString& name)
     return d;
 }
 
-void setBold(QWidget* w, bool bold)
-{
+void setBold(QWidget* w, bool bold) {
     QFont f = w->font();
     f.setBold(bold);
     w->setFont(f);
 }
 
 // A frame with a bold caption; its contents are set back to the ordinary font one by one.
-QGroupBox* boldFrame(QWidget* parent, const QString& name, const QString& caption)
-{
+QGroupBox* boldFrame(QWidget* parent, const QString& name, const QString& caption) {
     auto* g = make<QGroupBox>(parent, name);
     g->setTitle(caption);
     setBold(g, true);
@@ -116,16 +109,14 @@ QGroupBox* boldFrame(QWidget* parent, const QString& name, const QString& captio
 } // namespace
 
 frmReport::frmReport(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Configure Report"));
     buildControls();
     Form_Load();
 }
 
-void frmReport::buildControls()
-{
+void frmReport::buildControls() {
     setFixedSize(Twips::toPx(5895), Twips::toPx(6495));
 
     Frame2 = borderless(this, QStringLiteral("Frame2"));
@@ -168,7 +159,8 @@ void frmReport::buildControls()
     Label3 = label(Frame2, QStringLiteral("Label3"),
                    QStringLiteral("Summary reports include job count and total $ for period only. "));
     place(Label3, 120, 2040, 4350, 255);
-    Label4 = label(Frame2, QStringLiteral("Label4"), QStringLiteral("Detail reports include the fields you select below."));
+    Label4 = label(Frame2, QStringLiteral("Label4"),
+                   QStringLiteral("Detail reports include the fields you select below."));
     place(Label4, 120, 2280, 3435, 255);
 
     frInclude = boldFrame(Frame2, QStringLiteral("frInclude"), QStringLiteral("Fields to include"));
@@ -190,8 +182,9 @@ void frmReport::buildControls()
 
     frPeriod = boldFrame(Frame2, QStringLiteral("frPeriod"), QStringLiteral("Period"));
     place(frPeriod, 120, 3840, 5415, 1335);
-    const QString rangeCaption[] = {QStringLiteral("Today"), QStringLiteral("This Week"), QStringLiteral("This Month"),
-                                    QStringLiteral("From/To"), QStringLiteral("Other")};
+    const QString rangeCaption[] = {QStringLiteral("Today"), QStringLiteral("This Week"),
+                                    QStringLiteral("This Month"), QStringLiteral("From/To"),
+                                    QStringLiteral("Other")};
     const int rangeLeft[] = {240, 1080, 2400, 240, 240};
     const int rangeTop[] = {240, 240, 240, 960, 600};
     const int rangeWidth[] = {840, 1320, 1335, 1080, 1080};
@@ -252,12 +245,12 @@ void frmReport::buildControls()
     connect(dtpOther, &QDateEdit::dateChanged, this, selects(optRange[4]));
 }
 
-void frmReport::Form_Load()
-{
+void frmReport::Form_Load() {
     Connection cn;
     Recordset rs;
     DbError err;
-    bool ok = cn.Open(modMain::sDBConn, &err) && rs.Open(cn, QStringLiteral("select id,acctname from jobacct"), {}, &err);
+    bool ok = cn.Open(modMain::sDBConn, &err) &&
+              rs.Open(cn, QStringLiteral("select id,acctname from jobacct"), {}, &err);
     if (ok) {
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             cmbClientSumm->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
@@ -280,8 +273,7 @@ void frmReport::Form_Load()
         modMain::ErrorReport(err, QStringLiteral("Form_Load"), kForm);
 }
 
-QString frmReport::GetPeriod(QVariantList* params)
-{
+QString frmReport::GetPeriod(QVariantList* params) {
     const QDate today = platform::Clock::today();
     auto between = [&](const QDate& first, const QDate& last) {
         *params << first << last;
@@ -298,8 +290,9 @@ QString frmReport::GetPeriod(QVariantList* params)
         return between(today.addDays(-(w - 1)), today.addDays(7 - w));
     }
     if (optRange[2]->isChecked())
-        return between(QDate(today.year(), today.month(), 1),
-                       QDate(today.year(), today.month(), frmJobs::FindLast(today.month(), today.year()).toInt()));
+        return between(
+            QDate(today.year(), today.month(), 1),
+            QDate(today.year(), today.month(), frmJobs::FindLast(today.month(), today.year()).toInt()));
     if (optRange[3]->isChecked())
         return between(dtpFrom->date(), dtpTo->date());
     if (optRange[4]->isChecked()) {
@@ -310,8 +303,7 @@ QString frmReport::GetPeriod(QVariantList* params)
     return QString();
 }
 
-bool frmReport::BuildReport(Request* r)
-{
+bool frmReport::BuildReport(Request* r) {
     sPeriod1.clear();
     sPeriod2.clear();
     *r = Request();
@@ -335,7 +327,8 @@ bool frmReport::BuildReport(Request* r)
     const QString name = list->currentText();
 
     if (summary) {
-        r->sQry = QStringLiteral("SELECT count(jobs.jobreference),") + QStringLiteral("sum(jobs.joblines * accttype.acctrate) ") +
+        r->sQry = QStringLiteral("SELECT count(jobs.jobreference),") +
+                  QStringLiteral("sum(jobs.joblines * accttype.acctrate) ") +
                   QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
         r->sQry += GetPeriod(&r->params) + selection;
         r->sHeader = QStringLiteral("Job Count,Total Jobs");
@@ -374,8 +367,7 @@ bool frmReport::BuildReport(Request* r)
     return true;
 }
 
-void frmReport::cmdProcess_Click()
-{
+void frmReport::cmdProcess_Click() {
     Request r;
     if (!BuildReport(&r))
         return;
@@ -383,4 +375,6 @@ void frmReport::cmdProcess_Click()
     FillReport(r.sReportType, r.sReportTitle, r.sMode, r.sQry, r.params, r.sHeader, r.sPeriod1, r.sPeriod2);
 }
 
-void frmReport::cmdCancel_Click() { close(); }
+void frmReport::cmdCancel_Click() {
+    close();
+}

@@ -41,9 +41,9 @@ public:
     // Runs the query and writes the report workbook, then opens, prints or saves it by sMode
     // ("Open", "Print", "Save", "Both"). Failures are shown with the error report; nothing of a
     // failed report is left in the reports folder.
-    void FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode, const QString& sQry,
-                    const QVariantList& params, const QString& sHeader, const QString& sPeriod1,
-                    const QString& sPeriod2);
+    void FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode,
+                    const QString& sQry, const QVariantList& params, const QString& sHeader,
+                    const QString& sPeriod1, const QString& sPeriod2);
 
     // AppPath + "/reports/" + title (characters a file name may not hold replaced by "_") + "_MMDD.xls".
     static QString ReportFileName(const QString& sReportTitle, const QDate& today);

@@ -54,16 +54,14 @@ public:
 };
 
 // The office writes numbers, texts and dates; money is a number to it.
-QVariant sheetValue(const QVariant& v)
-{
+QVariant sheetValue(const QVariant& v) {
     if (v.userType() == qMetaTypeId<Currency>())
         return v.value<Currency>().toDouble();
     return v;
 }
 
 // A whole number of copies from 1 to 99, as typed.
-bool copiesFrom(const QString& text, int* copies)
-{
+bool copiesFrom(const QString& text, int* copies) {
     static const QRegularExpression digits(QStringLiteral("^\\s*\\d{1,2}\\s*$"));
     if (!digits.match(text).hasMatch())
         return false;
@@ -71,17 +69,20 @@ bool copiesFrom(const QString& text, int* copies)
     return *copies >= 1;
 }
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 #ifdef QW_HAVE_OFFICE
 
-Failure failure(const office::Error& e) { return {e.number, e.description}; }
+Failure failure(const office::Error& e) {
+    return {e.number, e.description};
+}
 
 // A report written on the same month and day of an earlier year has the name today's report gets.
 // That earlier file is kept under its name with its year added (and a number, should that name be
 // taken too); a file of the name from this year is today's own and is replaced.
-Failure spareEarlierYear(const QString& target, QString* keptAs)
-{
+Failure spareEarlierYear(const QString& target, QString* keptAs) {
     keptAs->clear();
     const QFileInfo fi(target);
     if (!fi.exists())
@@ -94,9 +95,10 @@ Failure spareEarlierYear(const QString& target, QString* keptAs)
     for (int n = 2; QFileInfo::exists(kept); ++n)
         kept = stem + QStringLiteral(" (%1).xls").arg(n);
     if (!QFile::rename(target, kept))
-        return {office::SaveFailed, QStringLiteral("The report of %1 could not be kept as %2, so %3 was not replaced.")
-                                        .arg(year)
-                                        .arg(native(kept), native(target))};
+        return {office::SaveFailed,
+                QStringLiteral("The report of %1 could not be kept as %2, so %3 was not replaced.")
+                    .arg(year)
+                    .arg(native(kept), native(target))};
     *keptAs = kept;
     return {};
 }
@@ -104,9 +106,7 @@ Failure spareEarlierYear(const QString& target, QString* keptAs)
 // Runs the steps in order and stops at the first that fails.
 class Steps {
 public:
-    template <typename F>
-    Steps& then(F step)
-    {
+    template <typename F> Steps& then(F step) {
         if (!m_error)
             m_error = step();
         return *this;
@@ -117,8 +117,7 @@ private:
     office::Error m_error;
 };
 
-office::Error fillSheet(office::Workbook& wb, const Layout& l)
-{
+office::Error fillSheet(office::Workbook& wb, const Layout& l) {
     const int headerCount = int(l.headers.size());
     Steps s;
     s.then([&] { return wb.open(frmReport::ReportWorkbook(), office::Workbook::OpenMode::AsTemplate); })
@@ -138,8 +137,7 @@ office::Error fillSheet(office::Workbook& wb, const Layout& l)
     return s.error();
 }
 
-office::Error save(office::Workbook& wb, const QString& target)
-{
+office::Error save(office::Workbook& wb, const QString& target) {
     QString kept;
     if (Failure f = spareEarlierYear(target, &kept))
         return {f.number, f.description};
@@ -149,8 +147,7 @@ office::Error save(office::Workbook& wb, const QString& target)
     return e;
 }
 
-Failure writeReport(const Layout& l, const QString& sMode, int copies, const QString& target)
-{
+Failure writeReport(const Layout& l, const QString& sMode, int copies, const QString& target) {
     const bool printing = sMode == QLatin1String("Print") || sMode == QLatin1String("Both");
     const bool saving = sMode == QLatin1String("Save") || sMode == QLatin1String("Both");
     // What can be known beforehand is checked before the office starts, so a report that cannot be
@@ -163,8 +160,9 @@ Failure writeReport(const Layout& l, const QString& sMode, int copies, const QSt
             return {office::SaveFailed,
                     QStringLiteral("The reports folder %1 does not exist.").arg(native(folder.filePath()))};
         if (!folder.isWritable())
-            return {office::SaveFailed,
-                    QStringLiteral("The reports folder %1 cannot be written to.").arg(native(folder.filePath()))};
+            return {
+                office::SaveFailed,
+                QStringLiteral("The reports folder %1 cannot be written to.").arg(native(folder.filePath()))};
     }
 
     office::Workbook wb;
@@ -189,8 +187,7 @@ Failure writeReport(const Layout& l, const QString& sMode, int copies, const QSt
 
 #else
 
-Failure writeReport(const Layout&, const QString&, int, const QString&)
-{
+Failure writeReport(const Layout&, const QString&, int, const QString&) {
     return {2001, QStringLiteral("This build of the application cannot reach LibreOffice.")};
 }
 
@@ -198,22 +195,24 @@ Failure writeReport(const Layout&, const QString&, int, const QString&)
 
 } // namespace
 
-QString frmReport::ReportWorkbook() { return modMain::AppPath() + QStringLiteral("/templates/Report.xls"); }
+QString frmReport::ReportWorkbook() {
+    return modMain::AppPath() + QStringLiteral("/templates/Report.xls");
+}
 
-QString frmReport::ReportFileName(const QString& sReportTitle, const QDate& today)
-{
+QString frmReport::ReportFileName(const QString& sReportTitle, const QDate& today) {
     QString fileTitle = sReportTitle;
     for (const QChar c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
         fileTitle.replace(c, QLatin1Char('_'));
-    const QString mmdd =
-        QStringLiteral("%1%2").arg(today.month(), 2, 10, QLatin1Char('0')).arg(today.day(), 2, 10, QLatin1Char('0'));
-    return modMain::AppPath() + QStringLiteral("/reports/") + fileTitle + QLatin1Char('_') + mmdd + QStringLiteral(".xls");
+    const QString mmdd = QStringLiteral("%1%2")
+                             .arg(today.month(), 2, 10, QLatin1Char('0'))
+                             .arg(today.day(), 2, 10, QLatin1Char('0'));
+    return modMain::AppPath() + QStringLiteral("/reports/") + fileTitle + QLatin1Char('_') + mmdd +
+           QStringLiteral(".xls");
 }
 
 void frmReport::FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode,
                            const QString& sQry, const QVariantList& params, const QString& sHeader,
-                           const QString& sPeriod1, const QString& sPeriod2)
-{
+                           const QString& sPeriod1, const QString& sPeriod2) {
     Recordset rs;
     DbError err;
     bool read = false;

@@ -33,8 +33,9 @@ using platform::MessageBox;
 namespace {
 
 const QString kNoResults = QStringLiteral("The search criteria you enter returned no results.");
-const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),sum(jobs.joblines * accttype.acctrate)  "
-                                             "from jobs,accttype where jobs.jobtypeid=accttype.id");
+const QString kSummaryQuery =
+    QStringLiteral("SELECT count(jobs.jobreference),sum(jobs.joblines * accttype.acctrate)  "
+                   "from jobs,accttype where jobs.jobtypeid=accttype.id");
 const QString kDetailTail = QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
@@ -46,8 +47,7 @@ struct Data {
     long slashRadiology = 0;
 };
 
-Data addReferenceData()
-{
+Data addReferenceData() {
     Data d;
     d.acme = TestApp::addClient(QStringLiteral("Acme Clinic"));
     d.slash = TestApp::addClient(QStringLiteral("North/South: \"Care\"?"));
@@ -60,26 +60,23 @@ Data addReferenceData()
     return d;
 }
 
-double amount(const QVariant& v)
-{
+double amount(const QVariant& v) {
     return v.userType() == qMetaTypeId<Currency>() ? v.value<Currency>().toDouble() : v.toDouble();
 }
 
-QByteArray fileHash(const QString& path)
-{
+QByteArray fileHash(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-QStringList reportFiles()
-{
-    return QDir(modMain::AppPath() + QStringLiteral("/reports")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+QStringList reportFiles() {
+    return QDir(modMain::AppPath() + QStringLiteral("/reports"))
+        .entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-bool processAlive(qint64 pid)
-{
+bool processAlive(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return false;
@@ -88,8 +85,7 @@ bool processAlive(qint64 pid)
     return close > 0 && s.mid(close + 2, 1) != "Z";
 }
 
-void pick(QComboBox* list, const QString& text)
-{
+void pick(QComboBox* list, const QString& text) {
     const int i = list->findText(text);
     QVERIFY2(i >= 0, qPrintable(text));
     list->setCurrentIndex(i);
@@ -100,29 +96,25 @@ struct Sheet {
     office::Workbook wb;
     QString error;
 
-    explicit Sheet(const QString& path)
-    {
+    explicit Sheet(const QString& path) {
         office::Error e = wb.open(path, office::Workbook::OpenMode::AsTemplate);
         if (!e)
             e = wb.activateSheet(QStringLiteral("Report"));
         error = e.description;
     }
-    office::CellInfo at(int row, int column)
-    {
+    office::CellInfo at(int row, int column) {
         office::CellInfo c;
         wb.cell(row, column, &c);
         return c;
     }
     QString text(int row, int column) { return at(row, column).text; }
-    bool bold(int r1, int c1, int r2, int c2)
-    {
+    bool bold(int r1, int c1, int r2, int c2) {
         bool b = false;
         wb.isBold(r1, c1, r2, c2, &b);
         return b;
     }
     // The row whose column A holds the text, or 0.
-    int rowOf(const QString& reference)
-    {
+    int rowOf(const QString& reference) {
         for (int r = 4; r < 100; ++r)
             if (text(r, 1) == reference)
                 return r;
@@ -130,7 +122,9 @@ struct Sheet {
     }
 };
 
-QString printDir() { return qEnvironmentVariable("QW_CUPS_DIR"); }
+QString printDir() {
+    return qEnvironmentVariable("QW_CUPS_DIR");
+}
 
 } // namespace
 
@@ -182,9 +176,9 @@ private slots:
     void secondReportAfterTheOfficeWasKilled();
 
 private:
-    QString m_templateCopy;  // the shipped Report.xls
+    QString m_templateCopy; // the shipped Report.xls
     QByteArray m_templateHash;
-    QString m_shown;         // the last file handed to the user's program
+    QString m_shown; // the last file handed to the user's program
     QTemporaryDir m_scratch;
 
     void installTemplate();
@@ -195,8 +189,7 @@ private:
     QString errorText(long number, const QString& description) const;
 };
 
-void tst_reporting::initTestCase()
-{
+void tst_reporting::initTestCase() {
     TestApp::initTestCase();
     m_templateCopy = QStringLiteral(QW_SOURCE_DIR "/resources/Report.xls");
     QVERIFY2(QFileInfo::exists(m_templateCopy), qPrintable(m_templateCopy));
@@ -207,18 +200,18 @@ void tst_reporting::initTestCase()
     });
 }
 
-void tst_reporting::init()
-{
+void tst_reporting::init() {
     TestApp::freshAppFolder();
     installTemplate();
     m_shown.clear();
     TestApp::setToday(QDate(2024, 2, 14));
 }
 
-void tst_reporting::cleanup() { office::setOfficeProgram(QString()); }
+void tst_reporting::cleanup() {
+    office::setOfficeProgram(QString());
+}
 
-void tst_reporting::installTemplate()
-{
+void tst_reporting::installTemplate() {
     const QString target = frmReport::ReportWorkbook();
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile::remove(target);
@@ -226,8 +219,7 @@ void tst_reporting::installTemplate()
     QVERIFY(QDir().mkpath(modMain::AppPath() + QStringLiteral("/reports")));
 }
 
-frmReport::Request tst_reporting::request(frmReport& dlg)
-{
+frmReport::Request tst_reporting::request(frmReport& dlg) {
     frmReport::Request r;
     MessageBox::clear();
     if (!dlg.BuildReport(&r))
@@ -235,8 +227,7 @@ frmReport::Request tst_reporting::request(frmReport& dlg)
     return r;
 }
 
-void tst_reporting::createReport(frmReport& dlg, const QString& mode)
-{
+void tst_reporting::createReport(frmReport& dlg, const QString& mode) {
     if (mode == QLatin1String("Open"))
         dlg.optOpen->setChecked(true);
     else if (mode == QLatin1String("Print"))
@@ -249,25 +240,28 @@ void tst_reporting::createReport(frmReport& dlg, const QString& mode)
     dlg.cmdProcess->click();
 }
 
-void tst_reporting::expectOnlyBoxes(const QStringList& texts) { QCOMPARE(TestApp::shownTexts(), texts); }
+void tst_reporting::expectOnlyBoxes(const QStringList& texts) {
+    QCOMPARE(TestApp::shownTexts(), texts);
+}
 
-QString tst_reporting::errorText(long number, const QString& description) const
-{
-    return QStringLiteral("Error %1 (%2) in procedure FillReport of Form frmReport").arg(number).arg(description);
+QString tst_reporting::errorText(long number, const QString& description) const {
+    return QStringLiteral("Error %1 (%2) in procedure FillReport of Form frmReport")
+        .arg(number)
+        .arg(description);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void tst_reporting::controlsStandWhereTheyBelong_data()
-{
+void tst_reporting::controlsStandWhereTheyBelong_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("left");  // -1: not fixed
+    QTest::addColumn<int>("left"); // -1: not fixed
     QTest::addColumn<int>("top");
 
     auto row = [](const char* name, const char* parent, const QString& caption, int left, int top) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption << left << top;
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption << left
+                            << top;
     };
     row("Frame2", "frmReport", QString(), 120, 0);
     row("optSummary", "Frame2", QStringLiteral("Summary totals by "), 240, 240);
@@ -282,10 +276,12 @@ void tst_reporting::controlsStandWhereTheyBelong_data()
     row("cmbClientDet", "Frame1(1)", QString(), 120, 360);
     row("optAcct(1)", "Frame1(1)", QStringLiteral("Account/type"), 120, 720);
     row("cmbAcctDet", "Frame1(1)", QString(), 120, 960);
-    row("Label3", "Frame2", QStringLiteral("Summary reports include job count and total $ for period only. "), 120, 2040);
+    row("Label3", "Frame2", QStringLiteral("Summary reports include job count and total $ for period only. "),
+        120, 2040);
     row("Label4", "Frame2", QStringLiteral("Detail reports include the fields you select below."), 120, 2280);
     row("frInclude", "Frame2", QStringLiteral("Fields to include"), 120, 2520);
-    row("Label2", "frInclude", QStringLiteral("By default, Reference ID will be included on Detail  reports."), 120, 240);
+    row("Label2", "frInclude",
+        QStringLiteral("By default, Reference ID will be included on Detail  reports."), 120, 240);
     row("chkChar", "frInclude", QStringLiteral("Character count:"), -1, 480);
     row("chkLine", "frInclude", QStringLiteral("Line count:"), -1, 480);
     row("chkRate", "frInclude", QStringLiteral("Job Rate:"), -1, 720);
@@ -313,8 +309,7 @@ void tst_reporting::controlsStandWhereTheyBelong_data()
     row("cmdCancel", "frControls", QStringLiteral("Close"), 3000, 480);
 }
 
-void tst_reporting::controlsStandWhereTheyBelong()
-{
+void tst_reporting::controlsStandWhereTheyBelong() {
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QString, caption);
@@ -342,7 +337,7 @@ void tst_reporting::controlsStandWhereTheyBelong()
     QCOMPARE(text, caption);
     if (auto* c = qobject_cast<QCheckBox*>(w)) {
         QVERIFY(!c->isChecked());
-        QCOMPARE(c->layoutDirection(), Qt::RightToLeft);  // caption left of the box
+        QCOMPARE(c->layoutDirection(), Qt::RightToLeft); // caption left of the box
     }
     if (auto* c = qobject_cast<QComboBox*>(w))
         QVERIFY(!c->isEditable());
@@ -351,8 +346,7 @@ void tst_reporting::controlsStandWhereTheyBelong()
     QCOMPARE(w->font().bold(), boldOnes.contains(name));
 }
 
-void tst_reporting::optionGroupsAreIndependent()
-{
+void tst_reporting::optionGroupsAreIndependent() {
     frmReport dlg;
     // The creation state.
     QVERIFY(dlg.optSummary->isChecked());
@@ -375,8 +369,7 @@ void tst_reporting::optionGroupsAreIndependent()
     QVERIFY(!dlg.optOpen->isChecked());
 }
 
-void tst_reporting::listsHoldEveryClientAndTypeWithNothingPicked()
-{
+void tst_reporting::listsHoldEveryClientAndTypeWithNothingPicked() {
     const Data d = addReferenceData();
     frmReport dlg;
     for (QComboBox* list : {dlg.cmbClientSumm, dlg.cmbClientDet}) {
@@ -398,8 +391,7 @@ void tst_reporting::listsHoldEveryClientAndTypeWithNothingPicked()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_reporting::nothingPickedAsksForAPick_data()
-{
+void tst_reporting::nothingPickedAsksForAPick_data() {
     QTest::addColumn<bool>("summary");
     QTest::addColumn<bool>("byClient");
     QTest::addColumn<QString>("list");
@@ -409,8 +401,7 @@ void tst_reporting::nothingPickedAsksForAPick_data()
     QTest::newRow("detail by type") << false << false << QStringLiteral("cmbAcctDet");
 }
 
-void tst_reporting::nothingPickedAsksForAPick()
-{
+void tst_reporting::nothingPickedAsksForAPick() {
     QFETCH(bool, summary);
     QFETCH(bool, byClient);
     QFETCH(QString, list);
@@ -437,20 +428,19 @@ void tst_reporting::nothingPickedAsksForAPick()
     QVERIFY(dlg.isVisible());
 }
 
-void tst_reporting::summaryQueries_data()
-{
+void tst_reporting::summaryQueries_data() {
     QTest::addColumn<bool>("byClient");
     QTest::addColumn<QString>("pickText");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("selection");
-    QTest::newRow("by client") << true << QStringLiteral("Acme Clinic") << QStringLiteral("Acme Clinic Summary")
+    QTest::newRow("by client") << true << QStringLiteral("Acme Clinic")
+                               << QStringLiteral("Acme Clinic Summary")
                                << QStringLiteral(" AND jobs.jobacctid=?");
     QTest::newRow("by type") << false << QStringLiteral("Cardio") << QStringLiteral("Cardio Summary")
                              << QStringLiteral(" AND jobs.jobtypeid=?");
 }
 
-void tst_reporting::summaryQueries()
-{
+void tst_reporting::summaryQueries() {
     QFETCH(bool, byClient);
     QFETCH(QString, pickText);
     QFETCH(QString, title);
@@ -474,31 +464,32 @@ void tst_reporting::summaryQueries()
     QVERIFY(r.sPeriod2.isEmpty());
 }
 
-void tst_reporting::detailFieldsAndHeaders_data()
-{
+void tst_reporting::detailFieldsAndHeaders_data() {
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<QString>("pieces");
     QTest::addColumn<QString>("header");
     QTest::newRow("none") << QStringList() << QString() << QString();
     QTest::newRow("total alone") << QStringList{QStringLiteral("chkTotal")}
-                                 << QStringLiteral(",jobs.joblines * accttype.acctrate") << QStringLiteral("Total");
+                                 << QStringLiteral(",jobs.joblines * accttype.acctrate")
+                                 << QStringLiteral("Total");
     QTest::newRow("lines and total") << QStringList{QStringLiteral("chkTotal"), QStringLiteral("chkLine")}
                                      << QStringLiteral(",jobs.joblines,jobs.joblines * accttype.acctrate")
                                      << QStringLiteral("Lines,Job Total");
     QTest::newRow("total then later fields")
         << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkTotal")}
-        << QStringLiteral(",jobs.joblines * accttype.acctrate,jobs.jobuploaded") << QStringLiteral("Total,Submitted");
+        << QStringLiteral(",jobs.joblines * accttype.acctrate,jobs.jobuploaded")
+        << QStringLiteral("Total,Submitted");
     QTest::newRow("every field, ticked backwards")
-        << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"), QStringLiteral("chkStart"),
-                       QStringLiteral("chkTotal"),     QStringLiteral("chkRate"),   QStringLiteral("chkLine"),
+        << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"),
+                       QStringLiteral("chkStart"),     QStringLiteral("chkTotal"),
+                       QStringLiteral("chkRate"),      QStringLiteral("chkLine"),
                        QStringLiteral("chkChar")}
         << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,jobs.joblines * accttype.acctrate,"
                           "jobs.jobstart,jobs.joblength,jobs.jobuploaded")
         << QStringLiteral("Char #,Lines,Rate,Job Total,Job Start,Job Length,Submitted");
 }
 
-void tst_reporting::detailFieldsAndHeaders()
-{
+void tst_reporting::detailFieldsAndHeaders() {
     QFETCH(QStringList, ticked);
     QFETCH(QString, pieces);
     QFETCH(QString, header);
@@ -523,11 +514,10 @@ void tst_reporting::detailFieldsAndHeaders()
     QVERIFY(r.sPeriod2.isEmpty());
 }
 
-void tst_reporting::periods_data()
-{
+void tst_reporting::periods_data() {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<int>("option");
-    QTest::addColumn<QDate>("from");  // the pickers, for From/To
+    QTest::addColumn<QDate>("from"); // the pickers, for From/To
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QString>("clause");
     QTest::addColumn<QVariantList>("dates");
@@ -554,17 +544,17 @@ void tst_reporting::periods_data()
                                          << QVariantList{QDate(1900, 2, 1), QDate(1900, 2, 28)}
                                          << QStringLiteral("2/1/1900") << QStringLiteral("2/28/1900");
     QTest::newRow("month April") << QDate(2024, 4, 30) << 2 << none << none << between
-                                 << QVariantList{QDate(2024, 4, 1), QDate(2024, 4, 30)} << QStringLiteral("4/1/2024")
-                                 << QStringLiteral("4/30/2024");
+                                 << QVariantList{QDate(2024, 4, 1), QDate(2024, 4, 30)}
+                                 << QStringLiteral("4/1/2024") << QStringLiteral("4/30/2024");
     QTest::newRow("from/to reversed, not swapped")
         << QDate(2024, 2, 14) << 3 << QDate(2024, 3, 9) << QDate(2024, 1, 2) << between
-        << QVariantList{QDate(2024, 3, 9), QDate(2024, 1, 2)} << QStringLiteral("3/9/2024") << QStringLiteral("1/2/2024");
+        << QVariantList{QDate(2024, 3, 9), QDate(2024, 1, 2)} << QStringLiteral("3/9/2024")
+        << QStringLiteral("1/2/2024");
     QTest::newRow("other") << QDate(2024, 2, 14) << 4 << none << none << QStringLiteral(" AND jobdate=?")
                            << QVariantList{QDate(2024, 2, 14)} << QStringLiteral("2/14/2024") << QString();
 }
 
-void tst_reporting::periods()
-{
+void tst_reporting::periods() {
     QFETCH(QDate, today);
     QFETCH(int, option);
     QFETCH(QDate, from);
@@ -589,8 +579,7 @@ void tst_reporting::periods()
     QCOMPARE(r.sPeriod2, period2);
 }
 
-void tst_reporting::periodTextsAreSetAfreshEachReport()
-{
+void tst_reporting::periodTextsAreSetAfreshEachReport() {
     addReferenceData();
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
@@ -606,24 +595,22 @@ void tst_reporting::periodTextsAreSetAfreshEachReport()
     QVERIFY(dlg.optRange[0]->isChecked());
 }
 
-void tst_reporting::builtQueriesSelectTheRightJobs_data()
-{
+void tst_reporting::builtQueriesSelectTheRightJobs_data() {
     QTest::addColumn<bool>("summary");
     QTest::addColumn<int>("option");
-    QTest::addColumn<QStringList>("references");  // detail: the jobs found; summary: the count
+    QTest::addColumn<QStringList>("references"); // detail: the jobs found; summary: the count
 
     QTest::newRow("detail today") << false << 0 << QStringList{QStringLiteral("W-14")};
     QTest::newRow("detail week includes both ends")
         << false << 1 << QStringList{QStringLiteral("W-11"), QStringLiteral("W-14"), QStringLiteral("W-17")};
     QTest::newRow("detail month includes both ends")
-        << false << 2
-        << QStringList{QStringLiteral("W-01"), QStringLiteral("W-10"), QStringLiteral("W-11"), QStringLiteral("W-14"),
-                       QStringLiteral("W-17"), QStringLiteral("W-18"), QStringLiteral("W-29")};
+        << false << 2 << QStringList{QStringLiteral("W-01"), QStringLiteral("W-10"), QStringLiteral("W-11"),
+                                     QStringLiteral("W-14"), QStringLiteral("W-17"), QStringLiteral("W-18"),
+                                     QStringLiteral("W-29")};
     QTest::newRow("summary week") << true << 1 << QStringList{QStringLiteral("3")};
 }
 
-void tst_reporting::builtQueriesSelectTheRightJobs()
-{
+void tst_reporting::builtQueriesSelectTheRightJobs() {
     QFETCH(bool, summary);
     QFETCH(int, option);
     QFETCH(QStringList, references);
@@ -650,8 +637,7 @@ void tst_reporting::builtQueriesSelectTheRightJobs()
         QCOMPARE(amount(rs.value(0, 1)), 3 * 8 * 0.125);
 }
 
-void tst_reporting::pickingADateSelectsItsPeriod()
-{
+void tst_reporting::pickingADateSelectsItsPeriod() {
     frmReport dlg;
     dlg.dtpOther->setDate(QDate(2024, 1, 5));
     QVERIFY(dlg.optRange[4]->isChecked());
@@ -663,8 +649,7 @@ void tst_reporting::pickingADateSelectsItsPeriod()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_reporting::copiesBoxHighlightsWhileFocused()
-{
+void tst_reporting::copiesBoxHighlightsWhileFocused() {
     frmReport dlg;
     dlg.show();
     QApplication::setActiveWindow(&dlg);
@@ -678,8 +663,7 @@ void tst_reporting::copiesBoxHighlightsWhileFocused()
     QCOMPARE(dlg.txtPrint->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-void tst_reporting::modeWordBeforeEveryReport_data()
-{
+void tst_reporting::modeWordBeforeEveryReport_data() {
     QTest::addColumn<QString>("mode");
     QTest::newRow("Open to edit") << QStringLiteral("Open");
     QTest::newRow("Print Only") << QStringLiteral("Print");
@@ -687,8 +671,7 @@ void tst_reporting::modeWordBeforeEveryReport_data()
     QTest::newRow("Print & Save") << QStringLiteral("Both");
 }
 
-void tst_reporting::modeWordBeforeEveryReport()
-{
+void tst_reporting::modeWordBeforeEveryReport() {
     QFETCH(QString, mode);
     addReferenceData();
     office::shutdown();
@@ -708,8 +691,7 @@ void tst_reporting::modeWordBeforeEveryReport()
     QCOMPARE(dlg.cmbClientDet->currentText(), QStringLiteral("Acme Clinic"));
 }
 
-void tst_reporting::badCopiesGiveAMessageAndStartNothing_data()
-{
+void tst_reporting::badCopiesGiveAMessageAndStartNothing_data() {
     QTest::addColumn<QString>("copies");
     QTest::newRow("zero") << QStringLiteral("0");
     QTest::newRow("hundred") << QStringLiteral("100");
@@ -719,8 +701,7 @@ void tst_reporting::badCopiesGiveAMessageAndStartNothing_data()
     QTest::newRow("empty") << QString();
 }
 
-void tst_reporting::badCopiesGiveAMessageAndStartNothing()
-{
+void tst_reporting::badCopiesGiveAMessageAndStartNothing() {
     QFETCH(QString, copies);
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("R-1"), 10);
@@ -731,39 +712,39 @@ void tst_reporting::badCopiesGiveAMessageAndStartNothing()
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     dlg.txtPrint->setText(copies);
     createReport(dlg, QStringLiteral("Both"));
-    expectOnlyBoxes({QStringLiteral("Both"), QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
+    expectOnlyBoxes(
+        {QStringLiteral("Both"), QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
     QTRY_VERIFY(dlg.txtPrint->hasFocus());
     QVERIFY(!office::isRunning());
     QVERIFY(reportFiles().isEmpty());
 }
 
-void tst_reporting::fileNames_data()
-{
+void tst_reporting::fileNames_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("file");
     QTest::newRow("plain") << QStringLiteral("Acme Clinic Summary") << QDate(2004, 8, 7)
                            << QStringLiteral("Acme Clinic Summary_0807.xls");
-    QTest::newRow("two-digit month and day") << QStringLiteral("X Detail") << QDate(2024, 12, 25)
-                                             << QStringLiteral("X Detail_1225.xls");
-    QTest::newRow("every forbidden character") << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << QDate(2024, 1, 2)
-                                               << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
+    QTest::newRow("two-digit month and day")
+        << QStringLiteral("X Detail") << QDate(2024, 12, 25) << QStringLiteral("X Detail_1225.xls");
+    QTest::newRow("every forbidden character")
+        << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << QDate(2024, 1, 2)
+        << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
     QTest::newRow("dots and quotes stay") << QStringLiteral("Dr. O'Neil Detail") << QDate(2024, 1, 2)
                                           << QStringLiteral("Dr. O'Neil Detail_0102.xls");
 }
 
-void tst_reporting::fileNames()
-{
+void tst_reporting::fileNames() {
     QFETCH(QString, title);
     QFETCH(QDate, today);
     QFETCH(QString, file);
-    QCOMPARE(frmReport::ReportFileName(title, today), modMain::AppPath() + QStringLiteral("/reports/") + file);
+    QCOMPARE(frmReport::ReportFileName(title, today),
+             modMain::AppPath() + QStringLiteral("/reports/") + file);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void tst_reporting::savedSummaryReadsBack()
-{
+void tst_reporting::savedSummaryReadsBack() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 12), d.acme, d.acmeRadiology, QStringLiteral("A"), 10);
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeCardio, QStringLiteral("B"), 2);
@@ -799,8 +780,7 @@ void tst_reporting::savedSummaryReadsBack()
     QCOMPARE(format, QStringLiteral("@"));
 }
 
-void tst_reporting::summaryOfAnEmptyPeriod()
-{
+void tst_reporting::summaryOfAnEmptyPeriod() {
     addReferenceData();
     frmReport dlg;
     dlg.optAcct[0]->setChecked(true);
@@ -819,10 +799,10 @@ void tst_reporting::summaryOfAnEmptyPeriod()
     QCOMPARE(s.at(4, 3).type, office::CellInfo::Empty);
 }
 
-void tst_reporting::savedDetailReadsBack()
-{
+void tst_reporting::savedDetailReadsBack() {
     const Data d = addReferenceData();
-    const long zeros = TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("000123"), 10);
+    const long zeros =
+        TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("000123"), 10);
     TestApp::exec(QStringLiteral("update jobs set jobchar=?,jobstart=?,joblength=?,jobuploaded=? where id=?"),
                   {qlonglong(650), QDateTime(QDate(2024, 2, 14), QTime(9, 30, 15)), QStringLiteral("0:12:34"),
                    QStringLiteral("2/15/2024 8:00:00 AM"), qlonglong(zeros)});
@@ -846,14 +826,15 @@ void tst_reporting::savedDetailReadsBack()
     QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Detail Report"));
     QCOMPARE(s.at(1, 2).type, office::CellInfo::Empty);
     QCOMPARE(s.at(1, 3).type, office::CellInfo::Empty);
-    const QStringList headers = {QStringLiteral("Reference ID"), QStringLiteral("Char #"),    QStringLiteral("Lines"),
-                                 QStringLiteral("Rate"),         QStringLiteral("Job Total"), QStringLiteral("Job Start"),
+    const QStringList headers = {QStringLiteral("Reference ID"), QStringLiteral("Char #"),
+                                 QStringLiteral("Lines"),        QStringLiteral("Rate"),
+                                 QStringLiteral("Job Total"),    QStringLiteral("Job Start"),
                                  QStringLiteral("Job Length"),   QStringLiteral("Submitted")};
     for (int c = 0; c < headers.size(); ++c)
         QCOMPARE(s.text(3, c + 1), headers.at(c));
     QVERIFY(s.bold(1, 1, 3, 9));
     QVERIFY(!s.bold(4, 1, 4, 1));
-    QCOMPARE(s.at(6, 1).type, office::CellInfo::Empty);  // two jobs, from row 4
+    QCOMPARE(s.at(6, 1).type, office::CellInfo::Empty); // two jobs, from row 4
 
     const int r = s.rowOf(QStringLiteral("000123"));
     QVERIFY(r >= 4);
@@ -883,8 +864,7 @@ void tst_reporting::savedDetailReadsBack()
     QCOMPARE(s.text(b, 8), QStringLiteral("."));
 }
 
-void tst_reporting::detailWithoutFieldsFillsColumnAOnly()
-{
+void tst_reporting::detailWithoutFieldsFillsColumnAOnly() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("0042"), 3);
     frmReport dlg;
@@ -901,8 +881,7 @@ void tst_reporting::detailWithoutFieldsFillsColumnAOnly()
     QCOMPARE(s.at(4, 2).type, office::CellInfo::Empty);
 }
 
-void tst_reporting::openToEditShowsANewWorkbook()
-{
+void tst_reporting::openToEditShowsANewWorkbook() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("007"), 4);
     const QDateTime before = QFileInfo(frmReport::ReportWorkbook()).lastModified();
@@ -923,8 +902,7 @@ void tst_reporting::openToEditShowsANewWorkbook()
     QCOMPARE(s.at(4, 3).value, 0.5);
 }
 
-void tst_reporting::sameDayReplacesEarlierYearIsKept()
-{
+void tst_reporting::sameDayReplacesEarlierYearIsKept() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
     const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
@@ -936,7 +914,8 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("last year's report");
         QVERIFY(old.flush());
-        QVERIFY(old.setFileTime(QDateTime(QDate(2023, 2, 14), QTime(16, 0)), QFileDevice::FileModificationTime));
+        QVERIFY(
+            old.setFileTime(QDateTime(QDate(2023, 2, 14), QTime(16, 0)), QFileDevice::FileModificationTime));
     }
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
@@ -956,7 +935,8 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept()
     {
         QFile today(file);
         QVERIFY(today.open(QIODevice::ReadWrite));
-        QVERIFY(today.setFileTime(QDateTime(QDate(2024, 2, 14), QTime(9, 0)), QFileDevice::FileModificationTime));
+        QVERIFY(
+            today.setFileTime(QDateTime(QDate(2024, 2, 14), QTime(9, 0)), QFileDevice::FileModificationTime));
     }
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("two"), 4);
     createReport(dlg);
@@ -966,8 +946,7 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept()
     QCOMPARE(s.at(4, 2).value, 2.0);
 }
 
-void tst_reporting::titleWithForbiddenCharactersStaysInReports()
-{
+void tst_reporting::titleWithForbiddenCharactersStaysInReports() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.slash, d.slashRadiology, QStringLiteral("n/s"), 5);
     frmReport dlg;
@@ -984,32 +963,30 @@ void tst_reporting::titleWithForbiddenCharactersStaysInReports()
     QCOMPARE(s.text(4, 1), QStringLiteral("n/s"));
 }
 
-void tst_reporting::failuresAreReportedAndLeaveNothing_data()
-{
+void tst_reporting::failuresAreReportedAndLeaveNothing_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<long>("number");
-    QTest::addColumn<QString>("description");  // empty: the office layer's own words
+    QTest::addColumn<QString>("description"); // empty: the office layer's own words
     const QString noFolder = QStringLiteral("The reports folder %1 does not exist.");
     const QString noPrinter = QStringLiteral("There is no default printer.");
-    QTest::newRow("LibreOffice missing") << QStringLiteral("office") << QStringLiteral("Save")
-                                         << long(office::OfficeNotFound) << QString();
-    QTest::newRow("Report.xls missing") << QStringLiteral("workbook") << QStringLiteral("Save")
-                                        << long(office::FileNotFound) << QString();
-    QTest::newRow("sheet Report missing") << QStringLiteral("sheet") << QStringLiteral("Save")
-                                          << long(office::NoSuchSheet) << QString();
-    QTest::newRow("reports folder missing") << QStringLiteral("folder") << QStringLiteral("Save")
-                                            << long(office::SaveFailed) << noFolder;
-    QTest::newRow("reports is a file") << QStringLiteral("file") << QStringLiteral("Save") << long(office::SaveFailed)
-                                       << noFolder;
-    QTest::newRow("no printer, print") << QStringLiteral("printer") << QStringLiteral("Print")
-                                       << long(office::NoPrinter) << noPrinter;
-    QTest::newRow("no printer, print and save") << QStringLiteral("printer") << QStringLiteral("Both")
-                                                << long(office::NoPrinter) << noPrinter;
+    QTest::newRow("LibreOffice missing")
+        << QStringLiteral("office") << QStringLiteral("Save") << long(office::OfficeNotFound) << QString();
+    QTest::newRow("Report.xls missing")
+        << QStringLiteral("workbook") << QStringLiteral("Save") << long(office::FileNotFound) << QString();
+    QTest::newRow("sheet Report missing")
+        << QStringLiteral("sheet") << QStringLiteral("Save") << long(office::NoSuchSheet) << QString();
+    QTest::newRow("reports folder missing")
+        << QStringLiteral("folder") << QStringLiteral("Save") << long(office::SaveFailed) << noFolder;
+    QTest::newRow("reports is a file")
+        << QStringLiteral("file") << QStringLiteral("Save") << long(office::SaveFailed) << noFolder;
+    QTest::newRow("no printer, print")
+        << QStringLiteral("printer") << QStringLiteral("Print") << long(office::NoPrinter) << noPrinter;
+    QTest::newRow("no printer, print and save")
+        << QStringLiteral("printer") << QStringLiteral("Both") << long(office::NoPrinter) << noPrinter;
 }
 
-void tst_reporting::failuresAreReportedAndLeaveNothing()
-{
+void tst_reporting::failuresAreReportedAndLeaveNothing() {
     QFETCH(QString, cause);
     QFETCH(QString, mode);
     QFETCH(long, number);
@@ -1073,19 +1050,20 @@ void tst_reporting::failuresAreReportedAndLeaveNothing()
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 }
 
-void tst_reporting::printingReachesThePrinter_data()
-{
+void tst_reporting::printingReachesThePrinter_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("copiesText");
     QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("print only, copies box ignored") << QStringLiteral("Print") << QStringLiteral("4") << 1 << false;
-    QTest::newRow("print and save, three copies") << QStringLiteral("Both") << QStringLiteral("3") << 3 << true;
-    QTest::newRow("print and save, 99 copies") << QStringLiteral("Both") << QStringLiteral(" 99 ") << 99 << true;
+    QTest::newRow("print only, copies box ignored")
+        << QStringLiteral("Print") << QStringLiteral("4") << 1 << false;
+    QTest::newRow("print and save, three copies")
+        << QStringLiteral("Both") << QStringLiteral("3") << 3 << true;
+    QTest::newRow("print and save, 99 copies")
+        << QStringLiteral("Both") << QStringLiteral(" 99 ") << 99 << true;
 }
 
-void tst_reporting::printingReachesThePrinter()
-{
+void tst_reporting::printingReachesThePrinter() {
     QFETCH(QString, mode);
     QFETCH(QString, copiesText);
     QFETCH(int, copies);
@@ -1101,7 +1079,8 @@ void tst_reporting::printingReachesThePrinter()
     // A title of its own, so that this test finds its job among any other test's.
     const QString client = QStringLiteral("Printer Probe %1").arg(QCoreApplication::applicationPid());
     const long c = TestApp::addClient(client);
-    const long t = TestApp::addType(c, QStringLiteral("Probe"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+    const long t =
+        TestApp::addType(c, QStringLiteral("Probe"), QStringLiteral("1"), QStringLiteral("Line"), 65);
     TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("P-1"), 4);
 
     frmReport dlg;
@@ -1119,9 +1098,11 @@ void tst_reporting::printingReachesThePrinter()
             if (before.contains(f))
                 continue;
             QProcess text;
-            text.start(QStringLiteral("pdftotext"), {out.filePath(f.chopped(7) + QStringLiteral(".pdf")), QStringLiteral("-")});
+            text.start(QStringLiteral("pdftotext"),
+                       {out.filePath(f.chopped(7) + QStringLiteral(".pdf")), QStringLiteral("-")});
             text.waitForFinished(30000);
-            if (QString::fromUtf8(text.readAllStandardOutput()).contains(client + QStringLiteral(" Summary Report"))) {
+            if (QString::fromUtf8(text.readAllStandardOutput())
+                    .contains(client + QStringLiteral(" Summary Report"))) {
                 job = out.filePath(f);
                 return true;
             }
@@ -1134,8 +1115,7 @@ void tst_reporting::printingReachesThePrinter()
     QCOMPARE(copiesFile.readAll().trimmed().toInt(), copies);
 }
 
-void tst_reporting::secondReportAfterTheOfficeWasKilled()
-{
+void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("K-1"), 4);
     frmReport dlg;
@@ -1145,7 +1125,8 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled()
     QVERIFY(office::isRunning());
     const qint64 pid = office::processId();
     QVERIFY(pid > 0);
-    QVERIFY(QFile::remove(frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14))));
+    QVERIFY(
+        QFile::remove(frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14))));
 
     ::kill(pid_t(pid), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
