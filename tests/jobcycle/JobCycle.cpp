@@ -38,7 +38,6 @@ bool focus(QWidget* w) {
     QWidget* win = w->window();
     win->show();
     win->activateWindow();
-    win->raise();
     if (!QTest::qWaitForWindowActive(win))
         return false;
     w->setFocus(Qt::TabFocusReason);
