@@ -1,5 +1,6 @@
 #include "JobCycle.h"
 
+#include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
@@ -8,6 +9,24 @@
 #include <QTest>
 
 namespace JobCycle {
+
+const QString kRefusedReport =
+    QStringLiteral("Error 19 (refused by the test) in procedure ActionQry of Module modMain");
+
+void startCase() {
+    TestApp::initTestCase();
+    TestApp::mainWindow();
+}
+
+void startTest() {
+    TestApp::freshAppFolder();
+    TestApp::setToday(kToday, QTime(10, 0));
+}
+
+bool refuse(const QString& when) {
+    return TestApp::exec(QStringLiteral("create trigger refuse_it before ") + when +
+                         QStringLiteral(" begin select raise(abort, 'refused by the test'); end"));
+}
 
 frmJobs* loadJob(long jobId, const QDate& day) {
     frmJobs* jobs = frmJobs::ensure();

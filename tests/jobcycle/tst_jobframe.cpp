@@ -28,7 +28,7 @@ using platform::Modal;
 
 namespace {
 
-const QDate kToday(2024, 2, 14);
+using JobCycle::kToday;
 
 struct Job {
     long client = 0;
@@ -78,13 +78,7 @@ bool menusFree() {
            m->mnuReports->isEnabled() && m->mnuDataJobsAdd->isEnabled();
 }
 
-void refuseUpdates() {
-    QVERIFY(TestApp::exec(QStringLiteral("create trigger refuse_update before update on jobs "
-                                         "begin select raise(abort, 'refused by the test'); end")));
-}
-
-const QString kRefusedReport =
-    QStringLiteral("Error 19 (refused by the test) in procedure ActionQry of Module modMain");
+using JobCycle::kRefusedReport;
 
 // Chooses the type with this id in the edit-job dialog's list and applies it.
 Modal::Handler chooseType(long typeId, bool apply = true) {
@@ -104,14 +98,8 @@ Modal::Handler chooseType(long typeId, bool apply = true) {
 class tst_jobframe : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        TestApp::initTestCase();
-        TestApp::mainWindow();
-    }
-    void init() {
-        TestApp::freshAppFolder();
-        TestApp::setToday(kToday, QTime(10, 0));
-    }
+    void initTestCase() { JobCycle::startCase(); }
+    void init() { JobCycle::startTest(); }
     void cleanup() { TestApp::resetState(); }
 
     void loadingFillsTheFrame_data();
@@ -784,7 +772,7 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
     });
     jobs->lblJob_Click(10);
     const QVariantList before = jobRow(j.id);
-    refuseUpdates();
+    QVERIFY(JobCycle::refuse(QStringLiteral("update on jobs")));
 
     jobs->cmdSave->click();
 
@@ -805,7 +793,7 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
 
     // The clock kept running; once the database takes the update, all of it is saved.
     JobCycle::tick(jobs, 5);
-    QVERIFY(TestApp::exec(QStringLiteral("drop trigger refuse_update")));
+    QVERIFY(TestApp::exec(QStringLiteral("drop trigger refuse_it")));
     MessageBox::clear();
     jobs->cmdSave->click();
     QVERIFY(MessageBox::shown().isEmpty());

@@ -32,9 +32,8 @@ using platform::Modal;
 
 namespace {
 
-const QDate kToday(2024, 2, 14);
-const QString kRefusedReport =
-    QStringLiteral("Error 19 (refused by the test) in procedure ActionQry of Module modMain");
+using JobCycle::kRefusedReport;
+using JobCycle::kToday;
 
 QStringList items(const QComboBox* c) {
     QStringList out;
@@ -114,24 +113,13 @@ QLineEdit* editBox(const frmEditJob& d, const QString& name) {
     return d.findChild<QLineEdit*>(name);
 }
 
-void refuse(const QString& when) {
-    QVERIFY(TestApp::exec(QStringLiteral("create trigger refuse_it before ") + when +
-                          QStringLiteral(" begin select raise(abort, 'refused by the test'); end")));
-}
-
 } // namespace
 
 class tst_jobrecords : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        TestApp::initTestCase();
-        TestApp::mainWindow();
-    }
-    void init() {
-        TestApp::freshAppFolder();
-        TestApp::setToday(kToday, QTime(10, 0));
-    }
+    void initTestCase() { JobCycle::startCase(); }
+    void init() { JobCycle::startTest(); }
     void cleanup() { TestApp::resetState(); }
 
     // Add job
@@ -371,7 +359,7 @@ void tst_jobrecords::addedJobIsLoadedWithMenusLocked() {
 
 void tst_jobrecords::failedInsertLoadsNoJob() {
     makeBook();
-    refuse(QStringLiteral("insert on jobs"));
+    QVERIFY(JobCycle::refuse(QStringLiteral("insert on jobs")));
     QStringList kept;
     bool stillOpen = false;
     addJobThroughMenu([&](frmAddJob* d) {
@@ -1001,7 +989,7 @@ void tst_jobrecords::onlyTheListedJobIsStamped() {
 
 void tst_jobrecords::failedStampStaysListed() {
     const Batch b = makeBatch();
-    refuse(QStringLiteral("update on jobs when old.jobreference='O''Brien-1'"));
+    QVERIFY(JobCycle::refuse(QStringLiteral("update on jobs when old.jobreference='O''Brien-1'")));
     frmUpload d(TestApp::mainWindow());
     d.show();
     chooseDate(&d, QStringLiteral("2/14/2024"));
