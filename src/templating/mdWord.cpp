@@ -2,13 +2,13 @@
 
 #include "core/Twips.h"
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,26 +42,6 @@ const QVector<GridModel::Column>& catalogueColumns() {
     };
     return cols;
 }
-
-// The wait cursor while the office works; the first call of a session starts LibreOffice.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_on = true;
-        }
-    }
-    ~BusyCursor() { restore(); }
-    void restore() {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
 
 void setTextColour(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
@@ -206,9 +186,10 @@ CallResult GetTemplate(const QString& key) {
         return CallResult::Failed;
     }
 #ifdef QW_HAVE_OFFICE
-    BusyCursor busy;
+    // The first call of a session starts LibreOffice.
+    platform::BusyCursor busy;
     const office::Error e = office::copyDocumentToClipboard(file);
-    busy.restore();
+    busy.release();
     if (e) {
         reportOffice(e, procedure);
         return CallResult::Failed;
@@ -286,9 +267,9 @@ void TemplateGuide() {
 #ifdef QW_HAVE_OFFICE
     const QString guideTemplate = templatesDir() + QStringLiteral("/template.xlt");
     const QString guide = templatesDir() + QStringLiteral("/template.xls");
-    BusyCursor busy;
+    platform::BusyCursor busy;
     auto fail = [&](const office::Error& e) {
-        busy.restore();
+        busy.release();
         reportOffice(e, procedure);
     };
     {

@@ -80,6 +80,8 @@ private slots:
     void valuesSurviveSaving();
     void formattingSurvivesSaving_data();
     void formattingSurvivesSaving();
+    void fittedWidthIsThatOfTheWidestCell_data();
+    void fittedWidthIsThatOfTheWidestCell();
     void templateFileNeverChanges_data();
     void templateFileNeverChanges();
     void saveCopyReplacesAndLeavesNoPartialFile();
@@ -277,6 +279,62 @@ void OfficeTest::formattingSurvivesSaving() {
     QCOMPARE(format, QString("@"));
     QVERIFY_OK(wb.columnNumberFormat(2, &format));
     QVERIFY(format != "@");
+}
+
+void OfficeTest::fittedWidthIsThatOfTheWidestCell_data() {
+    QTest::addColumn<QString>("widest");
+    QTest::newRow("long text amid short ones") << "text";
+    QTest::newRow("wide letters amid more narrow ones") << "letters";
+    QTest::newRow("date-time amid small numbers") << "date-time";
+    QTest::newRow("header above the block") << "header";
+    QTest::newRow("text written over a block cell") << "overwrite";
+}
+
+// Fitting a long column measures only its likely widest cells; the width must be the one the
+// office gives when it measures them all.
+void OfficeTest::fittedWidthIsThatOfTheWidestCell() {
+    QFETCH(QString, widest);
+    const int rows = 3000, middle = 1500, top = 4;
+    QVector<QVector<QVariant>> block(rows);
+    for (int r = 0; r < rows; ++r)
+        block[r] = {widest == "letters"     ? QVariant(QString("iiiiiiiiiiiiiiiiiiii"))
+                    : widest == "date-time" ? QVariant(double(r % 10))
+                                            : QVariant(QString("ab"))};
+    const QString text = widest == "letters" ? "MMMMMMMMMMMM" : "Acme Clinic of Greater Springfield";
+    if (widest == "text" || widest == "letters")
+        block[middle] = {text};
+    if (widest == "date-time")
+        block[middle] = {kDateTime};
+
+    Workbook wb;
+    QVERIFY_OK(wb.create());
+    QVERIFY_OK(wb.setValues(top, 2, block));
+    int row = top + middle;
+    if (widest == "header") {
+        row = 3;
+        QVERIFY_OK(wb.setCellText(row, 2, text));
+    } else if (widest == "overwrite") {
+        QVERIFY_OK(wb.setCellText(row, 2, text));
+    }
+    // The same sheet loaded again has no record of its blocks: fitting it measures every cell.
+    const QString unfitted = fixture("unfitted-" + widest + ".ods");
+    QVERIFY_OK(wb.saveCopyAs(unfitted));
+    QVERIFY_OK(wb.fitColumns());
+    int width = 0;
+    QVERIFY_OK(wb.columnWidth(2, &width));
+
+    Workbook everyCell;
+    QVERIFY_OK(everyCell.open(unfitted));
+    QVERIFY_OK(everyCell.fitColumns());
+    int expected = 0;
+    QVERIFY_OK(everyCell.columnWidth(2, &expected));
+    QCOMPARE(width, expected);
+
+    // An empty column beside the block is fitted alike.
+    int untouched = 0, fresh = 0;
+    QVERIFY_OK(wb.columnWidth(1, &untouched));
+    QVERIFY_OK(everyCell.columnWidth(1, &fresh));
+    QCOMPARE(untouched, fresh);
 }
 
 void OfficeTest::templateFileNeverChanges_data() {

@@ -12,9 +12,11 @@
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -35,8 +37,14 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
 
 namespace office {
 
@@ -172,6 +180,195 @@ bool openWithDesktop(const QString& file) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
+// How wide a value will show, in average characters: enough to rank the cells of one column.
+double widthGuess(const QString& text) {
+    static const auto weights = [] {
+        std::array<float, 128> w{};
+        w.fill(1.0f);
+        for (char c = 'A'; c <= 'Z'; ++c)
+            w[size_t(c)] = 1.25f;
+        for (char c : std::string("iljtfrI.,:;'|!()[] "))
+            w[size_t(c)] = 0.5f;
+        for (char c : std::string("mwMW@%"))
+            w[size_t(c)] = 1.5f;
+        return w;
+    }();
+    double widest = 0, line = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '\n') {
+            widest = std::max(widest, line);
+            line = 0;
+        } else {
+            line += u < 128 ? weights[u] : 1.0;
+        }
+    }
+    return std::max(widest, line);
+}
+
+double widthGuess(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return 0;
+    case QMetaType::QString:
+        return widthGuess(v.toString());
+    case QMetaType::QDate: // as M/D/YYYY
+        return v.toDate().isValid() ? 8 + (v.toDate().month() > 9) + (v.toDate().day() > 9) : 0;
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? 18 : 0;
+    case QMetaType::QTime:
+        return 8;
+    case QMetaType::Bool:
+        return 5;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return widthGuess(QString::number(v.toDouble(), 'g', 10));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const qlonglong n = v.toLongLong();
+        return n == 0 ? 1 : std::floor(std::log10(double(std::llabs(n)))) + 1 + (n < 0);
+    }
+    default:
+        return widthGuess(v.toString());
+    }
+}
+
+// Cells per column kept as width candidates from each block.
+constexpr size_t kCandidates = 8;
+// Beyond this many cells outside our blocks, measuring them all is as cheap as anything else.
+constexpr int kMaxMeasured = 4000;
+
+using Hints = UnoDocument::WriteHints;
+
+void noteBlock(Hints& h, int row0, int col0, const QVector<QVector<QVariant>>& rows) {
+    const int height = rows.size(), width = rows.first().size();
+    h.blocks.push_back({row0, col0, row0 + height - 1, col0 + width - 1});
+    for (int c = 0; c < width; ++c) {
+        auto inBlock = [&](int r) { return r >= row0 && r < row0 + height; };
+        auto& widest = h.widest[col0 + c];
+        widest.erase(std::remove_if(widest.begin(), widest.end(), [&](auto& e) { return inBlock(e.second); }),
+                     widest.end());
+        auto& written = h.written[col0 + c];
+        for (auto it = written.begin(); it != written.end();)
+            it = inBlock(*it) ? written.erase(it) : std::next(it);
+        std::vector<std::pair<double, int>> column;
+        column.reserve(height);
+        for (int r = 0; r < height; ++r)
+            column.emplace_back(widthGuess(rows[r][c]), row0 + r);
+        const size_t keep = std::min(kCandidates, column.size());
+        std::partial_sort(column.begin(), column.begin() + keep, column.end(),
+                          [](auto& a, auto& b) { return a.first > b.first; });
+        widest.insert(widest.end(), column.begin(), column.begin() + keep);
+    }
+}
+
+// Rows of column c in [0, lastRow] that no block covers, as inclusive intervals.
+std::vector<std::pair<int, int>> uncovered(const Hints& h, int c, int lastRow) {
+    std::vector<std::pair<int, int>> covered;
+    for (const auto& b : h.blocks)
+        if (c >= b.firstColumn && c <= b.lastColumn)
+            covered.emplace_back(b.firstRow, b.lastRow);
+    std::sort(covered.begin(), covered.end());
+    std::vector<std::pair<int, int>> gaps;
+    int next = 0;
+    for (const auto& [first, last] : covered) {
+        if (first > next)
+            gaps.emplace_back(next, std::min(first - 1, lastRow));
+        next = std::max(next, last + 1);
+        if (next > lastRow)
+            break;
+    }
+    if (next <= lastRow)
+        gaps.emplace_back(next, lastRow);
+    return gaps;
+}
+
+void fitAll(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& used) {
+    Reference<css::table::XColumnRowRange> range(
+        sheet->getCellRangeByPosition(0, 0, used.EndColumn, used.EndRow), UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet>(range->getColumns(), UNO_QUERY_THROW)
+        ->setPropertyValue("OptimalWidth", Any(true));
+}
+
+// The office measures every cell of a column to fit it, which costs seconds for a long report.
+// The widest cells of our blocks and every cell outside them are copied to a scratch sheet
+// instead, fitted there, and the widths carried back: the same result from a few cells.
+void fitFromCandidates(UnoDocument* doc, const Hints& h, const css::table::CellRangeAddress& used) {
+    int measured = 0;
+    std::vector<std::vector<std::pair<int, int>>> copies(used.EndColumn + 1);
+    for (int c = 0; c <= used.EndColumn; ++c) {
+        copies[c] = uncovered(h, c, used.EndRow);
+        auto widest = h.widest.find(c);
+        if (widest != h.widest.end())
+            for (const auto& e : widest->second)
+                copies[c].emplace_back(e.second, e.second);
+        auto written = h.written.find(c);
+        if (written != h.written.end())
+            for (int r : written->second)
+                copies[c].emplace_back(r, r);
+        for (const auto& [first, last] : copies[c])
+            measured += last - first + 1;
+    }
+    if (measured > kMaxMeasured) {
+        fitAll(doc->sheet, used);
+        return;
+    }
+
+    Reference<css::sheet::XSpreadsheets> sheets =
+        Reference<css::sheet::XSpreadsheetDocument>(doc->component(), UNO_QUERY_THROW)->getSheets();
+    const sal_Int16 count =
+        sal_Int16(Reference<css::container::XIndexAccess>(sheets, UNO_QUERY_THROW)->getCount());
+    const OUString name =
+        toOU(QStringLiteral("qw-fit-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+    sheets->insertNewByName(name, count);
+    try {
+        Reference<css::sheet::XSpreadsheet> scratch(sheets->getByName(name), UNO_QUERY_THROW);
+        const sal_Int16 from = Reference<css::sheet::XCellRangeAddressable>(doc->sheet, UNO_QUERY_THROW)
+                                   ->getRangeAddress()
+                                   .Sheet;
+        Reference<css::sheet::XCellRangeMovement> mover(scratch, UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> realColumns(
+            Reference<css::table::XColumnRowRange>(doc->sheet, UNO_QUERY_THROW)->getColumns(),
+            UNO_QUERY_THROW);
+        Reference<css::container::XIndexAccess> scratchColumns(
+            Reference<css::table::XColumnRowRange>(scratch, UNO_QUERY_THROW)->getColumns(), UNO_QUERY_THROW);
+        for (int c = 0; c <= used.EndColumn; ++c) {
+            int to = 0;
+            for (const auto& [first, last] : copies[c]) {
+                css::table::CellAddress target;
+                target.Sheet = count;
+                target.Column = c;
+                target.Row = to;
+                css::table::CellRangeAddress source;
+                source.Sheet = from;
+                source.StartColumn = source.EndColumn = c;
+                source.StartRow = first;
+                source.EndRow = last;
+                mover->copyRange(target, source);
+                to += last - first + 1;
+            }
+            // An empty column keeps the width it had, as when fitting in place.
+            Reference<css::beans::XPropertySet>(scratchColumns->getByIndex(c), UNO_QUERY_THROW)
+                ->setPropertyValue(
+                    "Width", Reference<css::beans::XPropertySet>(realColumns->getByIndex(c), UNO_QUERY_THROW)
+                                 ->getPropertyValue("Width"));
+        }
+        fitAll(scratch, used);
+        for (int c = 0; c <= used.EndColumn; ++c)
+            Reference<css::beans::XPropertySet>(realColumns->getByIndex(c), UNO_QUERY_THROW)
+                ->setPropertyValue("Width", Reference<css::beans::XPropertySet>(scratchColumns->getByIndex(c),
+                                                                                UNO_QUERY_THROW)
+                                                ->getPropertyValue("Width"));
+    } catch (...) {
+        sheets->removeByName(name);
+        throw;
+    }
+    sheets->removeByName(name);
+}
+
 } // namespace
 
 Workbook::Workbook()
@@ -245,11 +442,19 @@ Error Workbook::sheetNames(QStringList* names) {
 Error Workbook::renameActiveSheet(const QString& name) {
     if (!isOpen())
         return kNotOpen;
-    return d->change([doc = d.get(), name]() -> Error {
+    const QString before = d->sheetName;
+    Error e = d->change([doc = d.get(), name]() -> Error {
         Reference<css::container::XNamed>(doc->sheet, UNO_QUERY_THROW)->setName(toOU(name));
         doc->sheetName = sheetNameOf(doc->sheet);
         return {};
     });
+    const auto hints = d->hints.find(before);
+    if (!e && hints != d->hints.end()) {
+        Hints moved = std::move(hints->second);
+        d->hints.erase(hints);
+        d->hints[d->sheetName] = std::move(moved);
+    }
+    return e;
 }
 
 Error Workbook::setCellText(int row, int column, const QString& text) {
@@ -257,11 +462,15 @@ Error Workbook::setCellText(int row, int column, const QString& text) {
         return kNotOpen;
     if (!validCell(row, column))
         return badCell(row, column);
-    return d->change([doc = d.get(), row, column, text]() -> Error {
+    Error e = d->change([doc = d.get(), row, column, text]() -> Error {
         Reference<css::text::XText>(doc->sheet->getCellByPosition(column - 1, row - 1), UNO_QUERY_THROW)
             ->setString(toOU(text));
         return {};
     });
+    const auto hints = d->hints.find(d->sheetName);
+    if (!e && hints != d->hints.end())
+        hints->second.written[column - 1].insert(row - 1);
+    return e;
 }
 
 Error Workbook::setColumnNumberFormat(int column, const QString& formatCode) {
@@ -311,7 +520,7 @@ Error Workbook::setValues(int row, int column, const QVector<QVector<QVariant>>&
                                          .arg(r + 1)
                                          .arg(rows[r].size())
                                          .arg(width)};
-    return d->change([doc = d.get(), row, column, rows, width]() -> Error {
+    Error e = d->change([doc = d.get(), row, column, rows, width]() -> Error {
         const QDate zero = nullDate(doc->component());
         const int height = rows.size();
         Sequence<Sequence<Any>> data(height);
@@ -356,20 +565,25 @@ Error Workbook::setValues(int row, int column, const QVector<QVector<QVariant>>&
         }
         return {};
     });
+    if (!e)
+        noteBlock(d->hints[d->sheetName], row - 1, column - 1, rows);
+    return e;
 }
 
 Error Workbook::fitColumns() {
     if (!isOpen())
         return kNotOpen;
-    return d->change([doc = d.get()]() -> Error {
+    const auto found = d->hints.find(d->sheetName);
+    const Hints hints = found == d->hints.end() ? Hints() : found->second;
+    return d->change([doc = d.get(), hints]() -> Error {
         Reference<css::sheet::XSheetCellCursor> cursor = doc->sheet->createCursor();
         Reference<css::sheet::XUsedAreaCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
-        const css::table::CellRangeAddress end =
+        const css::table::CellRangeAddress used =
             Reference<css::sheet::XCellRangeAddressable>(cursor, UNO_QUERY_THROW)->getRangeAddress();
-        Reference<css::table::XColumnRowRange> used(
-            doc->sheet->getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow), UNO_QUERY_THROW);
-        Reference<css::beans::XPropertySet>(used->getColumns(), UNO_QUERY_THROW)
-            ->setPropertyValue("OptimalWidth", Any(true));
+        if (hints.blocks.empty())
+            fitAll(doc->sheet, used);
+        else
+            fitFromCandidates(doc, hints, used);
         return {};
     });
 }
@@ -486,6 +700,21 @@ Error Workbook::isBold(int firstRow, int firstColumn, int lastRow, int lastColum
                     ->getPropertyValue("CharWeight") >>= weight;
                 *bold = weight >= css::awt::FontWeight::BOLD;
             }
+        return {};
+    });
+}
+
+Error Workbook::columnWidth(int column, int* width) {
+    if (!isOpen())
+        return kNotOpen;
+    if (column < 1)
+        return badCell(1, column);
+    return d->query([=, doc = d.get()]() -> Error {
+        Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
+        sal_Int32 w = 0;
+        Reference<css::beans::XPropertySet>(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW)
+            ->getPropertyValue("Width") >>= w;
+        *width = w;
         return {};
     });
 }

@@ -89,6 +89,7 @@ public:
     Error cell(int row, int column, CellInfo* info);
     Error isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold);
     Error columnNumberFormat(int column, QString* formatCode);
+    Error columnWidth(int column, int* width); // in 1/100 mm
 
 private:
     std::unique_ptr<UnoDocument> d;

@@ -119,6 +119,7 @@ void UnoDocument::chooseInitialSheet() {
 
 Error UnoDocument::close() {
     m_changes.clear();
+    hints.clear();
     sheet.clear();
     if (!m_component.is())
         return {};

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace office {
@@ -51,6 +53,18 @@ public:
     // Spreadsheets: the sheet the cell operations work on.
     uno::Reference<css::sheet::XSpreadsheet> sheet;
     QString sheetName;
+
+    // Spreadsheets: where blocks of values were written and which of their cells are likely the
+    // widest, per sheet, so that fitting column widths need not measure every cell.
+    struct WriteHints {
+        struct Block {
+            int firstRow, firstColumn, lastRow, lastColumn; // 0-based, inclusive
+        };
+        std::vector<Block> blocks;
+        std::map<int, std::vector<std::pair<double, int>>> widest; // column -> (width guess, row)
+        std::map<int, std::set<int>> written; // column -> rows of single cells written into blocks
+    };
+    std::map<QString, WriteHints> hints;
 
 private:
     Error run(const Op& op, bool keep);
