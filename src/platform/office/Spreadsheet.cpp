@@ -369,6 +369,20 @@ void fitFromCandidates(UnoDocument* doc, const Hints& h, const css::table::CellR
     sheets->removeByName(name);
 }
 
+Error columnPropertyOf(UnoDocument* d, int column, const char* name, Any* value) {
+    if (!d || !d->isOpen())
+        return kNotOpen;
+    if (column < 1)
+        return badCell(1, column);
+    return d->query([=]() -> Error {
+        Reference<css::table::XColumnRowRange> range(d->sheet, UNO_QUERY_THROW);
+        *value =
+            Reference<css::beans::XPropertySet>(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW)
+                ->getPropertyValue(OUString::createFromAscii(name));
+        return {};
+    });
+}
+
 } // namespace
 
 Workbook::Workbook()
@@ -705,32 +719,24 @@ Error Workbook::isBold(int firstRow, int firstColumn, int lastRow, int lastColum
 }
 
 Error Workbook::columnWidth(int column, int* width) {
-    if (!isOpen())
-        return kNotOpen;
-    if (column < 1)
-        return badCell(1, column);
-    return d->query([=, doc = d.get()]() -> Error {
-        Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
-        sal_Int32 w = 0;
-        Reference<css::beans::XPropertySet>(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW)
-            ->getPropertyValue("Width") >>= w;
-        *width = w;
-        return {};
-    });
+    Any value;
+    if (Error e = columnPropertyOf(d.get(), column, "Width", &value))
+        return e;
+    sal_Int32 w = 0;
+    value >>= w;
+    *width = w;
+    return {};
 }
 
 Error Workbook::columnNumberFormat(int column, QString* formatCode) {
-    if (!isOpen())
-        return kNotOpen;
-    if (column < 1)
-        return badCell(1, column);
+    Any key;
+    if (Error e = columnPropertyOf(d.get(), column, "NumberFormat", &key))
+        return e;
     return d->query([=, doc = d.get()]() -> Error {
-        Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
-        sal_Int32 key = 0;
-        Reference<css::beans::XPropertySet>(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW)
-            ->getPropertyValue("NumberFormat") >>= key;
+        sal_Int32 k = 0;
+        key >>= k;
         OUString code;
-        numberFormats(doc->component())->getByKey(key)->getPropertyValue("FormatString") >>= code;
+        numberFormats(doc->component())->getByKey(k)->getPropertyValue("FormatString") >>= code;
         *formatCode = fromOU(code);
         return {};
     });
