@@ -107,6 +107,8 @@ private slots:
     void storedStartAndLengthAreShown();
     void oneJobAtATime_data();
     void oneJobAtATime();
+    void jobOfADeletedClientReportsAndCanBeClosed();
+    void idsAbove16BitsLoad();
 
     void timerTransitions_data();
     void timerTransitions();
@@ -249,6 +251,40 @@ void tst_jobframe::oneJobAtATime() {
     QCOMPARE(jobs->lblJobID->text(), QString::number(a.id));
     QCOMPARE(jobs->lJobID, a.id);
     QVERIFY(modMain::bJobRunning);
+}
+
+void tst_jobframe::jobOfADeletedClientReportsAndCanBeClosed() {
+    // The list joins a job to its type only, so the job of a deleted client is still listed; loading it
+    // finds no client.
+    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    TestApp::exec(QStringLiteral("delete from jobacct where id=?"), {qlonglong(j.client)});
+    frmJobs* jobs = load(j.id);
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral("Error 3021 (No current record) in procedure DoJob of Form frmJobs")});
+    QVERIFY(modMain::bJobRunning);
+    QVERIFY(jobs->jobFrameInView());
+    QVERIFY(menusLocked());
+
+    jobs->cmdClose->click();
+    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(menusFree());
+    QVERIFY(jobs->dgList->isVisible());
+}
+
+void tst_jobframe::idsAbove16BitsLoad() {
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    QVERIFY(TestApp::exec(
+        QStringLiteral("insert into accttype (id,acctid,accttype,acctrate,acctunit,acctcharline) "
+                       "values (40000,?,'Radiology',0.12,'Line',65)"),
+        {qlonglong(client)}));
+    const long id = TestApp::addJob(kToday, client, 40000, QStringLiteral("R-1"));
+    frmJobs* jobs = load(id);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(jobs->lTypeID, 40000);
+    QCOMPARE(jobs->lblJob[2]->text(), QStringLiteral("Radiology"));
+    jobs->cmdSave->click();
+    QCOMPARE(jobRow(id).at(2).toLongLong(), 40000);
 }
 
 void tst_jobframe::timerTransitions_data() {
