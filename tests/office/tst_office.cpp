@@ -162,8 +162,11 @@ void OfficeTest::cleanupTestCase() {
     office::shutdown();
     // The copies handed over sit in a folder of their own each, outside our temporary folder.
     for (const QString& file : qAsConst(m_shownEver))
-        if (!file.startsWith(m_dir.path()))
-            QDir(QFileInfo(file).path()).removeRecursively();
+        if (!file.startsWith(m_dir.path())) {
+            QDir folder(QFileInfo(file).path());
+            folder.removeRecursively();
+            QDir().rmdir(QFileInfo(folder.path()).path()); // their common parent, once empty
+        }
 }
 
 // The whole flow of a saved report, once per file type.
