@@ -1,5 +1,169 @@
+// A detail report of 20,000 jobs with every field, saved as .xls: first with our office not yet
+// running, then with it running, each against LibreOffice's own command-line conversion of the same
+// rows written as CSV.
 #include "Bench.h"
 
+#include "core/Currency.h"
+#include "core/Database.h"
+#include "core/TextRules.h"
+#include "core/modMain.h"
+#include "office/Office.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "reporting/frmReport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <cstdio>
 
-void benchReports() { std::printf("not measured yet\n"); }
+namespace {
+
+constexpr int kJobs = 20000;
+
+bool fillJobs(const QDate& day) {
+    Connection cn;
+    DbError err;
+    if (!cn.Open(modMain::sDBConn, &err) ||
+        !cn.Execute(QStringLiteral("insert into jobacct (acctname) values (?)"),
+                    {QStringLiteral("Bench Clinic")}, &err) ||
+        !cn.Execute(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                   "values (1,'Radiology',?,'Line',65)"),
+                    {moneyParam(QStringLiteral("0.125"))}, &err) ||
+        !cn.Execute(QStringLiteral("BEGIN"), {}, &err)) {
+        std::printf("reports: cannot prepare the jobs: %s\n", qPrintable(err.description));
+        return false;
+    }
+    const QDateTime start(day, QTime(8, 0));
+    for (int i = 0; i < kJobs; ++i) {
+        const QVariantList values = {day,
+                                     QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                                     qlonglong(650 + i % 5000),
+                                     qlonglong(10 + i % 90),
+                                     start.addSecs(i * 7),
+                                     QStringLiteral("0:%1:%2")
+                                         .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                         .arg(i % 59, 2, 10, QLatin1Char('0')),
+                                     i % 3 ? QStringLiteral(".")
+                                           : TextRules::dateTimeTextAmPm(start.addDays(1))};
+        if (!cn.Execute(
+                QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobchar,joblines,"
+                               "jobstart,joblength,jobuploaded) values (?,1,1,?,?,?,?,?,?)"),
+                values, &err)) {
+            std::printf("reports: cannot insert a job: %s\n", qPrintable(err.description));
+            return false;
+        }
+    }
+    return cn.Execute(QStringLiteral("COMMIT"), {}, &err);
+}
+
+QString csvField(const QVariant& v) {
+    if (v.isNull())
+        return QString();
+    if (v.userType() == qMetaTypeId<Currency>())
+        return v.value<Currency>().toPlainString();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("M/d/yyyy H:mm:ss"));
+    if (v.metaType().id() == QMetaType::QString) {
+        QString s = v.toString();
+        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    }
+    return v.toString();
+}
+
+// The report's rows as CSV: title, headers and data, as they stand on the sheet.
+bool writeCsv(const frmReport::Request& r, const QString& path) {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, r.sQry, r.params, &err))
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray out =
+        "\"" + r.sReportTitle.toUtf8() + " Report\"\n\n\"Reference ID\"," + r.sHeader.toUtf8() + "\n";
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        QStringList fields;
+        for (int c = 0; c < rs.FieldCount(); ++c)
+            fields << csvField(rs.value(row, c));
+        out += fields.join(QLatin1Char(',')).toUtf8() + '\n';
+    }
+    return f.write(out) == out.size();
+}
+
+} // namespace
+
+void benchReports() {
+    platform::MessageBox::setTestMode(true);
+    const QString app = bench::makeAppFolder(QStringLiteral("reports"));
+    const QString shipped =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../app/templates/Report.xls");
+    if (!QFile::copy(shipped, frmReport::ReportWorkbook())) {
+        std::printf("reports: %s not found\n", qPrintable(shipped));
+        return;
+    }
+    const QDate day = platform::Clock::today();
+    if (!fillJobs(day))
+        return;
+
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    dlg.cmbClientDet->setCurrentIndex(0);
+    dlg.optSave->setChecked(true);
+    for (QCheckBox* c :
+         {dlg.chkChar, dlg.chkLine, dlg.chkRate, dlg.chkTotal, dlg.chkStart, dlg.chkLength, dlg.chkSubmitted})
+        c->setChecked(true);
+    frmReport::Request r;
+    if (!dlg.BuildReport(&r))
+        return;
+    auto report = [&] {
+        dlg.FillReport(r.sReportType, r.sReportTitle, r.sMode, r.sQry, r.params, r.sHeader, r.sPeriod1,
+                       r.sPeriod2);
+    };
+    const QString saved = frmReport::ReportFileName(r.sReportTitle, day);
+
+    // The reference: soffice converting the same rows, with a profile of its own that has been
+    // used once already, as ours has.
+    QTemporaryDir ref;
+    const QString csv = ref.filePath(QStringLiteral("report.csv"));
+    if (!writeCsv(r, csv)) {
+        std::printf("reports: cannot write %s\n", qPrintable(csv));
+        return;
+    }
+    const QStringList args = {QStringLiteral("-env:UserInstallation=") +
+                                  QUrl::fromLocalFile(ref.filePath(QStringLiteral("profile"))).toString(),
+                              QStringLiteral("--headless"),
+                              QStringLiteral("--convert-to"),
+                              QStringLiteral("xls"),
+                              QStringLiteral("--outdir"),
+                              ref.path(),
+                              csv};
+    bench::runMs(QStringLiteral("soffice"), args);
+    QFile::remove(ref.filePath(QStringLiteral("report.xls")));
+    const double reference = bench::runMs(QStringLiteral("soffice"), args);
+    if (!QFileInfo::exists(ref.filePath(QStringLiteral("report.xls")))) {
+        std::printf("reports: soffice --convert-to wrote nothing\n");
+        return;
+    }
+
+    office::shutdown();
+    const double cold = bench::timeMs(report);
+    const bool coldSaved = QFileInfo::exists(saved);
+    QFile::remove(saved);
+    const double warm = bench::timeMs(report);
+    if (!coldSaved || !QFileInfo::exists(saved) || !platform::MessageBox::shown().isEmpty()) {
+        std::printf("reports: the report was not saved: %s\n", qPrintable(platform::MessageBox::lastText()));
+        return;
+    }
+    bench::ratio(QStringLiteral("detail report, 20000 jobs, office not running"), cold, reference, 1.2);
+    bench::ratio(QStringLiteral("detail report, 20000 jobs, office running"), warm, reference, 0.5);
+    office::shutdown();
+    QDir(app).removeRecursively();
+}

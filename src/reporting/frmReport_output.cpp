@@ -5,17 +5,19 @@
 #include "core/Currency.h"
 #include "core/Database.h"
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <future>
 
 #ifdef QW_HAVE_OFFICE
+#include "office/Office.h"
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
 #endif
@@ -42,15 +44,6 @@ struct Failure {
     long number = 0;
     QString description;
     explicit operator bool() const { return number != 0; }
-};
-
-// The wait cursor while the database or the office works; gone before any message is shown.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 // The office writes numbers, texts and dates; money is a number to it.
@@ -147,11 +140,11 @@ office::Error save(office::Workbook& wb, const QString& target) {
     return e;
 }
 
-Failure writeReport(const Layout& l, const QString& sMode, int copies, const QString& target) {
+// What can be known without the office is checked first, so a report that cannot be finished
+// starts nothing and leaves nothing behind.
+Failure precheck(const QString& sMode, const QString& target) {
     const bool printing = sMode == QLatin1String("Print") || sMode == QLatin1String("Both");
     const bool saving = sMode == QLatin1String("Save") || sMode == QLatin1String("Both");
-    // What can be known beforehand is checked before the office starts, so a report that cannot be
-    // finished leaves nothing behind.
     if (printing && office::defaultPrinter().isEmpty())
         return {office::NoPrinter, QStringLiteral("There is no default printer.")};
     if (saving) {
@@ -164,7 +157,14 @@ Failure writeReport(const Layout& l, const QString& sMode, int copies, const QSt
                 office::SaveFailed,
                 QStringLiteral("The reports folder %1 cannot be written to.").arg(native(folder.filePath()))};
     }
+    return {};
+}
 
+Failure startOffice() {
+    return failure(office::start());
+}
+
+Failure writeReport(const Layout& l, const QString& sMode, int copies, const QString& target) {
     office::Workbook wb;
     Steps s;
     s.then([&] { return fillSheet(wb, l); });
@@ -187,8 +187,16 @@ Failure writeReport(const Layout& l, const QString& sMode, int copies, const QSt
 
 #else
 
-Failure writeReport(const Layout&, const QString&, int, const QString&) {
+Failure precheck(const QString&, const QString&) {
+    return {};
+}
+
+Failure startOffice() {
     return {2001, QStringLiteral("This build of the application cannot reach LibreOffice.")};
+}
+
+Failure writeReport(const Layout&, const QString&, int, const QString&) {
+    return startOffice();
 }
 
 #endif
@@ -213,20 +221,69 @@ QString frmReport::ReportFileName(const QString& sReportTitle, const QDate& toda
 void frmReport::FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode,
                            const QString& sQry, const QVariantList& params, const QString& sHeader,
                            const QString& sPeriod1, const QString& sPeriod2) {
-    Recordset rs;
+    const QString target = ReportFileName(sReportTitle, platform::Clock::today());
+    auto report = [](const Failure& f) {
+        DbError e;
+        e.number = f.number;
+        e.description = f.description;
+        modMain::ErrorReport(e, kProcedure, kForm);
+    };
+    auto noResults = [] {
+        MessageBox::show(QStringLiteral("The search criteria you enter returned no results."));
+    };
+
+    // A first look for one row is cheap, and a report without rows never starts the office.
     DbError err;
     bool read = false;
     {
-        BusyCursor busy;
-        read = rs.Open(modMain::sDBConn, sQry, params, &err);
+        platform::BusyCursor busy;
+        Recordset probe;
+        read =
+            probe.Open(modMain::sDBConn,
+                       QStringLiteral("SELECT 1 FROM (") + sQry + QStringLiteral(") LIMIT 1"), params, &err);
+        read = read && probe.RecordCount() > 0;
+    }
+    if (!read) {
+        if (err.isError())
+            modMain::ErrorReport(err, kProcedure, kForm);
+        else
+            noResults();
+        return;
+    }
+
+    int copies = 1;
+    if (sMode == QLatin1String("Both") && !copiesFrom(txtPrint->text(), &copies)) {
+        MessageBox::show(QStringLiteral("Print Copies must be a whole number from 1 to 99."));
+        txtPrint->setFocus();
+        return;
+    }
+    if (Failure f = precheck(sMode, target)) {
+        report(f);
+        return;
+    }
+
+    // Starting the office and reading every row are the slow parts of a first report: the rows are
+    // read on a thread of their own (a connection of its own, nothing shared) while the office starts.
+    Recordset rs;
+    Failure started;
+    {
+        platform::BusyCursor busy;
+        std::future<bool> reading = std::async(std::launch::async, [&rs, &err, &sQry, &params] {
+            return rs.Open(modMain::sDBConn, sQry, params, &err);
+        });
+        started = startOffice();
+        read = reading.get();
     }
     if (!read) {
         modMain::ErrorReport(err, kProcedure, kForm);
         return;
     }
+    if (started) {
+        report(started);
+        return;
+    }
     if (rs.RecordCount() == 0) {
-        MessageBox::show(QStringLiteral("The search criteria you enter returned no results."));
-        rs.Close();
+        noResults();
         return;
     }
 
@@ -243,22 +300,11 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         for (QVariant& v : row)
             v = sheetValue(v);
 
-    int copies = 1;
-    if (sMode == QLatin1String("Both") && !copiesFrom(txtPrint->text(), &copies)) {
-        MessageBox::show(QStringLiteral("Print Copies must be a whole number from 1 to 99."));
-        txtPrint->setFocus();
-        return;
-    }
-
     Failure f;
     {
-        BusyCursor busy;
-        f = writeReport(l, sMode, copies, ReportFileName(sReportTitle, platform::Clock::today()));
+        platform::BusyCursor busy;
+        f = writeReport(l, sMode, copies, target);
     }
-    if (f) {
-        DbError e;
-        e.number = f.number;
-        e.description = f.description;
-        modMain::ErrorReport(e, kProcedure, kForm);
-    }
+    if (f)
+        report(f);
 }
