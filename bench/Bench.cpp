@@ -12,29 +12,27 @@
 
 namespace bench {
 
-QString makeAppFolder(const QString& name)
-{
+QString makeAppFolder(const QString& name) {
     const QString dir = QDir::temp().filePath(QStringLiteral("quillwright-bench/") + name);
     QDir(dir).removeRecursively();
     QStringList messages;
     QString error;
-    if (!Schema::prepareAppFolder(dir, QStringLiteral("kqRW3071TeP"), QStringLiteral("xH203"), &messages, &error))
+    if (!Schema::prepareAppFolder(dir, QStringLiteral("kqRW3071TeP"), QStringLiteral("xH203"), &messages,
+                                  &error))
         qFatal("cannot prepare %s: %s", qPrintable(dir), qPrintable(error));
     modMain::setAppPath(dir);
     modMain::BuildConnectionStrings();
     return dir;
 }
 
-double timeMs(const std::function<void()>& fn)
-{
+double timeMs(const std::function<void()>& fn) {
     QElapsedTimer t;
     t.start();
     fn();
     return t.nsecsElapsed() / 1e6;
 }
 
-double runMs(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output)
-{
+double runMs(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output) {
     QProcess p;
     QElapsedTimer t;
     t.start();
@@ -49,23 +47,20 @@ double runMs(const QString& program, const QStringList& args, const QByteArray& 
     return ms;
 }
 
-void ratio(const QString& name, double oursMs, double referenceMs, double target)
-{
+void ratio(const QString& name, double oursMs, double referenceMs, double target) {
     const double r = referenceMs > 0 ? oursMs / referenceMs : 0;
-    std::printf("%s: ours %.1f ms, reference %.1f ms, ratio %.2f (target at most %.2f) %s\n", qPrintable(name), oursMs,
-                referenceMs, r, target, r <= target ? "ok" : "MISSED");
+    std::printf("%s: ours %.1f ms, reference %.1f ms, ratio %.2f (target at most %.2f) %s\n",
+                qPrintable(name), oursMs, referenceMs, r, target, r <= target ? "ok" : "MISSED");
     std::fflush(stdout);
 }
 
-void figure(const QString& name, double value, const QString& unit, double target)
-{
+void figure(const QString& name, double value, const QString& unit, double target) {
     std::printf("%s: %.1f %s (target at most %.1f) %s\n", qPrintable(name), value, qPrintable(unit), target,
                 value <= target ? "ok" : "MISSED");
     std::fflush(stdout);
 }
 
-double peakRssMb()
-{
+double peakRssMb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;

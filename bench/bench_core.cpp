@@ -2,4 +2,6 @@
 
 #include <cstdio>
 
-void benchCore() { std::printf("not measured yet\n"); }
+void benchCore() {
+    std::printf("not measured yet\n");
+}

@@ -3,10 +3,11 @@
 #include <QRegularExpression>
 #include <cmath>
 
-Currency Currency::fromDouble(double v) { return Currency{qint64(std::llround(v * Scale))}; }
+Currency Currency::fromDouble(double v) {
+    return Currency{qint64(std::llround(v * Scale))};
+}
 
-bool Currency::parse(const QString& text, Currency* out)
-{
+bool Currency::parse(const QString& text, Currency* out) {
     static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
@@ -31,8 +32,7 @@ bool Currency::parse(const QString& text, Currency* out)
     return true;
 }
 
-QString Currency::toPlainString() const
-{
+QString Currency::toPlainString() const {
     const qint64 a = units < 0 ? -units : units;
     QString s = QString::number(a / Scale);
     qint64 frac = a % Scale;

@@ -21,8 +21,7 @@ struct Currency {
     QString toPlainString() const;
 
     Currency operator+(Currency o) const { return Currency{units + o.units}; }
-    Currency& operator+=(Currency o)
-    {
+    Currency& operator+=(Currency o) {
         units += o.units;
         return *this;
     }

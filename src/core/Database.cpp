@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
-#include <QHash>
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -18,22 +18,19 @@ constexpr long kTypeMismatch = 13;
 const QString kSource = QStringLiteral("Data Source=");
 const QString kPassword = QStringLiteral(";Password=");
 
-DbError sqliteError(sqlite3* db, int rc)
-{
+DbError sqliteError(sqlite3* db, int rc) {
     DbError e;
     e.number = rc;
     e.description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     return e;
 }
 
-void setError(DbError* err, const DbError& e)
-{
+void setError(DbError* err, const DbError& e) {
     if (err)
         *err = e;
 }
 
-bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError* err)
-{
+bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError* err) {
     for (int i = 0; i < params.size(); ++i) {
         QVariant v = params.at(i);
         const int idx = i + 1;
@@ -97,8 +94,7 @@ bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError*
     return true;
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& params, DbError* err)
-{
+sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& params, DbError* err) {
     if (!db) {
         setError(err, {SQLITE_MISUSE, QStringLiteral("The connection is not open")});
         return nullptr;
@@ -131,8 +127,7 @@ sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& param
 
 enum class Decl { Other, Date, DateTime, Money, YesNo };
 
-Decl declOf(sqlite3_stmt* st, int col)
-{
+Decl declOf(sqlite3_stmt* st, int col) {
     const char* d = sqlite3_column_decltype(st, col);
     if (!d) {
         // The only money column is accttype.acctrate; an expression over it (an amount, a sum of
@@ -154,8 +149,7 @@ Decl declOf(sqlite3_stmt* st, int col)
     return Decl::Other;
 }
 
-QVariant columnValue(sqlite3_stmt* st, int col, Decl decl)
-{
+QVariant columnValue(sqlite3_stmt* st, int col, Decl decl) {
     const int type = sqlite3_column_type(st, col);
     if (type == SQLITE_NULL)
         return QVariant();
@@ -201,7 +195,8 @@ QVariant columnValue(sqlite3_stmt* st, int col, Decl decl)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(st, col));
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)),
+                          sqlite3_column_bytes(st, col));
     default:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
                                  sqlite3_column_bytes(st, col));
@@ -216,8 +211,7 @@ constexpr int kSaltSize = 16;
 constexpr int kKdfIterations = 64000; // the engine's default for files it encrypts
 constexpr int kKeySize = 32;
 
-QByteArray rawKeyFor(const QString& file, const QByteArray& password)
-{
+QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
@@ -231,24 +225,23 @@ QByteArray rawKeyFor(const QString& file, const QByteArray& password)
         return it.value();
     unsigned char key[kKeySize];
     if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), password.size(),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(), kKdfIterations,
-                               kKeySize, key) != 1)
+                               reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
+                               kKdfIterations, kKeySize, key) != 1)
         return QByteArray();
-    const QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeySize).toHex() + salt.toHex() + "'";
+    const QByteArray raw =
+        "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeySize).toHex() + salt.toHex() + "'";
     cache.insert(cacheKey, raw);
     return raw;
 }
 
-bool applyKey(sqlite3* db, const QByteArray& key)
-{
+bool applyKey(sqlite3* db, const QByteArray& key) {
     return sqlite3_key(db, key.constData(), key.size()) == SQLITE_OK &&
            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace
 
-bool parseNumberText(const QString& text, QVariant* out)
-{
+bool parseNumberText(const QString& text, QVariant* out) {
     static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
     if (!re.match(text).hasMatch())
         return false;
@@ -268,15 +261,15 @@ bool parseNumberText(const QString& text, QVariant* out)
     return true;
 }
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+    Close();
+}
 
-QString Connection::makeConnectionString(const QString& file, const QString& password)
-{
+QString Connection::makeConnectionString(const QString& file, const QString& password) {
     return kSource + file + kPassword + password;
 }
 
-bool Connection::parseConnectionString(const QString& cs, QString* file, QString* password)
-{
+bool Connection::parseConnectionString(const QString& cs, QString* file, QString* password) {
     if (!cs.startsWith(kSource))
         return false;
     const int at = cs.indexOf(kPassword, kSource.size());
@@ -287,8 +280,7 @@ bool Connection::parseConnectionString(const QString& cs, QString* file, QString
     return true;
 }
 
-bool Connection::Open(const QString& connectionString, DbError* err)
-{
+bool Connection::Open(const QString& connectionString, DbError* err) {
     Close();
     QString file, password;
     if (!parseConnectionString(connectionString, &file, &password)) {
@@ -332,16 +324,14 @@ bool Connection::Open(const QString& connectionString, DbError* err)
     return true;
 }
 
-void Connection::Close()
-{
+void Connection::Close() {
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
 }
 
-bool Connection::Execute(const QString& sql, const QVariantList& params, DbError* err)
-{
+bool Connection::Execute(const QString& sql, const QVariantList& params, DbError* err) {
     sqlite3_stmt* st = prepare(m_db, sql, params, err);
     if (!st)
         return false;
@@ -357,8 +347,7 @@ bool Connection::Execute(const QString& sql, const QVariantList& params, DbError
     return true;
 }
 
-bool Recordset::Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err)
-{
+bool Recordset::Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err) {
     Close();
     sqlite3* db = connection.handle();
     sqlite3_stmt* st = prepare(db, sql, params, err);
@@ -390,24 +379,23 @@ bool Recordset::Open(Connection& connection, const QString& sql, const QVariantL
 }
 
 bool Recordset::Open(const QString& connectionString, const QString& sql, const QVariantList& params,
-                     DbError* err)
-{
+                     DbError* err) {
     Connection c;
     if (!c.Open(connectionString, err))
         return false;
     return Open(c, sql, params, err);
 }
 
-void Recordset::Close()
-{
+void Recordset::Close() {
     m_data.reset();
     m_pos = 0;
 }
 
-QVariant Recordset::Fields(int i) const { return value(m_pos, i); }
+QVariant Recordset::Fields(int i) const {
+    return value(m_pos, i);
+}
 
-QVariant Recordset::value(int row, int col) const
-{
+QVariant Recordset::value(int row, int col) const {
     if (!m_data || row < 0 || row >= m_data->rows.size())
         return QVariant();
     return m_data->rows.at(row).value(col);

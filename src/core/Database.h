@@ -13,8 +13,7 @@ struct DbError {
     QString description;
 
     bool isError() const { return number != 0; }
-    void clear()
-    {
+    void clear() {
         number = 0;
         description.clear();
     }
@@ -31,12 +30,15 @@ struct NumberText {
 };
 Q_DECLARE_METATYPE(NumberText)
 
-inline QVariant numberParam(const QString& text, NumberText::Kind kind = NumberText::Decimal)
-{
+inline QVariant numberParam(const QString& text, NumberText::Kind kind = NumberText::Decimal) {
     return QVariant::fromValue(NumberText{text, kind});
 }
-inline QVariant wholeParam(const QString& text) { return numberParam(text, NumberText::Whole); }
-inline QVariant moneyParam(const QString& text) { return numberParam(text, NumberText::Money); }
+inline QVariant wholeParam(const QString& text) {
+    return numberParam(text, NumberText::Whole);
+}
+inline QVariant moneyParam(const QString& text) {
+    return numberParam(text, NumberText::Money);
+}
 
 // Reads a plain decimal as typed ("12", "-3", "1.5", " 7 "). Whole numbers come back as qlonglong,
 // others as double. False when the text is not a number.

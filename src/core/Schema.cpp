@@ -56,8 +56,7 @@ CREATE TABLE bu (
 INSERT INTO bu (id, dobackup, freq, lastbu, path) VALUES (1, 0, 7, NULL, 'Not set');
 )SQL";
 
-bool createDatabase(const QString& file, const QString& password, const char* sql, QString* error)
-{
+bool createDatabase(const QString& file, const QString& password, const char* sql, QString* error) {
     sqlite3* db = nullptr;
     const QByteArray path = file.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -73,7 +72,8 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
     if (rc != SQLITE_OK && error)
-        *error = QStringLiteral("%1: %2").arg(file, msg ? QString::fromUtf8(msg) : QString::fromUtf8(sqlite3_errstr(rc)));
+        *error = QStringLiteral("%1: %2").arg(file, msg ? QString::fromUtf8(msg)
+                                                        : QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_free(msg);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
@@ -86,13 +86,13 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
 namespace Schema {
 
 bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QString& buPassword,
-                      QStringList* messages, QString* error)
-{
+                      QStringList* messages, QString* error) {
     QDir app(appDir);
     for (const char* sub : {"data", "templates", "reports"}) {
         if (!app.mkpath(QString::fromLatin1(sub))) {
             if (error)
-                *error = QStringLiteral("Cannot create the folder %1").arg(app.filePath(QString::fromLatin1(sub)));
+                *error =
+                    QStringLiteral("Cannot create the folder %1").arg(app.filePath(QString::fromLatin1(sub)));
             return false;
         }
     }
@@ -101,7 +101,8 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
         const QString& password;
         const char* sql;
     };
-    for (const Db& d : {Db{"data/dB.mdb", dbPassword, kJobTables}, Db{"data/BU.mdb", buPassword, kBackupTables}}) {
+    for (const Db& d :
+         {Db{"data/dB.mdb", dbPassword, kJobTables}, Db{"data/BU.mdb", buPassword, kBackupTables}}) {
         const QString file = app.filePath(QString::fromLatin1(d.name));
         if (QFileInfo::exists(file)) {
             if (messages)

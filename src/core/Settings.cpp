@@ -1,8 +1,8 @@
 #include "core/Settings.h"
 
 #include <QEventLoop>
-#include <memory>
 #include <QTimer>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace Settings {
@@ -11,8 +11,7 @@ namespace {
 bool gStoreEnabled = true;
 const QString kService = QStringLiteral("Quillwright");
 
-QString readSecret(const QString& key, const QString& fallback)
-{
+QString readSecret(const QString& key, const QString& fallback) {
     if (!gStoreEnabled)
         return fallback;
     struct Result {
@@ -38,8 +37,14 @@ QString readSecret(const QString& key, const QString& fallback)
 }
 } // namespace
 
-QString DBPassword() { return readSecret(QStringLiteral("DBPassword"), QStringLiteral("kqRW3071TeP")); }
-QString BUPassword() { return readSecret(QStringLiteral("BUPassword"), QStringLiteral("xH203")); }
-void setSecretStoreEnabled(bool enabled) { gStoreEnabled = enabled; }
+QString DBPassword() {
+    return readSecret(QStringLiteral("DBPassword"), QStringLiteral("kqRW3071TeP"));
+}
+QString BUPassword() {
+    return readSecret(QStringLiteral("BUPassword"), QStringLiteral("xH203"));
+}
+void setSecretStoreEnabled(bool enabled) {
+    gStoreEnabled = enabled;
+}
 
 } // namespace Settings

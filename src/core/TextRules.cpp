@@ -5,20 +5,17 @@
 
 namespace TextRules {
 
-QString dateText(const QDate& d)
-{
+QString dateText(const QDate& d) {
     if (!d.isValid())
         return QString();
     return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
 }
 
-QString dateTimeText24(const QDateTime& dt)
-{
+QString dateTimeText24(const QDateTime& dt) {
     return dateText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm"));
 }
 
-QString timeTextAmPm(const QTime& t)
-{
+QString timeTextAmPm(const QTime& t) {
     const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     return QStringLiteral("%1:%2:%3 %4")
         .arg(h12)
@@ -27,10 +24,11 @@ QString timeTextAmPm(const QTime& t)
         .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-QString dateTimeTextAmPm(const QDateTime& dt) { return dateText(dt.date()) + QLatin1Char(' ') + timeTextAmPm(dt.time()); }
+QString dateTimeTextAmPm(const QDateTime& dt) {
+    return dateText(dt.date()) + QLatin1Char(' ') + timeTextAmPm(dt.time());
+}
 
-bool parseDate(const QString& text, QDate* out)
-{
+bool parseDate(const QString& text, QDate* out) {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
@@ -45,8 +43,7 @@ bool parseDate(const QString& text, QDate* out)
     return true;
 }
 
-bool parseTime(const QString& text, QTime* out)
-{
+bool parseTime(const QString& text, QTime* out) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?\\s*$"));
     const auto m = re.match(text);
@@ -71,8 +68,7 @@ bool parseTime(const QString& text, QTime* out)
     return true;
 }
 
-bool parseDateTime(const QString& text, QDateTime* out)
-{
+bool parseDateTime(const QString& text, QDateTime* out) {
     const QString t = text.trimmed();
     const int sp = t.indexOf(QLatin1Char(' '));
     QDate d;
@@ -89,6 +85,12 @@ bool parseDateTime(const QString& text, QDateTime* out)
     return true;
 }
 
-QString currencyText(const Currency& c) { return QLocale().toCurrencyString(c.toDouble()); }
+QString currencyText(const Currency& c) {
+    // Round the exact amount to whole cents (half away from zero) first: formatting the binary
+    // double would show 1.275 as 1.27.
+    const qint64 u = c.units;
+    const qint64 cents = (u >= 0 ? u + 50 : u - 50) / 100;
+    return QLocale().toCurrencyString(double(cents) / 100.0);
+}
 
 } // namespace TextRules

@@ -7,20 +7,29 @@
 namespace Twips {
 
 constexpr int perPixel = 15;
-constexpr int toPx(int twips) { return twips / perPixel; }
-constexpr int toTwips(int px) { return px * perPixel; }
+constexpr int toPx(int twips) {
+    return twips / perPixel;
+}
+constexpr int toTwips(int px) {
+    return px * perPixel;
+}
 
-inline QRect rect(int left, int top, int width, int height)
-{
+inline QRect rect(int left, int top, int width, int height) {
     return QRect(toPx(left), toPx(top), toPx(width), toPx(height));
 }
 
-inline void place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(rect(left, top, width, height)); }
+inline void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(rect(left, top, width, height));
+}
 
 // Overlay frames are moved into view and out of it by their left edge alone.
 constexpr int kInView = 120;
 constexpr int kOutOfView = -10000;
-inline void setLeft(QWidget* w, int twips) { w->move(toPx(twips), w->y()); }
-inline bool isInView(const QWidget* w) { return w->x() == toPx(kInView); }
+inline void setLeft(QWidget* w, int twips) {
+    w->move(toPx(twips), w->y());
+}
+inline bool isInView(const QWidget* w) {
+    return w->x() == toPx(kInView);
+}
 
 } // namespace Twips

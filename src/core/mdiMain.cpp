@@ -1,7 +1,7 @@
 #include "core/mdiMain.h"
 
-#include "about/frmAbout.h"
 #include "about/Help.h"
+#include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
 #include "core/modMain.h"
@@ -26,12 +26,15 @@ namespace {
 QPointer<mdiMain> gMain;
 }
 
-mdiMain* mdiMain::instance() { return gMain.data(); }
+mdiMain* mdiMain::instance() {
+    return gMain.data();
+}
 
 mdiMain::mdiMain(QWidget* parent)
-    : QMainWindow(parent)
-{
-    gMain = this;
+    : QMainWindow(parent) {
+    // The first main window is the application's; a second one (only ever made by tests) does not replace it.
+    if (!gMain)
+        gMain = this;
     setObjectName(QStringLiteral("mdiMain"));
     setWindowTitle(QStringLiteral("Quillwright"));
     m_mdiArea = new QMdiArea(this);
@@ -51,31 +54,35 @@ mdiMain::mdiMain(QWidget* parent)
     };
     QMenuBar* bar = menuBar();
     mnuFile = menu(bar, QStringLiteral("File"), "mnuFile");
-    mnuFileBackup = addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
+    mnuFileBackup =
+        addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
     mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
     mnuData = menu(bar, QStringLiteral("Data"), "mnuData");
     mnuDataJobs = menu(mnuData, QStringLiteral("Jobs"), "mnuDataJobs");
-    mnuDataJobsAdd = addEntry(mnuDataJobs, QStringLiteral("Add"), "mnuDataJobsAdd", &mdiMain::mnuDataJobsAdd_Click,
-                              Qt::Key_F6);
-    mnuDataJobList = addEntry(mnuDataJobs, QStringLiteral("List"), "mnuDataJobList", &mdiMain::mnuDataJobList_Click,
-                              Qt::Key_F7);
-    mnuDataJobsUp = addEntry(mnuDataJobs, QStringLiteral("Submitted"), "mnuDataJobsUp", &mdiMain::mnuDataJobsUp_Click,
-                             Qt::Key_F8);
+    mnuDataJobsAdd = addEntry(mnuDataJobs, QStringLiteral("Add"), "mnuDataJobsAdd",
+                              &mdiMain::mnuDataJobsAdd_Click, Qt::Key_F6);
+    mnuDataJobList = addEntry(mnuDataJobs, QStringLiteral("List"), "mnuDataJobList",
+                              &mdiMain::mnuDataJobList_Click, Qt::Key_F7);
+    mnuDataJobsUp = addEntry(mnuDataJobs, QStringLiteral("Submitted"), "mnuDataJobsUp",
+                             &mdiMain::mnuDataJobsUp_Click, Qt::Key_F8);
     mnuDataAcct = menu(mnuData, QStringLiteral("Clients"), "mnuDataAcct");
-    mnuDataAcctAdd = addEntry(mnuDataAcct, QStringLiteral("Add"), "mnuDataAcctAdd", &mdiMain::mnuDataAcctAdd_Click);
+    mnuDataAcctAdd =
+        addEntry(mnuDataAcct, QStringLiteral("Add"), "mnuDataAcctAdd", &mdiMain::mnuDataAcctAdd_Click);
     mnuDataAcctList =
         addEntry(mnuDataAcct, QStringLiteral("List"), "mnuDataAcctList", &mdiMain::mnuDataAcctList_Click);
     mnuDataType = menu(mnuData, QStringLiteral("Acct/type"), "mnuDataType");
-    mnuDataTypeAdd = addEntry(mnuDataType, QStringLiteral("Add"), "mnuDataTypeAdd", &mdiMain::mnuDataTypeAdd_Click);
+    mnuDataTypeAdd =
+        addEntry(mnuDataType, QStringLiteral("Add"), "mnuDataTypeAdd", &mdiMain::mnuDataTypeAdd_Click);
     mnuDataTypeList =
         addEntry(mnuDataType, QStringLiteral("List"), "mnuDataTypeList", &mdiMain::mnuDataTypeList_Click);
 
     mnuTemp = menu(bar, QStringLiteral("Templates"), "mnuTemp");
-    mnuTempCall = addEntry(mnuTemp, QStringLiteral("Call"), "mnuTempCall", &mdiMain::mnuTempCall_Click, Qt::Key_F2);
-    mnuTempManage =
-        addEntry(mnuTemp, QStringLiteral("Manage"), "mnuTempManage", &mdiMain::mnuTempManage_Click, Qt::Key_F3);
+    mnuTempCall =
+        addEntry(mnuTemp, QStringLiteral("Call"), "mnuTempCall", &mdiMain::mnuTempCall_Click, Qt::Key_F2);
+    mnuTempManage = addEntry(mnuTemp, QStringLiteral("Manage"), "mnuTempManage",
+                             &mdiMain::mnuTempManage_Click, Qt::Key_F3);
 
     mnuReports = menu(bar, QStringLiteral("Reports"), "mnuReports");
     mnuReportManager = addEntry(mnuReports, QStringLiteral("Report Manager"), "mnuReportManager",
@@ -84,15 +91,15 @@ mdiMain::mdiMain(QWidget* parent)
                                  &mdiMain::mnuReportTempList_Click);
 
     mnuHelp = menu(bar, QStringLiteral("Help"), "mnuHelp");
-    mnuHelpShow = addEntry(mnuHelp, QStringLiteral("Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click, Qt::Key_F1);
+    mnuHelpShow =
+        addEntry(mnuHelp, QStringLiteral("Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click, Qt::Key_F1);
     mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
 }
 
 mdiMain::~mdiMain() = default;
 
 QAction* mdiMain::addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
-                           const QKeySequence& shortcut)
-{
+                           const QKeySequence& shortcut) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty()) {
@@ -105,8 +112,7 @@ QAction* mdiMain::addEntry(QMenu* menu, const QString& caption, const char* name
     return a;
 }
 
-void mdiMain::setMenusEnabled(bool enabled)
-{
+void mdiMain::setMenusEnabled(bool enabled) {
     // A locked menu's shortcuts must not work either, so its entries are switched with it.
     for (QMenu* m : {mnuFile, mnuData, mnuTemp, mnuReports}) {
         m->menuAction()->setEnabled(enabled);
@@ -117,8 +123,7 @@ void mdiMain::setMenusEnabled(bool enabled)
     }
 }
 
-void mdiMain::closeEvent(QCloseEvent* event)
-{
+void mdiMain::closeEvent(QCloseEvent* event) {
     if (modMain::bJobRunning &&
         platform::MessageBox::show(QStringLiteral("A job is loaded and has not been saved.\r\n"
                                                   "Close Quillwright and lose the unsaved job?"),
@@ -140,67 +145,68 @@ void mdiMain::closeEvent(QCloseEvent* event)
     QApplication::quit();
 }
 
-void mdiMain::mnuFileBackup_Click()
-{
+void mdiMain::mnuFileBackup_Click() {
     frmBackup dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuDataJobsAdd_Click()
-{
+void mdiMain::mnuDataJobsAdd_Click() {
     frmAddJob dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuDataJobList_Click() { frmJobs::ensure()->ShowList(QStringLiteral("job"), QDate()); }
+void mdiMain::mnuDataJobList_Click() {
+    frmJobs::ensure()->ShowList(QStringLiteral("job"), QDate());
+}
 
-void mdiMain::mnuDataJobsUp_Click()
-{
+void mdiMain::mnuDataJobsUp_Click() {
     frmUpload dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuDataAcctAdd_Click()
-{
+void mdiMain::mnuDataAcctAdd_Click() {
     frmAddAcct dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuDataAcctList_Click() { frmJobs::ensure()->ShowList(QStringLiteral("accts"), QDate()); }
+void mdiMain::mnuDataAcctList_Click() {
+    frmJobs::ensure()->ShowList(QStringLiteral("accts"), QDate());
+}
 
-void mdiMain::mnuDataTypeAdd_Click()
-{
+void mdiMain::mnuDataTypeAdd_Click() {
     frmAddType dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuDataTypeList_Click() { frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate()); }
+void mdiMain::mnuDataTypeList_Click() {
+    frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate());
+}
 
-void mdiMain::mnuTempCall_Click()
-{
+void mdiMain::mnuTempCall_Click() {
     frmCallTemp dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuTempManage_Click()
-{
+void mdiMain::mnuTempManage_Click() {
     mdWord::ShowTemplates();
     frmJobs* jobs = frmJobs::ensure();
     jobs->setTemplateFrameInView(true);
     jobs->setWindowTitle(QStringLiteral("Manage Templates"));
 }
 
-void mdiMain::mnuReportManager_Click()
-{
+void mdiMain::mnuReportManager_Click() {
     frmReport dlg(this);
     platform::Modal::exec(&dlg);
 }
 
-void mdiMain::mnuReportTempList_Click() { mdWord::TemplateGuide(); }
-void mdiMain::mnuHelpShow_Click() { Help::ShowContents(); }
+void mdiMain::mnuReportTempList_Click() {
+    mdWord::TemplateGuide();
+}
+void mdiMain::mnuHelpShow_Click() {
+    Help::ShowContents();
+}
 
-void mdiMain::mnuHelpAbout_Click()
-{
+void mdiMain::mnuHelpAbout_Click() {
     frmAbout dlg(this);
     platform::Modal::exec(&dlg);
 }

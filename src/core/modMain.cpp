@@ -16,17 +16,21 @@ namespace {
 QString gAppPath;
 }
 
-QString AppPath() { return gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath; }
-void setAppPath(const QString& path) { gAppPath = path; }
-
-void BuildConnectionStrings()
-{
-    sDBConn = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"), Settings::DBPassword());
-    sBUConn = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"), Settings::BUPassword());
+QString AppPath() {
+    return gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath;
+}
+void setAppPath(const QString& path) {
+    gAppPath = path;
 }
 
-bool ActionQry(const QString& sQry, const QVariantList& params)
-{
+void BuildConnectionStrings() {
+    sDBConn =
+        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"), Settings::DBPassword());
+    sBUConn =
+        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"), Settings::BUPassword());
+}
+
+bool ActionQry(const QString& sQry, const QVariantList& params) {
     Connection cn;
     DbError err;
     if (!cn.Open(sDBConn, &err) || !cn.Execute(sQry, params, &err)) {
@@ -36,16 +40,14 @@ bool ActionQry(const QString& sQry, const QVariantList& params)
     return true;
 }
 
-QString ErrorText(long number, const QString& description, const QString& procedure, const QString& owner)
-{
+QString ErrorText(long number, const QString& description, const QString& procedure, const QString& owner) {
     const bool module = owner.startsWith(QLatin1String("mod")) || owner.startsWith(QLatin1String("md"));
     return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + description +
-           QStringLiteral(") in procedure ") + procedure + (module ? QStringLiteral(" of Module ") : QStringLiteral(" of Form ")) +
-           owner;
+           QStringLiteral(") in procedure ") + procedure +
+           (module ? QStringLiteral(" of Module ") : QStringLiteral(" of Form ")) + owner;
 }
 
-void ErrorReport(const DbError& err, const QString& procedure, const QString& owner)
-{
+void ErrorReport(const DbError& err, const QString& procedure, const QString& owner) {
     platform::MessageBox::show(ErrorText(err.number, err.description, procedure, owner));
 }
 

@@ -6,8 +6,14 @@ namespace {
 QDateTime gFixed;
 }
 
-QDate Clock::today() { return now().date(); }
-QDateTime Clock::now() { return gFixed.isValid() ? gFixed : QDateTime::currentDateTime(); }
-void Clock::setNow(const QDateTime& now) { gFixed = now; }
+QDate Clock::today() {
+    return now().date();
+}
+QDateTime Clock::now() {
+    return gFixed.isValid() ? gFixed : QDateTime::currentDateTime();
+}
+void Clock::setNow(const QDateTime& now) {
+    gFixed = now;
+}
 
 } // namespace platform

@@ -11,24 +11,21 @@ bool gTestMode = false;
 QList<QString> gAnswers;
 QList<FileDialog::Asked> gAsked;
 
-QString scripted(const FileDialog::Asked& a)
-{
+QString scripted(const FileDialog::Asked& a) {
     gAsked.append(a);
     return gAnswers.isEmpty() ? QString() : gAnswers.takeFirst();
 }
 } // namespace
 
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,
-                                    const QString& filter, QString* selectedFilter)
-{
+                                    const QString& filter, QString* selectedFilter) {
     if (gTestMode)
         return scripted({QStringLiteral("open"), title, startDir, filter, QString()});
     return QFileDialog::getOpenFileName(parent, title, startDir, filter, selectedFilter);
 }
 
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,
-                                         const QString& startDir)
-{
+                                         const QString& startDir) {
     if (gTestMode)
         return scripted({QStringLiteral("folder"), title, startDir, QString(), prompt});
     QFileDialog dlg(parent, title, startDir);
@@ -41,14 +38,17 @@ QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, 
     return dlg.selectedFiles().constFirst();
 }
 
-void FileDialog::setTestMode(bool on)
-{
+void FileDialog::setTestMode(bool on) {
     gTestMode = on;
     gAnswers.clear();
     gAsked.clear();
 }
 
-void FileDialog::setNextAnswer(const QString& path) { gAnswers.append(path); }
-QList<FileDialog::Asked> FileDialog::asked() { return gAsked; }
+void FileDialog::setNextAnswer(const QString& path) {
+    gAnswers.append(path);
+}
+QList<FileDialog::Asked> FileDialog::asked() {
+    return gAsked;
+}
 
 } // namespace platform

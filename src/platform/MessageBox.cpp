@@ -10,8 +10,7 @@ bool gTestMode = false;
 QList<MessageBox::Answer> gAnswers;
 QList<MessageBox::Shown> gShown;
 
-MessageBox::Answer defaultFor(MessageBox::Buttons buttons, int defaultButton)
-{
+MessageBox::Answer defaultFor(MessageBox::Buttons buttons, int defaultButton) {
     if (defaultButton >= 0)
         return static_cast<MessageBox::Answer>(defaultButton);
     switch (buttons) {
@@ -25,8 +24,7 @@ MessageBox::Answer defaultFor(MessageBox::Buttons buttons, int defaultButton)
     return MessageBox::AnswerOk;
 }
 
-QMessageBox::StandardButton toStandard(MessageBox::Answer a)
-{
+QMessageBox::StandardButton toStandard(MessageBox::Answer a) {
     switch (a) {
     case MessageBox::AnswerOk:
         return QMessageBox::Ok;
@@ -41,11 +39,12 @@ QMessageBox::StandardButton toStandard(MessageBox::Answer a)
 }
 } // namespace
 
-QString MessageBox::applicationTitle() { return QStringLiteral("Quillwright"); }
+QString MessageBox::applicationTitle() {
+    return QStringLiteral("Quillwright");
+}
 
 MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                                    int defaultButton)
-{
+                                    int defaultButton) {
     const QString boxTitle = title.isEmpty() ? applicationTitle() : title;
     const Answer def = defaultFor(buttons, defaultButton);
     if (gTestMode) {
@@ -101,19 +100,25 @@ MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon i
     }
 }
 
-void MessageBox::setTestMode(bool on)
-{
+void MessageBox::setTestMode(bool on) {
     gTestMode = on;
     clear();
 }
 
-bool MessageBox::testMode() { return gTestMode; }
-void MessageBox::setNextAnswer(Answer answer) { gAnswers.append(answer); }
-QList<MessageBox::Shown> MessageBox::shown() { return gShown; }
-QString MessageBox::lastText() { return gShown.isEmpty() ? QString() : gShown.last().text; }
+bool MessageBox::testMode() {
+    return gTestMode;
+}
+void MessageBox::setNextAnswer(Answer answer) {
+    gAnswers.append(answer);
+}
+QList<MessageBox::Shown> MessageBox::shown() {
+    return gShown;
+}
+QString MessageBox::lastText() {
+    return gShown.isEmpty() ? QString() : gShown.last().text;
+}
 
-void MessageBox::clear()
-{
+void MessageBox::clear() {
     gShown.clear();
     gAnswers.clear();
 }

@@ -12,8 +12,7 @@ QList<Modal::Handler> gHandlers;
 int gShown = 0;
 } // namespace
 
-int Modal::exec(QDialog* dialog)
-{
+int Modal::exec(QDialog* dialog) {
     if (!gTestMode)
         return dialog->exec();
 
@@ -32,15 +31,20 @@ int Modal::exec(QDialog* dialog)
     return dialog->result();
 }
 
-void Modal::setTestMode(bool on)
-{
+void Modal::setTestMode(bool on) {
     gTestMode = on;
     gHandlers.clear();
     gShown = 0;
 }
 
-void Modal::pushHandler(Handler handler) { gHandlers.append(std::move(handler)); }
-int Modal::pendingHandlers() { return gHandlers.size(); }
-int Modal::shownCount() { return gShown; }
+void Modal::pushHandler(Handler handler) {
+    gHandlers.append(std::move(handler));
+}
+int Modal::pendingHandlers() {
+    return gHandlers.size();
+}
+int Modal::shownCount() {
+    return gShown;
+}
 
 } // namespace platform

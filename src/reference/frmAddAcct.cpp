@@ -18,8 +18,7 @@ const QString kNoClient = QStringLiteral("..");
 }
 
 frmAddAcct::frmAddAcct(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddAcct"));
     setWindowTitle(QStringLiteral("Add Client"));
     setFixedSize(Twips::toPx(4800), Twips::toPx(1800));
@@ -52,20 +51,19 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddAcct::cmdCancel_Click);
 }
 
-bool frmAddAcct::event(QEvent* e)
-{
+bool frmAddAcct::event(QEvent* e) {
     // Each activation: without a loaded client there is nothing to delete.
     if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && lblID->text() == kNoClient)
         cmdDelete->setEnabled(false);
     return QDialog::event(e);
 }
 
-void frmAddAcct::PopForm(long iID)
-{
+void frmAddAcct::PopForm(long iID) {
     m_iID = iID;
     Recordset rs;
     DbError err;
-    if (rs.Open(modMain::sDBConn, QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(iID)}, &err) &&
+    if (rs.Open(modMain::sDBConn, QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(iID)},
+                &err) &&
         !rs.Eof()) {
         lblID->setText(QString::number(iID));
         txtName->setText(rs.Fields(0).toString());
@@ -73,14 +71,12 @@ void frmAddAcct::PopForm(long iID)
     setWindowTitle(QStringLiteral("Edit Client"));
 }
 
-void frmAddAcct::closeAndList()
-{
+void frmAddAcct::closeAndList() {
     accept();
     frmJobs::ensure()->ShowList(QStringLiteral("accts"), QDate());
 }
 
-void frmAddAcct::cmdSave_Click()
-{
+void frmAddAcct::cmdSave_Click() {
     if (lblID->text() != kNoClient)
         modMain::ActionQry(QStringLiteral("update jobacct set acctname=? where ID=?"),
                            {txtName->text(), qlonglong(m_iID)});
@@ -89,8 +85,7 @@ void frmAddAcct::cmdSave_Click()
     closeAndList();
 }
 
-void frmAddAcct::cmdDelete_Click()
-{
+void frmAddAcct::cmdDelete_Click() {
     if (lblID->text() == kNoClient)
         return;
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this client?"), MessageBox::YesNo,
@@ -100,4 +95,6 @@ void frmAddAcct::cmdDelete_Click()
     closeAndList();
 }
 
-void frmAddAcct::cmdCancel_Click() { reject(); }
+void frmAddAcct::cmdCancel_Click() {
+    reject();
+}

@@ -19,8 +19,7 @@ const QString kNoType = QStringLiteral("..");
 }
 
 frmAddType::frmAddType(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddType"));
     setWindowTitle(QStringLiteral("Add Account/Job Type"));
     setFixedSize(Twips::toPx(4920), Twips::toPx(3600));
@@ -74,8 +73,7 @@ frmAddType::frmAddType(QWidget* parent)
     cmdDelete->setEnabled(false);
 }
 
-void frmAddType::PopAcct()
-{
+void frmAddType::PopAcct() {
     Recordset rs;
     DbError err;
     if (!rs.Open(modMain::sDBConn, QStringLiteral("select id,acctname from jobacct"), {}, &err))
@@ -85,14 +83,14 @@ void frmAddType::PopAcct()
     cmbAcct->setCurrentIndex(-1);
 }
 
-void frmAddType::PopForm(long iID)
-{
+void frmAddType::PopForm(long iID) {
     m_iID = iID;
     Recordset rs;
     DbError err;
-    if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline from accttype where id=?"),
-                 {qlonglong(iID)}, &err)) {
+    if (!rs.Open(
+            modMain::sDBConn,
+            QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline from accttype where id=?"),
+            {qlonglong(iID)}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopForm"), QStringLiteral("frmAddType"));
         return;
     }
@@ -108,8 +106,9 @@ void frmAddType::PopForm(long iID)
         }
         txtFields[0]->setText(rs.Fields(1).toString());
         const QVariant rate = rs.Fields(2);
-        txtFields[1]->setText(rate.userType() == qMetaTypeId<Currency>() ? rate.value<Currency>().toPlainString()
-                                                                        : rate.toString());
+        txtFields[1]->setText(rate.userType() == qMetaTypeId<Currency>()
+                                  ? rate.value<Currency>().toPlainString()
+                                  : rate.toString());
         const int unit = cmbUnit->findText(rs.Fields(3).toString());
         if (unit >= 0)
             cmbUnit->setCurrentIndex(unit);
@@ -119,14 +118,12 @@ void frmAddType::PopForm(long iID)
     setWindowTitle(QStringLiteral("Edit Account/Job Type"));
 }
 
-void frmAddType::closeAndList()
-{
+void frmAddType::closeAndList() {
     accept();
     frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate());
 }
 
-void frmAddType::cmdSave_Click()
-{
+void frmAddType::cmdSave_Click() {
     const bool byLine = cmbUnit->currentText() == QLatin1String("Line");
     if (byLine && txtFields[2]->text().isEmpty()) {
         MessageBox::show(QStringLiteral("Please enter how many characters constitute a line."));
@@ -145,21 +142,23 @@ void frmAddType::cmdSave_Click()
         cmbAcct->setFocus();
         return;
     }
-    const QVariantList values = {cmbAcct->currentData(), txtFields[0]->text(), moneyParam(txtFields[1]->text()),
-                                 wholeParam(txtFields[2]->text()), cmbUnit->currentText()};
+    const QVariantList values = {cmbAcct->currentData(), txtFields[0]->text(),
+                                 moneyParam(txtFields[1]->text()), wholeParam(txtFields[2]->text()),
+                                 cmbUnit->currentText()};
     if (lblID->text() != kNoType)
         modMain::ActionQry(
-            QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,acctunit=? where ID=?"),
+            QStringLiteral(
+                "update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,acctunit=? where ID=?"),
             values + QVariantList{qlonglong(m_iID)});
     else
         modMain::ActionQry(
-            QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+            QStringLiteral(
+                "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
             values);
     closeAndList();
 }
 
-void frmAddType::cmdDelete_Click()
-{
+void frmAddType::cmdDelete_Click() {
     if (lblID->text() == kNoType)
         return;
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this acct/type?"), MessageBox::YesNo,
@@ -169,4 +168,6 @@ void frmAddType::cmdDelete_Click()
     closeAndList();
 }
 
-void frmAddType::cmdCancel_Click() { reject(); }
+void frmAddType::cmdCancel_Click() {
+    reject();
+}

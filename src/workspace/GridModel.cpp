@@ -4,20 +4,16 @@
 #include "core/TextRules.h"
 
 GridModel::GridModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+    : QAbstractTableModel(parent) {}
 
-void GridModel::setData(std::shared_ptr<const Recordset::Data> data)
-{
+void GridModel::setData(std::shared_ptr<const Recordset::Data> data) {
     beginResetModel();
     m_data = std::move(data);
     m_columns.clear();
     endResetModel();
 }
 
-void GridModel::setColumns(const QVector<Column>& columns)
-{
+void GridModel::setColumns(const QVector<Column>& columns) {
     m_columns = columns;
     if (columnCount() > 0)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -25,22 +21,19 @@ void GridModel::setColumns(const QVector<Column>& columns)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const
-{
+int GridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_data)
         return 0;
     return m_data->rows.size();
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const
-{
+int GridModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_data)
         return 0;
     return m_data->names.size();
 }
 
-QString GridModel::cellText(const QVariant& v, bool currency)
-{
+QString GridModel::cellText(const QVariant& v, bool currency) {
     if (v.isNull())
         return QString();
     if (v.userType() == qMetaTypeId<Currency>()) {
@@ -65,8 +58,7 @@ QString GridModel::cellText(const QVariant& v, bool currency)
     return v.toString();
 }
 
-QVariant GridModel::data(const QModelIndex& index, int role) const
-{
+QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!m_data || !index.isValid() || index.row() >= m_data->rows.size())
         return QVariant();
     const bool currency = index.column() < m_columns.size() && m_columns.at(index.column()).currency;
@@ -79,8 +71,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     return QVariant();
 }
 
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Vertical)

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 
@@ -31,8 +32,7 @@ constexpr int kInnerWidth = 10125;
 constexpr int kInnerHeight = 8640;
 constexpr int kGridTop = 1920;
 
-QPixmap downArrow(const QSize& size)
-{
+QPixmap downArrow(const QSize& size) {
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -48,10 +48,11 @@ QPixmap downArrow(const QSize& size)
 }
 } // namespace
 
-frmJobs* frmJobs::instance() { return gInstance.data(); }
+frmJobs* frmJobs::instance() {
+    return gInstance.data();
+}
 
-frmJobs* frmJobs::ensure()
-{
+frmJobs* frmJobs::ensure() {
     if (gInstance) {
         gInstance->m_subWindow->show();
         gInstance->show();
@@ -72,8 +73,7 @@ frmJobs* frmJobs::ensure()
 }
 
 frmJobs::frmJobs(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("frmJobs"));
     setWindowTitle(QStringLiteral("Job list"));
     m_model = new GridModel(this);
@@ -90,8 +90,7 @@ frmJobs::frmJobs(QWidget* parent)
 
 frmJobs::~frmJobs() = default;
 
-void frmJobs::buildListParts()
-{
+void frmJobs::buildListParts() {
     frList = new QGroupBox(QStringLiteral("Job Grid Time Periods"), this);
     frList->setObjectName(QStringLiteral("frList"));
     place(frList, 4200, 120, 5775, 1455);
@@ -192,47 +191,50 @@ void frmJobs::buildListParts()
     connect(cmdClose, &QPushButton::clicked, this, &frmJobs::cmdClose_Click);
 }
 
-void frmJobs::Form_Load()
-{
+void frmJobs::Form_Load() {
     PopCombos();
     if (sDGList.isEmpty())
         sDGList = QStringLiteral("job");
+    // Filling the pickers is no pick of the user's: it must not select a period.
     const QDate today = platform::Clock::today();
-    dtpFrom->setDate(today);
-    dtpTo->setDate(today);
-    dtpOther->setDate(today);
+    for (QDateEdit* d : {dtpFrom, dtpTo, dtpOther}) {
+        const QSignalBlocker quiet(d);
+        d->setDate(today);
+    }
 }
 
-bool frmJobs::jobFrameInView() const { return Twips::isInView(frJob); }
-bool frmJobs::templateFrameInView() const { return Twips::isInView(frTemp); }
+bool frmJobs::jobFrameInView() const {
+    return Twips::isInView(frJob);
+}
+bool frmJobs::templateFrameInView() const {
+    return Twips::isInView(frTemp);
+}
 
-void frmJobs::setJobFrameInView(bool inView)
-{
+void frmJobs::setJobFrameInView(bool inView) {
     Twips::setLeft(frJob, inView ? Twips::kInView : Twips::kOutOfView);
     if (inView)
         frJob->raise();
 }
 
-void frmJobs::setTemplateFrameInView(bool inView)
-{
+void frmJobs::setTemplateFrameInView(bool inView) {
     Twips::setLeft(frTemp, inView ? Twips::kInView : Twips::kOutOfView);
     // A job that is loaded stays on top of the catalogue.
     if (inView && !jobFrameInView())
         frTemp->raise();
 }
 
-void frmJobs::setGridWidthTwips(int twips) { dgList->resize(Twips::toPx(twips), dgList->height()); }
+void frmJobs::setGridWidthTwips(int twips) {
+    dgList->resize(Twips::toPx(twips), dgList->height());
+}
 
-void frmJobs::resizeEvent(QResizeEvent* event)
-{
+void frmJobs::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int h = height() - Twips::toPx(kGridTop) - Twips::toPx(30);
     if (h >= 0)
         dgList->resize(dgList->width(), h);
 }
 
-void frmJobs::closeEvent(QCloseEvent* event)
-{
+void frmJobs::closeEvent(QCloseEvent* event) {
     // A loaded job must be closed, saved or deleted first.
     if (jobFrameInView())
         event->ignore();
@@ -240,14 +242,12 @@ void frmJobs::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
-void frmJobs::cmdCancel_Click()
-{
+void frmJobs::cmdCancel_Click() {
     setTemplateFrameInView(false);
     ShowList(QStringLiteral("job"), QDate());
 }
 
-void frmJobs::cmdClose_Click()
-{
+void frmJobs::cmdClose_Click() {
     sTimerState = QStringLiteral("Stop");
     iSec = iMin = iHr = 0;
     lblSec->setText(QStringLiteral("0"));
@@ -268,8 +268,7 @@ void frmJobs::cmdClose_Click()
     ClearJob();
 }
 
-void frmJobs::ClearJob()
-{
+void frmJobs::ClearJob() {
     for (QLabel* l : lblJob)
         l->clear();
     lblJobTotal->clear();

@@ -28,48 +28,48 @@ namespace {
 
 constexpr int kJobGridWidth = 11100;
 
-const QVector<GridModel::Column>& jobColumns()
-{
+const QVector<GridModel::Column>& jobColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 700},          {QStringLiteral("Date"), 1000},
-        {QStringLiteral("Client"), 550},      {QStringLiteral("Acct/Type"), 930},
+        {QStringLiteral("ID"), 700},           {QStringLiteral("Date"), 1000},
+        {QStringLiteral("Client"), 550},       {QStringLiteral("Acct/Type"), 930},
         {QStringLiteral("Reference #"), 1650}, {QStringLiteral("Start Time"), 1950},
-        {QStringLiteral("Time"), 800},        {QStringLiteral("Submitted"), 1500},
-        {QStringLiteral("Lines"), 525},       {QStringLiteral("$$$"), 675, true},
+        {QStringLiteral("Time"), 800},         {QStringLiteral("Submitted"), 1500},
+        {QStringLiteral("Lines"), 525},        {QStringLiteral("$$$"), 675, true},
     };
     return cols;
 }
 
-const QVector<GridModel::Column>& clientColumns()
-{
-    static const QVector<GridModel::Column> cols = {{QStringLiteral("ID"), 500}, {QStringLiteral("Name"), 2000}};
+const QVector<GridModel::Column>& clientColumns() {
+    static const QVector<GridModel::Column> cols = {{QStringLiteral("ID"), 500},
+                                                    {QStringLiteral("Name"), 2000}};
     return cols;
 }
 
-const QVector<GridModel::Column>& typeColumns()
-{
+const QVector<GridModel::Column>& typeColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 500},   {QStringLiteral("Acct"), 500},  {QStringLiteral("Type"), 2000},
-        {QStringLiteral("Rate"), 800, true}, {QStringLiteral("Unit"), 1000}, {QStringLiteral("Char/Line"), 1000},
+        {QStringLiteral("ID"), 500},    {QStringLiteral("Acct"), 500},
+        {QStringLiteral("Type"), 2000}, {QStringLiteral("Rate"), 800, true},
+        {QStringLiteral("Unit"), 1000}, {QStringLiteral("Char/Line"), 1000},
     };
     return cols;
 }
 
 // Sunday = 1 ... Saturday = 7
-int weekday(const QDate& d) { return d.dayOfWeek() % 7 + 1; }
+int weekday(const QDate& d) {
+    return d.dayOfWeek() % 7 + 1;
+}
 
 } // namespace
 
-QString frmJobs::jobListQuery()
-{
+QString frmJobs::jobListQuery() {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobs.jobacctid,jobs.jobtypeid,") +
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
-           QStringLiteral("jobs.jobuploaded,jobs.joblines,jobs.joblines * accttype.acctrate from jobs,accttype") +
+           QStringLiteral(
+               "jobs.jobuploaded,jobs.joblines,jobs.joblines * accttype.acctrate from jobs,accttype") +
            QStringLiteral(" where jobs.jobtypeid=accttype.id");
 }
 
-QString frmJobs::FindLast(int month, int year)
-{
+QString frmJobs::FindLast(int month, int year) {
     if (month == 2) {
         const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
         return leap ? QStringLiteral("29") : QStringLiteral("28");
@@ -79,18 +79,18 @@ QString frmJobs::FindLast(int month, int year)
     return QStringLiteral("31");
 }
 
-QString frmJobs::GridInstr(QString& mode)
-{
+QString frmJobs::GridInstr(QString& mode) {
     mode = mode.toUpper();
     if (mode == QLatin1String("JOB"))
-        return QStringLiteral("To edit or delete a job FIRST populate the grid below and then click the job you "
-                              "want to start.  Please click in the column the arrow points to.");
-    return QStringLiteral("To edit a record click the item in the grid below.  Please click in the column the arrow "
-                          "points to.");
+        return QStringLiteral(
+            "To edit or delete a job FIRST populate the grid below and then click the job you "
+            "want to start.  Please click in the column the arrow points to.");
+    return QStringLiteral(
+        "To edit a record click the item in the grid below.  Please click in the column the arrow "
+        "points to.");
 }
 
-void frmJobs::PopCombos()
-{
+void frmJobs::PopCombos() {
     Connection cn;
     DbError err;
     Recordset rs;
@@ -114,8 +114,7 @@ void frmJobs::PopCombos()
     cmbAcct->setCurrentIndex(cmbAcct->count() - 1);
 }
 
-bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* err)
-{
+bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* err) {
     Recordset rs;
     if (!rs.Open(modMain::sDBConn, sql, params, err))
         return false;
@@ -124,16 +123,14 @@ bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* 
     return true;
 }
 
-void frmJobs::applyJobLayout()
-{
+void frmJobs::applyJobLayout() {
     setGridWidthTwips(kJobGridWidth);
     m_model->setColumns(jobColumns());
     for (int i = 0; i < jobColumns().size(); ++i)
         dgList->setColumnWidth(i, Twips::toPx(jobColumns().at(i).widthTwips));
 }
 
-void frmJobs::showTotals()
-{
+void frmJobs::showTotals() {
     Currency total;
     for (int r = 0; r < adoPrimaryRS.RecordCount(); ++r) {
         const QVariant v = adoPrimaryRS.value(r, 9);
@@ -147,16 +144,14 @@ void frmJobs::showTotals()
     txtCount->setText(QString::number(adoPrimaryRS.RecordCount()));
 }
 
-void frmJobs::gridToFirstCell()
-{
+void frmJobs::gridToFirstCell() {
     if (m_model->rowCount() > 0) {
         dgList->setCurrentIndex(m_model->index(0, 0));
         adoPrimaryRS.MoveFirst();
     }
 }
 
-void frmJobs::cmdList_Click()
-{
+void frmJobs::cmdList_Click() {
     QString sql = jobListQuery();
     QVariantList params;
     const QDate today = platform::Clock::today();
@@ -204,8 +199,7 @@ void frmJobs::cmdList_Click()
     gridToFirstCell();
 }
 
-void frmJobs::ShowList(const QString& sList, const QDate& dDate)
-{
+void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
     sDGList = sList;
     lblGridInstr->setText(GridInstr(sDGList));
 
@@ -215,8 +209,9 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate)
     QString caption;
     if (mode == QLatin1String("accts") || mode == QLatin1String("type")) {
         const bool clients = mode == QLatin1String("accts");
-        sql = clients ? QStringLiteral("select id,acctname from jobacct")
-                      : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline from accttype");
+        sql = clients
+                  ? QStringLiteral("select id,acctname from jobacct")
+                  : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline from accttype");
         caption = clients ? QStringLiteral("Clients List") : QStringLiteral("Job Type List");
         frList->setVisible(false);
         frDisplay->setVisible(false);
@@ -250,8 +245,7 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate)
     gridToFirstCell();
 }
 
-void frmJobs::GridClick()
-{
+void frmJobs::GridClick() {
     if (m_model->rowCount() == 0)
         return;
     if (modMain::bJobRunning) {
@@ -279,7 +273,7 @@ void frmJobs::GridClick()
     }
 }
 
-void frmJobs::dgList_DblClick()
-{
-    MessageBox::show(QStringLiteral("Slow down on the mouse clicks there!\r\nPlease use single clicks only."));
+void frmJobs::dgList_DblClick() {
+    MessageBox::show(
+        QStringLiteral("Slow down on the mouse clicks there!\r\nPlease use single clicks only."));
 }

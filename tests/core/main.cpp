@@ -5,8 +5,7 @@
 QObject* newCoreTest();
 QObject* newMainWindowTest();
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     int failed = 0;
     for (QObject* t : {newCoreTest(), newMainWindowTest()}) {

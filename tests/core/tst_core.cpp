@@ -45,8 +45,7 @@ private slots:
     void currencyTextFollowsLocale();
 };
 
-void tst_core::textRoundTrip_data()
-{
+void tst_core::textRoundTrip_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
     QTest::newRow("quotes") << QStringLiteral("say \"hi\" ''twice''");
@@ -57,8 +56,7 @@ void tst_core::textRoundTrip_data()
     QTest::newRow("empty") << QString();
 }
 
-void tst_core::textRoundTrip()
-{
+void tst_core::textRoundTrip() {
     QFETCH(QString, text);
     QVERIFY(modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"), {text}));
     QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), text);
@@ -66,10 +64,10 @@ void tst_core::textRoundTrip()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_core::newJobDefaults()
-{
+void tst_core::newJobDefaults() {
     const long c = TestApp::addClient(QStringLiteral("Acme"));
-    const long t = TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    const long t =
+        TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
     QVERIFY(modMain::ActionQry(
         QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
         {QDate(2004, 8, 7), qlonglong(c), qlonglong(t), QStringLiteral("R-1")}));
@@ -84,12 +82,12 @@ void tst_core::newJobDefaults()
     QCOMPARE(rs.Fields(5).toDate(), QDate(2004, 8, 7));
 }
 
-void tst_core::maxIdAfterInsert()
-{
+void tst_core::maxIdAfterInsert() {
     const long c = TestApp::addClient(QStringLiteral("Acme"));
     for (int i = 0; i < 3; ++i) {
-        modMain::ActionQry(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
-                           {QDate(2024, 1, 1), qlonglong(c), 1, QString::number(i)});
+        modMain::ActionQry(
+            QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
+            {QDate(2024, 1, 1), qlonglong(c), 1, QString::number(i)});
         const qlonglong id = TestApp::scalar(QStringLiteral("select max(id) from jobs")).toLongLong();
         QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference from jobs where id=?"), {id}).toString(),
                  QString::number(i));
@@ -101,8 +99,7 @@ void tst_core::maxIdAfterInsert()
     QCOMPARE(TestApp::scalar(QStringLiteral("select max(id) from jobs")).toLongLong(), last + 1);
 }
 
-void tst_core::rejectedStatementReportsOnceAndCallerGoesOn()
-{
+void tst_core::rejectedStatementReportsOnceAndCallerGoesOn() {
     // A reference longer than the column takes.
     const bool ok = modMain::ActionQry(QStringLiteral("insert into jobs (jobreference) values (?)"),
                                        {QString(300, QLatin1Char('x'))});
@@ -110,18 +107,19 @@ void tst_core::rejectedStatementReportsOnceAndCallerGoesOn()
     QCOMPARE(MessageBox::shown().size(), 1);
     const auto box = MessageBox::shown().first();
     QVERIFY2(box.text.startsWith(QStringLiteral("Error ")), qPrintable(box.text));
-    QVERIFY2(box.text.endsWith(QStringLiteral(") in procedure ActionQry of Module modMain")), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral(") in procedure ActionQry of Module modMain")),
+             qPrintable(box.text));
     QCOMPARE(box.title, QStringLiteral("Quillwright"));
     QCOMPARE(box.buttons, MessageBox::Ok);
     QCOMPARE(box.icon, MessageBox::NoIcon);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 0);
     // The next statement works as usual.
-    QVERIFY(modMain::ActionQry(QStringLiteral("insert into jobs (jobreference) values (?)"), {QStringLiteral("ok")}));
+    QVERIFY(modMain::ActionQry(QStringLiteral("insert into jobs (jobreference) values (?)"),
+                               {QStringLiteral("ok")}));
     QCOMPARE(MessageBox::shown().size(), 1);
 }
 
-void tst_core::typedNumberIsTestedBeforeRunning_data()
-{
+void tst_core::typedNumberIsTestedBeforeRunning_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("stored");
@@ -135,15 +133,16 @@ void tst_core::typedNumberIsTestedBeforeRunning_data()
     QTest::newRow("injection") << QStringLiteral("1; delete from jobacct") << false << 0.0;
 }
 
-void tst_core::typedNumberIsTestedBeforeRunning()
-{
+void tst_core::typedNumberIsTestedBeforeRunning() {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     QFETCH(double, stored);
     TestApp::addClient(QStringLiteral("keep me"));
     const bool ok = modMain::ActionQry(
-        QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
-        {1, QStringLiteral("t"), moneyParam(QStringLiteral("1")), numberParam(typed), QStringLiteral("Line")});
+        QStringLiteral(
+            "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+        {1, QStringLiteral("t"), moneyParam(QStringLiteral("1")), numberParam(typed),
+         QStringLiteral("Line")});
     QCOMPARE(ok, accepted);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), accepted ? 1 : 0);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
@@ -151,20 +150,19 @@ void tst_core::typedNumberIsTestedBeforeRunning()
         QCOMPARE(TestApp::scalar(QStringLiteral("select acctcharline from accttype")).toDouble(), stored);
         QVERIFY(MessageBox::shown().isEmpty());
     } else {
-        QCOMPARE(TestApp::shownTexts(),
-                 QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
+        QCOMPARE(
+            TestApp::shownTexts(),
+            QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
     }
 }
 
-void tst_core::updateMatchingNoRowIsNoFailure()
-{
+void tst_core::updateMatchingNoRowIsNoFailure() {
     QVERIFY(modMain::ActionQry(QStringLiteral("update jobs set joblines=? where id=?"), {5, 999}));
     QVERIFY(modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {999}));
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_core::unreadableDatabase_data()
-{
+void tst_core::unreadableDatabase_data() {
     QTest::addColumn<QString>("fault");
     QTest::newRow("missing file") << QStringLiteral("missing");
     QTest::newRow("not a database") << QStringLiteral("garbage");
@@ -172,8 +170,7 @@ void tst_core::unreadableDatabase_data()
     QTest::newRow("locked by another process") << QStringLiteral("locked");
 }
 
-void tst_core::unreadableDatabase()
-{
+void tst_core::unreadableDatabase() {
     QFETCH(QString, fault);
     const QString file = TestApp::appFolder() + QStringLiteral("/data/dB.mdb");
     const QString goodConn = modMain::sDBConn;
@@ -197,7 +194,8 @@ void tst_core::unreadableDatabase()
         return f.readAll();
     }() : QByteArray();
 
-    QVERIFY(!modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"), {QStringLiteral("x")}));
+    QVERIFY(!modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"),
+                                {QStringLiteral("x")}));
     QCOMPARE(MessageBox::shown().size(), 1);
     const QString text = MessageBox::lastText();
     QVERIFY2(text.endsWith(QStringLiteral(" in procedure ActionQry of Module modMain")), qPrintable(text));
@@ -215,17 +213,19 @@ void tst_core::unreadableDatabase()
     modMain::sDBConn = goodConn;
 }
 
-void tst_core::valuesComeBackTyped()
-{
+void tst_core::valuesComeBackTyped() {
     const long c = TestApp::addClient(QStringLiteral("Acme"));
-    const long t = TestApp::addType(c, QStringLiteral("Lines"), QStringLiteral("0.1234"), QStringLiteral("Line"), 65);
-    TestApp::exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobstart,joblines) "
-                                 "values (?,?,?,?,?,?)"),
-                  {QDate(2004, 8, 7), qlonglong(c), qlonglong(t), QStringLiteral("000123"),
-                   QDateTime(QDate(2004, 8, 7), QTime(14, 30, 15)), 200001});
-    Recordset rs = TestApp::rows(QStringLiteral("select jobs.jobdate,jobs.jobstart,accttype.acctrate,"
-                                                "jobs.joblines * accttype.acctrate,jobs.jobreference,jobs.joblength "
-                                                "from jobs,accttype where jobs.jobtypeid=accttype.id"));
+    const long t =
+        TestApp::addType(c, QStringLiteral("Lines"), QStringLiteral("0.1234"), QStringLiteral("Line"), 65);
+    TestApp::exec(
+        QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobstart,joblines) "
+                       "values (?,?,?,?,?,?)"),
+        {QDate(2004, 8, 7), qlonglong(c), qlonglong(t), QStringLiteral("000123"),
+         QDateTime(QDate(2004, 8, 7), QTime(14, 30, 15)), 200001});
+    Recordset rs =
+        TestApp::rows(QStringLiteral("select jobs.jobdate,jobs.jobstart,accttype.acctrate,"
+                                     "jobs.joblines * accttype.acctrate,jobs.jobreference,jobs.joblength "
+                                     "from jobs,accttype where jobs.jobtypeid=accttype.id"));
     QCOMPARE(rs.Fields(0).userType(), int(QMetaType::QDate));
     QCOMPARE(rs.Fields(1).toDateTime(), QDateTime(QDate(2004, 8, 7), QTime(14, 30, 15)));
     QCOMPARE(rs.Fields(2).value<Currency>(), Currency::fromUnits(1234));
@@ -235,15 +235,14 @@ void tst_core::valuesComeBackTyped()
     QVERIFY(rs.Fields(5).isNull());
 }
 
-void tst_core::oneStatementPerCall()
-{
-    QVERIFY(!modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values ('a'); delete from jobacct")));
+void tst_core::oneStatementPerCall() {
+    QVERIFY(!modMain::ActionQry(
+        QStringLiteral("insert into jobacct (acctname) values ('a'); delete from jobacct")));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 0);
     QCOMPARE(MessageBox::shown().size(), 1);
 }
 
-void tst_core::setupNeverTouchesExistingDatabases()
-{
+void tst_core::setupNeverTouchesExistingDatabases() {
     TestApp::addClient(QStringLiteral("existing"));
     const QString file = TestApp::appFolder() + QStringLiteral("/data/dB.mdb");
     QFile f(file);
@@ -253,34 +252,37 @@ void tst_core::setupNeverTouchesExistingDatabases()
     QStringList messages;
     QString error;
     // Even with other passwords, nothing is changed.
-    QVERIFY(Schema::prepareAppFolder(TestApp::appFolder(), QStringLiteral("other"), QStringLiteral("other2"), &messages,
-                                     &error));
+    QVERIFY(Schema::prepareAppFolder(TestApp::appFolder(), QStringLiteral("other"), QStringLiteral("other2"),
+                                     &messages, &error));
     QCOMPARE(messages.size(), 2);
     for (const QString& m : messages)
         QVERIFY2(m.endsWith(QStringLiteral("exists already and was left unchanged")), qPrintable(m));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
-    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), QStringLiteral("existing"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(),
+             QStringLiteral("existing"));
 }
 
-void tst_core::setupMakesEveryTableAndTheBackupRow()
-{
+void tst_core::setupMakesEveryTableAndTheBackupRow() {
     const struct {
         const char* table;
         const char* columns;
     } tables[] = {
         {"jobacct", "id,acctname"},
         {"accttype", "id,acctid,accttype,acctrate,acctunit,acctcharline"},
-        {"jobs", "id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded"},
+        {"jobs",
+         "id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded"},
         {"template", "ID,tempname,tempref,tempdesc,temppath"},
     };
     for (const auto& t : tables) {
-        Recordset rs = TestApp::rows(QStringLiteral("select %1 from %2").arg(QLatin1String(t.columns), QLatin1String(t.table)));
+        Recordset rs = TestApp::rows(
+            QStringLiteral("select %1 from %2").arg(QLatin1String(t.columns), QLatin1String(t.table)));
         QCOMPARE(rs.FieldCount(), QString::fromLatin1(t.columns).split(QLatin1Char(',')).size());
     }
     Recordset bu;
     DbError err;
-    QVERIFY(bu.Open(modMain::sBUConn, QStringLiteral("select id,dobackup,freq,lastbu,path from bu"), {}, &err));
+    QVERIFY(
+        bu.Open(modMain::sBUConn, QStringLiteral("select id,dobackup,freq,lastbu,path from bu"), {}, &err));
     QCOMPARE(bu.RecordCount(), 1);
     QCOMPARE(bu.Fields(0).toInt(), 1);
     QCOMPARE(bu.Fields(1), QVariant(false));
@@ -296,8 +298,7 @@ void tst_core::setupMakesEveryTableAndTheBackupRow()
     QVERIFY(QFileInfo(TestApp::appFolder() + QStringLiteral("/reports")).isDir());
 }
 
-void tst_core::parseDate_data()
-{
+void tst_core::parseDate_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("expected"); // invalid: refused
     QTest::newRow("month first") << QStringLiteral("8/7/2004") << QDate(2004, 8, 7);
@@ -313,8 +314,7 @@ void tst_core::parseDate_data()
     QTest::newRow("time only") << QStringLiteral("25:61") << QDate();
 }
 
-void tst_core::parseDate()
-{
+void tst_core::parseDate() {
     QFETCH(QString, text);
     QFETCH(QDate, expected);
     QDate d;
@@ -323,8 +323,7 @@ void tst_core::parseDate()
         QCOMPARE(d, expected);
 }
 
-void tst_core::parseTime_data()
-{
+void tst_core::parseTime_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QTime>("expected");
     QTest::newRow("afternoon") << QStringLiteral("2:30:15 PM") << QTime(14, 30, 15);
@@ -336,8 +335,7 @@ void tst_core::parseTime_data()
     QTest::newRow("empty") << QString() << QTime();
 }
 
-void tst_core::parseTime()
-{
+void tst_core::parseTime() {
     QFETCH(QString, text);
     QFETCH(QTime, expected);
     QTime t;
@@ -346,8 +344,7 @@ void tst_core::parseTime()
         QCOMPARE(t, expected);
 }
 
-void tst_core::dateTexts()
-{
+void tst_core::dateTexts() {
     const QDateTime dt(QDate(2004, 8, 7), QTime(14, 5, 9));
     QCOMPARE(TextRules::dateText(dt.date()), QStringLiteral("8/7/2004"));
     QCOMPARE(TextRules::dateTimeText24(dt), QStringLiteral("8/7/2004 14:05"));
@@ -359,8 +356,7 @@ void tst_core::dateTexts()
     QCOMPARE(back, dt);
 }
 
-void tst_core::currencyParse_data()
-{
+void tst_core::currencyParse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<qlonglong>("units");
@@ -373,8 +369,7 @@ void tst_core::currencyParse_data()
     QTest::newRow("empty") << QString() << false << qlonglong(0);
 }
 
-void tst_core::currencyParse()
-{
+void tst_core::currencyParse() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(qlonglong, units);
@@ -384,10 +379,13 @@ void tst_core::currencyParse()
         QCOMPARE(c.units, units);
 }
 
-void tst_core::currencyTextFollowsLocale()
-{
+void tst_core::currencyTextFollowsLocale() {
     QCOMPARE(TextRules::currencyText(Currency::fromUnits(12345000)), QStringLiteral("$1,234.50"));
     QCOMPARE(Currency::fromUnits(15000).toPlainString(), QStringLiteral("1.5"));
+    // Half a cent rounds away from zero on the exact amount, not on its binary neighbour.
+    QCOMPARE(TextRules::currencyText(Currency::fromUnits(12750)), QStringLiteral("$1.28"));
+    QCOMPARE(TextRules::currencyText(Currency::fromUnits(26350)), QStringLiteral("$2.64"));
+    QCOMPARE(TextRules::currencyText(Currency::fromUnits(-26350)), QStringLiteral("($2.64)"));
     QCOMPARE(Currency::fromUnits(-1234).toPlainString(), QStringLiteral("-0.1234"));
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -396,5 +394,7 @@ void tst_core::currencyTextFollowsLocale()
     QVERIFY2(de.contains(QStringLiteral("1.234,50")) && de.contains(QChar(0x20AC)), qPrintable(de));
 }
 
-QObject* newCoreTest() { return new tst_core; }
+QObject* newCoreTest() {
+    return new tst_core;
+}
 #include "tst_core.moc"

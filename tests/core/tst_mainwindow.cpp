@@ -16,13 +16,11 @@ using platform::MessageBox;
 class tst_mainwindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         TestApp::initTestCase();
         TestApp::mainWindow();
     }
-    void init()
-    {
+    void init() {
         TestApp::freshAppFolder();
         TestApp::mainWindow()->show();
     }
@@ -38,8 +36,7 @@ private slots:
     void closeWithLoadedJobAsksFirst();
 };
 
-void tst_mainwindow::menuBar()
-{
+void tst_mainwindow::menuBar() {
     mdiMain* m = TestApp::mainWindow();
     QCOMPARE(m->windowTitle(), QStringLiteral("Quillwright"));
     struct Entry {
@@ -91,8 +88,7 @@ void tst_mainwindow::menuBar()
     QCOMPARE(m->mnuData->actions().at(2)->menu()->objectName(), QStringLiteral("mnuDataType"));
 }
 
-void tst_mainwindow::lockAndUnlock()
-{
+void tst_mainwindow::lockAndUnlock() {
     mdiMain* m = TestApp::mainWindow();
     m->lockMenus();
     for (QMenu* menu : {m->mnuFile, m->mnuData, m->mnuTemp, m->mnuReports})
@@ -105,8 +101,7 @@ void tst_mainwindow::lockAndUnlock()
     QVERIFY(m->mnuDataJobList->isEnabled());
 }
 
-void tst_mainwindow::shortcutsFollowTheLock()
-{
+void tst_mainwindow::shortcutsFollowTheLock() {
     mdiMain* m = TestApp::mainWindow();
     QSignalSpy list(m->mnuDataJobList, &QAction::triggered);
     QSignalSpy help(m->mnuHelpShow, &QAction::triggered);
@@ -123,8 +118,7 @@ void tst_mainwindow::shortcutsFollowTheLock()
     QVERIFY(frmJobs::instance());
 }
 
-void tst_mainwindow::startsWithoutDatabases()
-{
+void tst_mainwindow::startsWithoutDatabases() {
     QFile::remove(TestApp::appFolder() + QStringLiteral("/data/dB.mdb"));
     QFile::remove(TestApp::appFolder() + QStringLiteral("/data/BU.mdb"));
     modMain::BuildConnectionStrings();
@@ -139,8 +133,7 @@ void tst_mainwindow::startsWithoutDatabases()
     QVERIFY(!QFile::exists(TestApp::appFolder() + QStringLiteral("/data/dB.mdb")));
 }
 
-void tst_mainwindow::jobListCreatesWorkspace()
-{
+void tst_mainwindow::jobListCreatesWorkspace() {
     const long c = TestApp::addClient(QStringLiteral("Acme"));
     const long t = TestApp::addType(c, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
     TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("today"), 1);
@@ -156,8 +149,7 @@ void tst_mainwindow::jobListCreatesWorkspace()
     QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 4)).toString(), QStringLiteral("today"));
 }
 
-void tst_mainwindow::manageTemplatesShowsCatalogue()
-{
+void tst_mainwindow::manageTemplatesShowsCatalogue() {
     TestApp::mainWindow()->mnuTempManage->trigger();
     frmJobs* w = frmJobs::instance();
     QVERIFY(w);
@@ -165,23 +157,20 @@ void tst_mainwindow::manageTemplatesShowsCatalogue()
     QVERIFY(w->templateFrameInView());
 }
 
-void tst_mainwindow::closeWithoutJobEndsAtOnce()
-{
+void tst_mainwindow::closeWithoutJobEndsAtOnce() {
     mdiMain* m = TestApp::mainWindow();
     QVERIFY(m->close());
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_mainwindow::closeWithLoadedJobAsksFirst_data()
-{
+void tst_mainwindow::closeWithLoadedJobAsksFirst_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closed");
     QTest::newRow("No keeps the job") << int(MessageBox::AnswerNo) << false;
     QTest::newRow("Yes closes") << int(MessageBox::AnswerYes) << true;
 }
 
-void tst_mainwindow::closeWithLoadedJobAsksFirst()
-{
+void tst_mainwindow::closeWithLoadedJobAsksFirst() {
     QFETCH(int, answer);
     QFETCH(bool, closed);
     mdiMain* m = TestApp::mainWindow();
@@ -201,5 +190,7 @@ void tst_mainwindow::closeWithLoadedJobAsksFirst()
     }
 }
 
-QObject* newMainWindowTest() { return new tst_mainwindow; }
+QObject* newMainWindowTest() {
+    return new tst_mainwindow;
+}
 #include "tst_mainwindow.moc"

@@ -22,8 +22,7 @@ using platform::Modal;
 class tst_reference : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         TestApp::initTestCase();
         TestApp::mainWindow();
     }
@@ -50,8 +49,7 @@ private slots:
     void typeDelete();
 };
 
-void tst_reference::clientAddFromMenu()
-{
+void tst_reference::clientAddFromMenu() {
     Modal::pushHandler([](QDialog* d) {
         auto* dlg = qobject_cast<frmAddAcct*>(d);
         QVERIFY(dlg);
@@ -65,7 +63,8 @@ void tst_reference::clientAddFromMenu()
     });
     TestApp::mainWindow()->mnuDataAcctAdd->trigger();
     QCOMPARE(Modal::shownCount(), 1);
-    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), QStringLiteral("Acme Clinic"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(),
+             QStringLiteral("Acme Clinic"));
     frmJobs* w = frmJobs::instance();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Clients List"));
@@ -73,8 +72,7 @@ void tst_reference::clientAddFromMenu()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void tst_reference::clientEditFromGrid()
-{
+void tst_reference::clientEditFromGrid() {
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("Beta"));
     frmJobs* w = frmJobs::ensure();
@@ -91,23 +89,23 @@ void tst_reference::clientEditFromGrid()
     w->dgList->setCurrentIndex(w->gridModel()->index(1, 1));
     w->GridClick();
     QCOMPARE(Modal::shownCount(), 1);
-    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(b)}).toString(),
-             QStringLiteral("Beta Medical"));
-    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(a)}).toString(),
-             QStringLiteral("Acme"));
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(b)}).toString(),
+        QStringLiteral("Beta Medical"));
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(a)}).toString(),
+        QStringLiteral("Acme"));
     QCOMPARE(w->gridModel()->data(w->gridModel()->index(1, 1)).toString(), QStringLiteral("Beta Medical"));
 }
 
-void tst_reference::clientEmptyAndQuotedNames_data()
-{
+void tst_reference::clientEmptyAndQuotedNames_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("empty") << QString();
     QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
     QTest::newRow("quotes and semicolons") << QStringLiteral("\"Dr\"; '--");
 }
 
-void tst_reference::clientEmptyAndQuotedNames()
-{
+void tst_reference::clientEmptyAndQuotedNames() {
     QFETCH(QString, name);
     frmAddAcct dlg(TestApp::mainWindow());
     dlg.txtName->setText(name);
@@ -119,16 +117,14 @@ void tst_reference::clientEmptyAndQuotedNames()
     QCOMPARE(again.txtName->text(), name);
 }
 
-void tst_reference::clientDelete_data()
-{
+void tst_reference::clientDelete_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("remaining");
     QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0;
     QTest::newRow("No") << int(MessageBox::AnswerNo) << 1;
 }
 
-void tst_reference::clientDelete()
-{
+void tst_reference::clientDelete() {
     QFETCH(int, answer);
     QFETCH(int, remaining);
     const long c = TestApp::addClient(QStringLiteral("Acme"));
@@ -154,8 +150,7 @@ void tst_reference::clientDelete()
     QCOMPARE(TestApp::scalar(QStringLiteral("select jobacctid from jobs")).toLongLong(), c);
 }
 
-void tst_reference::clientCancelWritesNothing()
-{
+void tst_reference::clientCancelWritesNothing() {
     const long c = TestApp::addClient(QStringLiteral("Acme"));
     frmJobs* w = frmJobs::ensure();
     w->ShowList(QStringLiteral("job"), QDate());
@@ -165,12 +160,12 @@ void tst_reference::clientCancelWritesNothing()
     dlg.txtName->setText(QStringLiteral("Changed"));
     dlg.cmdCancel->click();
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(), QStringLiteral("Acme"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(),
+             QStringLiteral("Acme"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Job List"));
 }
 
-void tst_reference::clientPopFormWithoutRow()
-{
+void tst_reference::clientPopFormWithoutRow() {
     frmAddAcct dlg(TestApp::mainWindow());
     dlg.PopForm(4242);
     dlg.show();
@@ -182,8 +177,7 @@ void tst_reference::clientPopFormWithoutRow()
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
 }
 
-void tst_reference::typeAddFromMenu()
-{
+void tst_reference::typeAddFromMenu() {
     TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("O'Brien"));
     Modal::pushHandler([](QDialog* d) {
@@ -209,7 +203,8 @@ void tst_reference::typeAddFromMenu()
         dlg->cmdSave->click();
     });
     TestApp::mainWindow()->mnuDataTypeAdd->trigger();
-    Recordset rs = TestApp::rows(QStringLiteral("select acctid,accttype,acctrate,acctunit,acctcharline from accttype"));
+    Recordset rs =
+        TestApp::rows(QStringLiteral("select acctid,accttype,acctrate,acctunit,acctcharline from accttype"));
     QCOMPARE(rs.RecordCount(), 1);
     QCOMPARE(rs.Fields(0).toLongLong(), b);
     QCOMPARE(rs.Fields(1).toString(), QStringLiteral("Dr's letters"));
@@ -221,11 +216,11 @@ void tst_reference::typeAddFromMenu()
              QStringLiteral("$0.13"));
 }
 
-void tst_reference::typeEditFromGrid()
-{
+void tst_reference::typeEditFromGrid() {
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("Beta"));
-    const long t = TestApp::addType(a, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    const long t =
+        TestApp::addType(a, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
     frmJobs* w = frmJobs::ensure();
     w->ShowList(QStringLiteral("type"), QDate());
     Modal::pushHandler([&](QDialog* d) {
@@ -244,23 +239,23 @@ void tst_reference::typeEditFromGrid()
         dlg->cmdSave->click();
     });
     w->GridClick();
-    Recordset rs = TestApp::rows(QStringLiteral("select acctid,acctrate,acctunit from accttype where id=?"), {qlonglong(t)});
+    Recordset rs = TestApp::rows(QStringLiteral("select acctid,acctrate,acctunit from accttype where id=?"),
+                                 {qlonglong(t)});
     QCOMPARE(rs.Fields(0).toLongLong(), b);
     QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(300000));
     QCOMPARE(rs.Fields(2).toString(), QStringLiteral("Hourly"));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 1);
 }
 
-void tst_reference::typeValidation_data()
-{
+void tst_reference::typeValidation_data() {
     QTest::addColumn<QString>("chars");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << QString() << QStringLiteral("Please enter how many characters constitute a line.");
+    QTest::newRow("empty") << QString()
+                           << QStringLiteral("Please enter how many characters constitute a line.");
     QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("Please enter a number ONLY.");
 }
 
-void tst_reference::typeValidation()
-{
+void tst_reference::typeValidation() {
     QFETCH(QString, chars);
     QFETCH(QString, message);
     TestApp::addClient(QStringLiteral("Acme"));
@@ -278,8 +273,7 @@ void tst_reference::typeValidation()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.txtFields[2]));
 }
 
-void tst_reference::typeWithoutClientIsRefused()
-{
+void tst_reference::typeWithoutClientIsRefused() {
     TestApp::addClient(QStringLiteral("Acme"));
     frmAddType dlg(TestApp::mainWindow());
     dlg.show();
@@ -287,13 +281,13 @@ void tst_reference::typeWithoutClientIsRefused()
     dlg.txtFields[1]->setText(QStringLiteral("1"));
     dlg.txtFields[2]->setText(QStringLiteral("65"));
     dlg.cmdSave_Click();
-    QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Please choose the client this acct/type belongs to.")});
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Please choose the client this acct/type belongs to.")});
     QVERIFY(dlg.isVisible());
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
 }
 
-void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase()
-{
+void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase() {
     TestApp::addClient(QStringLiteral("Acme"));
     frmAddType dlg(TestApp::mainWindow());
     dlg.show();
@@ -301,25 +295,25 @@ void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase()
     dlg.cmbUnit->setCurrentIndex(2);
     dlg.txtFields[1]->setText(QStringLiteral("25"));
     dlg.cmdSave_Click();
-    QCOMPARE(TestApp::shownTexts(),
-             QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
 }
 
-void tst_reference::typeRateShownPlain()
-{
+void tst_reference::typeRateShownPlain() {
     const long a = TestApp::addClient(QStringLiteral("Acme"));
-    const long t = TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1.50"), QStringLiteral("Report"), 0);
+    const long t =
+        TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1.50"), QStringLiteral("Report"), 0);
     frmAddType dlg(TestApp::mainWindow());
     dlg.PopForm(t);
     QCOMPARE(dlg.txtFields[1]->text(), QStringLiteral("1.5"));
     QCOMPARE(dlg.cmbUnit->currentText(), QStringLiteral("Report"));
 }
 
-void tst_reference::typeWhoseClientIsGone()
-{
+void tst_reference::typeWhoseClientIsGone() {
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     TestApp::addClient(QStringLiteral("Beta"));
     const long t = TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
@@ -330,16 +324,14 @@ void tst_reference::typeWhoseClientIsGone()
     QCOMPARE(dlg.lblID->text(), QString::number(t));
 }
 
-void tst_reference::typeDelete_data()
-{
+void tst_reference::typeDelete_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("remaining");
     QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0;
     QTest::newRow("No") << int(MessageBox::AnswerNo) << 1;
 }
 
-void tst_reference::typeDelete()
-{
+void tst_reference::typeDelete() {
     QFETCH(int, answer);
     QFETCH(int, remaining);
     const long a = TestApp::addClient(QStringLiteral("Acme"));
@@ -350,7 +342,8 @@ void tst_reference::typeDelete()
     dlg.show();
     MessageBox::setNextAnswer(MessageBox::Answer(answer));
     dlg.cmdDelete->click();
-    QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Are you sure you want to delete this acct/type?")});
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Are you sure you want to delete this acct/type?")});
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Just a minute there!"));
     QCOMPARE(MessageBox::shown().first().defaultButton, MessageBox::AnswerNo);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), remaining);

@@ -8,6 +8,8 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Shell.h"
+#include "platform/Sound.h"
 #include "workspace/frmJobs.h"
 
 #include <QApplication>
@@ -26,18 +28,18 @@ const QString kDbPassword = QStringLiteral("kqRW3071TeP");
 const QString kBuPassword = QStringLiteral("xH203");
 } // namespace
 
-void initTestCase()
-{
+void initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Settings::setSecretStoreEnabled(false);
     platform::MessageBox::setTestMode(true);
     platform::Modal::setTestMode(true);
     platform::FileDialog::setTestMode(true);
+    platform::Shell::setTestMode(true);
+    platform::Sound::setTestMode(true);
     setToday(QDate(2024, 2, 14));
 }
 
-QString freshAppFolder()
-{
+QString freshAppFolder() {
     resetState();
     // The databases are made once by the set-up code and copied for each test: making them costs a
     // key derivation each.
@@ -55,17 +57,19 @@ QString freshAppFolder()
     for (const char* sub : {"data", "templates", "reports"})
         dir.mkpath(QString::fromLatin1(sub));
     for (const char* db : {"data/dB.mdb", "data/BU.mdb"})
-        if (!QFile::copy(QDir(pristine.path()).filePath(QString::fromLatin1(db)), dir.filePath(QString::fromLatin1(db))))
+        if (!QFile::copy(QDir(pristine.path()).filePath(QString::fromLatin1(db)),
+                         dir.filePath(QString::fromLatin1(db))))
             qFatal("cannot copy %s", db);
     modMain::setAppPath(gDir->path());
     modMain::BuildConnectionStrings();
     return gDir->path();
 }
 
-QString appFolder() { return gDir ? gDir->path() : QString(); }
+QString appFolder() {
+    return gDir ? gDir->path() : QString();
+}
 
-void resetState()
-{
+void resetState() {
     if (frmJobs* jobs = frmJobs::instance()) {
         // Force the workspace away even with a job loaded.
         QWidget* sub = jobs->parentWidget();
@@ -83,8 +87,7 @@ void resetState()
     platform::FileDialog::setTestMode(true);
 }
 
-mdiMain* mainWindow()
-{
+mdiMain* mainWindow() {
     if (!gMain) {
         gMain = new mdiMain;
         gMain->resize(1000, 750);
@@ -93,10 +96,11 @@ mdiMain* mainWindow()
     return gMain;
 }
 
-void setToday(const QDate& d, const QTime& t) { platform::Clock::setNow(QDateTime(d, t)); }
+void setToday(const QDate& d, const QTime& t) {
+    platform::Clock::setNow(QDateTime(d, t));
+}
 
-bool exec(const QString& sql, const QVariantList& params)
-{
+bool exec(const QString& sql, const QVariantList& params) {
     Connection c;
     DbError err;
     const bool ok = c.Open(modMain::sDBConn, &err) && c.Execute(sql, params, &err);
@@ -105,8 +109,7 @@ bool exec(const QString& sql, const QVariantList& params)
     return ok;
 }
 
-Recordset rows(const QString& sql, const QVariantList& params)
-{
+Recordset rows(const QString& sql, const QVariantList& params) {
     Recordset rs;
     DbError err;
     if (!rs.Open(modMain::sDBConn, sql, params, &err))
@@ -114,36 +117,32 @@ Recordset rows(const QString& sql, const QVariantList& params)
     return rs;
 }
 
-QVariant scalar(const QString& sql, const QVariantList& params)
-{
+QVariant scalar(const QString& sql, const QVariantList& params) {
     Recordset rs = rows(sql, params);
     return rs.Eof() ? QVariant() : rs.Fields(0);
 }
 
-long addClient(const QString& name)
-{
+long addClient(const QString& name) {
     exec(QStringLiteral("insert into jobacct (acctname) values (?)"), {name});
     return scalar(QStringLiteral("select max(id) from jobacct")).toLongLong();
 }
 
-long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine)
-{
-    exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine) {
+    exec(QStringLiteral(
+             "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
          {qlonglong(clientId), name, moneyParam(rate), qlonglong(charLine), unit});
     return scalar(QStringLiteral("select max(id) from accttype")).toLongLong();
 }
 
 long addJob(const QDate& date, long clientId, long typeId, const QString& reference, long lines,
-            const QString& uploaded)
-{
+            const QString& uploaded) {
     exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines,jobuploaded) "
                         "values (?,?,?,?,?,?)"),
          {date, qlonglong(clientId), qlonglong(typeId), reference, qlonglong(lines), uploaded});
     return scalar(QStringLiteral("select max(id) from jobs")).toLongLong();
 }
 
-QStringList shownTexts()
-{
+QStringList shownTexts() {
     QStringList out;
     for (const auto& s : platform::MessageBox::shown())
         out << s.text;
