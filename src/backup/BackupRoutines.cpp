@@ -1,16 +1,15 @@
 #include "backup/BackupRoutines.h"
 
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 
-#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSet>
 #include <cerrno>
 #include <dirent.h>
@@ -239,26 +238,6 @@ private:
     QSet<QPair<quint64, quint64>> m_visited;
 };
 
-// The busy cursor for as long as the copy runs; a message box is shown with the ordinary one.
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_on = true;
-        }
-    }
-    ~BusyCursor() { release(); }
-    void release() {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = false;
-};
-
 QString canonical(const QString& path) {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
@@ -288,7 +267,7 @@ bool BackUpFolders(QString& sPath) {
         return false;
     }
 
-    BusyCursor busy;
+    platform::BusyCursor busy;
     DbError err;
     const QFileInfo dest(sPath);
     // Only an existing folder, named by a full path, is a destination ("Not set" is neither).
