@@ -110,26 +110,6 @@ private:
     office::Error m_error;
 };
 
-office::Error fillSheet(office::Workbook& wb, const Layout& l) {
-    const int headerCount = int(l.headers.size());
-    Steps s;
-    s.then([&] { return wb.open(frmReport::ReportWorkbook(), office::Workbook::OpenMode::AsTemplate); })
-        .then([&] { return wb.activateSheet(kSheet); })
-        .then([&] { return wb.setCellText(1, 1, l.title + QStringLiteral(" Report")); })
-        .then([&] { return wb.setCellText(1, 2, l.period1); })
-        .then([&] { return wb.setCellText(1, 3, l.period2); });
-    if (l.detail)
-        s.then([&] { return wb.setCellText(3, 1, QStringLiteral("Reference ID")); });
-    for (int k = 0; k < headerCount; ++k)
-        s.then([&] { return wb.setCellText(3, k + 2, l.headers.at(k)); });
-    s.then([&] { return wb.setColumnNumberFormat(1, QStringLiteral("@")); })
-        .then([&] { return wb.setBold(1, 1, 3, 2 + headerCount); })
-        .then([&] { return wb.activateSheet(kSheet); })
-        .then([&] { return wb.setValues(4, l.detail ? 1 : 2, l.rows); })
-        .then([&] { return wb.fitColumns(); });
-    return s.error();
-}
-
 office::Error save(office::Workbook& wb, const QString& target) {
     QString kept;
     if (Failure f = spareEarlierYear(target, &kept))
@@ -160,30 +140,56 @@ Failure precheck(const QString& sMode, const QString& target) {
     return {};
 }
 
-Failure startOffice() {
-    return failure(office::start());
-}
-
-Failure writeReport(const Layout& l, const QString& sMode, int copies, const QString& target) {
-    office::Workbook wb;
-    Steps s;
-    s.then([&] { return fillSheet(wb, l); });
-    if (sMode == QLatin1String("Open")) {
-        s.then([&] { return wb.show(); });
-    } else if (sMode == QLatin1String("Print")) {
-        s.then([&] { return wb.print(1); });
-        wb.setDisplayAlerts(false);
-    } else {
-        s.then([&] { return wb.activateSheet(kSheet); });
-        wb.setDisplayAlerts(false);
-        s.then([&] { return save(wb, target); });
-        if (sMode == QLatin1String("Both"))
-            s.then([&] { return wb.print(copies); });
+// The report's workbook, made from Report.xls: first everything but the rows (which may still be
+// being read), then the rows and what the mode asks for. The workbook is closed in every case.
+class ReportWriter {
+public:
+    Failure begin(const Layout& l) {
+        const int headerCount = int(l.headers.size());
+        Steps s;
+        s.then([&] { return office::start(); })
+            .then([&] {
+                return m_wb.open(frmReport::ReportWorkbook(), office::Workbook::OpenMode::AsTemplate);
+            })
+            .then([&] { return m_wb.activateSheet(kSheet); })
+            .then([&] { return m_wb.setCellText(1, 1, l.title + QStringLiteral(" Report")); })
+            .then([&] { return m_wb.setCellText(1, 2, l.period1); })
+            .then([&] { return m_wb.setCellText(1, 3, l.period2); });
+        if (l.detail)
+            s.then([&] { return m_wb.setCellText(3, 1, QStringLiteral("Reference ID")); });
+        for (int k = 0; k < headerCount; ++k)
+            s.then([&] { return m_wb.setCellText(3, k + 2, l.headers.at(k)); });
+        s.then([&] { return m_wb.setColumnNumberFormat(1, QStringLiteral("@")); }).then([&] {
+            return m_wb.setBold(1, 1, 3, 2 + headerCount);
+        });
+        return failure(s.error());
     }
-    // Our copy is closed in every mode: "Open" has handed the user a workbook of their own.
-    wb.close();
-    return failure(s.error());
-}
+
+    Failure finish(const Layout& l, const QString& sMode, int copies, const QString& target) {
+        Steps s;
+        s.then([&] { return m_wb.activateSheet(kSheet); })
+            .then([&] { return m_wb.setValues(4, l.detail ? 1 : 2, l.rows); })
+            .then([&] { return m_wb.fitColumns(); });
+        if (sMode == QLatin1String("Open")) {
+            s.then([&] { return m_wb.show(); });
+        } else if (sMode == QLatin1String("Print")) {
+            s.then([&] { return m_wb.print(1); });
+            m_wb.setDisplayAlerts(false);
+        } else {
+            s.then([&] { return m_wb.activateSheet(kSheet); });
+            m_wb.setDisplayAlerts(false);
+            s.then([&] { return save(m_wb, target); });
+            if (sMode == QLatin1String("Both"))
+                s.then([&] { return m_wb.print(copies); });
+        }
+        // Also in "Open": the user has been handed a workbook of their own.
+        m_wb.close();
+        return failure(s.error());
+    }
+
+private:
+    office::Workbook m_wb;
+};
 
 #else
 
@@ -191,13 +197,13 @@ Failure precheck(const QString&, const QString&) {
     return {};
 }
 
-Failure startOffice() {
-    return {2001, QStringLiteral("This build of the application cannot reach LibreOffice.")};
-}
-
-Failure writeReport(const Layout&, const QString&, int, const QString&) {
-    return startOffice();
-}
+class ReportWriter {
+public:
+    Failure begin(const Layout&) {
+        return {2001, QStringLiteral("This build of the application cannot reach LibreOffice.")};
+    }
+    Failure finish(const Layout& l, const QString&, int, const QString&) { return begin(l); }
+};
 
 #endif
 
@@ -262,31 +268,6 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         return;
     }
 
-    // Starting the office and reading every row are the slow parts of a first report: the rows are
-    // read on a thread of their own (a connection of its own, nothing shared) while the office starts.
-    Recordset rs;
-    Failure started;
-    {
-        platform::BusyCursor busy;
-        std::future<bool> reading = std::async(std::launch::async, [&rs, &err, &sQry, &params] {
-            return rs.Open(modMain::sDBConn, sQry, params, &err);
-        });
-        started = startOffice();
-        read = reading.get();
-    }
-    if (!read) {
-        modMain::ErrorReport(err, kProcedure, kForm);
-        return;
-    }
-    if (started) {
-        report(started);
-        return;
-    }
-    if (rs.RecordCount() == 0) {
-        noResults();
-        return;
-    }
-
     Layout l;
     l.detail = sReportType == QLatin1String("Detail");
     l.title = sReportTitle;
@@ -294,6 +275,33 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
     l.period2 = sPeriod2;
     if (!sHeader.isEmpty())
         l.headers = sHeader.split(QLatin1Char(','));
+
+    // Reading every row and starting the office are the slow parts of a report: the rows are read on
+    // a thread of their own (a connection of its own; this thread reaches no database meanwhile) while
+    // the office starts and the workbook gets everything but the rows.
+    Recordset rs;
+    ReportWriter writer;
+    Failure begun;
+    {
+        platform::BusyCursor busy;
+        std::future<bool> reading = std::async(std::launch::async, [&rs, &err, &sQry, &params] {
+            return rs.Open(modMain::sDBConn, sQry, params, &err);
+        });
+        begun = writer.begin(l);
+        read = reading.get();
+    }
+    if (!read) {
+        modMain::ErrorReport(err, kProcedure, kForm);
+        return;
+    }
+    if (begun) {
+        report(begun);
+        return;
+    }
+    if (rs.RecordCount() == 0) {
+        noResults();
+        return;
+    }
     l.rows = rs.data()->rows;
     rs.Close();
     for (QVector<QVariant>& row : l.rows)
@@ -303,7 +311,7 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
     Failure f;
     {
         platform::BusyCursor busy;
-        f = writeReport(l, sMode, copies, target);
+        f = writer.finish(l, sMode, copies, target);
     }
     if (f)
         report(f);
