@@ -1,5 +1,8 @@
 #include "backup/BackupRoutines.h"
 
+// platform/BusyCursor.h uses QCursor without including it.
+#include <QCursor>
+
 #include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
