@@ -13,6 +13,9 @@ void benchTemplates();
 void benchBackup();
 
 int main(int argc, char* argv[]) {
+    // As the application does at start-up.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,7 +11,7 @@ packages=(
   libreoffice-dev
   libcups2-dev cups cups-client cups-bsd
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils poppler-utils
   fonts-dejavu-core
 )
 

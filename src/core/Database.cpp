@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
 #include <openssl/evp.h>
@@ -125,6 +126,39 @@ sqlite3_stmt* prepare(sqlite3* db, const QString& sql, const QVariantList& param
     return st;
 }
 
+// Reading the stored ISO forms by hand: QDateTime::fromString costs tens of microseconds a value,
+// which long reports feel.
+int digits(const QString& s, int from, int n) {
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const QChar c = s.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+QDate isoDate(const QString& s) {
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return QDate();
+    return QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+}
+
+QDateTime isoDateTime(const QString& s) {
+    const QDate d = isoDate(s);
+    if (!d.isValid())
+        return QDateTime();
+    if (s.size() == 10)
+        return d.startOfDay();
+    if (s.size() < 16 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) ||
+        s.at(13) != QLatin1Char(':'))
+        return QDateTime();
+    const int sec = s.size() >= 19 && s.at(16) == QLatin1Char(':') ? digits(s, 17, 2) : 0;
+    const QTime t(digits(s, 11, 2), digits(s, 14, 2), sec);
+    return t.isValid() ? QDateTime(d, t) : QDateTime();
+}
+
 enum class Decl { Other, Date, DateTime, Money, YesNo };
 
 Decl declOf(sqlite3_stmt* st, int col) {
@@ -168,18 +202,11 @@ QVariant columnValue(sqlite3_stmt* st, int col, Decl decl) {
             const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
                                                 sqlite3_column_bytes(st, col));
             if (decl == Decl::Date) {
-                const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+                const QDate d = isoDate(s);
                 if (d.isValid())
                     return d;
             } else {
-                QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                if (!dt.isValid())
-                    dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));
-                if (!dt.isValid()) {
-                    const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-                    if (d.isValid())
-                        dt = d.startOfDay();
-                }
+                const QDateTime dt = isoDateTime(s);
                 if (dt.isValid())
                     return dt;
             }
@@ -218,7 +245,10 @@ QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
     const QByteArray salt = f.read(kSaltSize);
     if (salt.size() != kSaltSize)
         return QByteArray();
+    // Reports read their rows on a thread of their own.
+    static QMutex mutex;
     static QHash<QByteArray, QByteArray> cache;
+    const QMutexLocker lock(&mutex);
     const QByteArray cacheKey = salt + '\0' + password;
     auto it = cache.constFind(cacheKey);
     if (it != cache.constEnd())

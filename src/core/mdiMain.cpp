@@ -124,7 +124,8 @@ void mdiMain::setMenusEnabled(bool enabled) {
 }
 
 void mdiMain::closeEvent(QCloseEvent* event) {
-    if (modMain::bJobRunning &&
+    const bool jobLoaded = modMain::bJobRunning;
+    if (jobLoaded &&
         platform::MessageBox::show(QStringLiteral("A job is loaded and has not been saved.\r\n"
                                                   "Close Quillwright and lose the unsaved job?"),
                                    platform::MessageBox::YesNo, platform::MessageBox::Exclamation, QString(),
@@ -133,9 +134,10 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!modMain::GetBackUpInfo()) {
-        // The backup settings could not be read: close in the ordinary way, asking the workspace.
+        // The backup settings could not be read: close in the ordinary way, where the workspace keeps a
+        // loaded job, unless the user has just agreed to lose it.
         if (frmJobs* jobs = frmJobs::instance()) {
-            if (jobs->jobFrameInView()) {
+            if (jobs->jobFrameInView() && !jobLoaded) {
                 event->ignore();
                 return;
             }

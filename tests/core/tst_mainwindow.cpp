@@ -165,21 +165,27 @@ void tst_mainwindow::closeWithoutJobEndsAtOnce() {
 
 void tst_mainwindow::closeWithLoadedJobAsksFirst_data() {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("backupReadable");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("No keeps the job") << int(MessageBox::AnswerNo) << false;
-    QTest::newRow("Yes closes") << int(MessageBox::AnswerYes) << true;
+    QTest::newRow("No keeps the job") << int(MessageBox::AnswerNo) << true << false;
+    QTest::newRow("Yes closes") << int(MessageBox::AnswerYes) << true << true;
+    QTest::newRow("Yes closes though the backup settings cannot be read")
+        << int(MessageBox::AnswerYes) << false << true;
 }
 
 void tst_mainwindow::closeWithLoadedJobAsksFirst() {
     QFETCH(int, answer);
+    QFETCH(bool, backupReadable);
     QFETCH(bool, closed);
+    if (!backupReadable)
+        QVERIFY(QFile::remove(TestApp::appFolder() + QStringLiteral("/data/BU.mdb")));
     mdiMain* m = TestApp::mainWindow();
     frmJobs::ensure()->setJobFrameInView(true);
     modMain::bJobRunning = true;
     m->lockMenus();
     MessageBox::setNextAnswer(MessageBox::Answer(answer));
     QCOMPARE(m->close(), closed);
-    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().size(), backupReadable ? 1 : 2);
     const auto box = MessageBox::shown().first();
     QCOMPARE(box.buttons, MessageBox::YesNo);
     QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
