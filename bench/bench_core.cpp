@@ -122,14 +122,14 @@ void benchCore() {
     // The first operation of a run derives the database key; it is part of what the user waits for.
     double first = bench::timeMs([&] { frmJobs::ensure()->ShowList(QStringLiteral("job"), day); });
     frmJobs* w = frmJobs::instance();
+    const int dayCount = w->adoPrimaryRS.RecordCount();
     QVector<double> showList, month;
     for (int i = 0; i < kRuns; ++i) {
         showList << bench::timeMs([&] { w->ShowList(QStringLiteral("job"), day); });
         w->optRange[2]->setChecked(true);
         month << bench::timeMs([&] { w->cmdList_Click(); });
     }
-    std::printf("listed: %s jobs on one day; This Month: %s jobs, %s\n",
-                qPrintable(QString::number(w->adoPrimaryRS.RecordCount())), qPrintable(w->txtCount->text()),
+    std::printf("listed: %d jobs on one day; this month: %s jobs, %s\n", dayCount, qPrintable(w->txtCount->text()),
                 qPrintable(w->txtTotal->text()));
     const QDate today = QDate::currentDate();
     const QString monthClause =

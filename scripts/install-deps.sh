@@ -12,7 +12,7 @@ packages=(
   libcups2-dev cups cups-client cups-bsd
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth xdg-utils poppler-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
 )
 
 # The office suite: the ordinary packages on a desktop, the ones without a user interface elsewhere.

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -36,6 +37,12 @@ mdiMain::mdiMain(QWidget* parent)
     if (!gMain)
         gMain = this;
     setObjectName(QStringLiteral("mdiMain"));
+    // The windows place their controls by position, measured for a narrow 8-point sans-serif font.
+    QFont small = QApplication::font();
+    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        small.setFamily(QStringLiteral("Liberation Sans"));
+    small.setPointSizeF(8);
+    QApplication::setFont(small);
     setWindowTitle(QStringLiteral("Quillwright"));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));

@@ -64,7 +64,6 @@ frmJobs* frmJobs::ensure() {
     w->m_subWindow = main->mdiArea()->addSubWindow(w);
     w->m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
     w->m_subWindow->setWindowTitle(w->windowTitle());
-    w->resize(Twips::toPx(kInnerWidth), Twips::toPx(kInnerHeight));
     w->m_subWindow->adjustSize();
     w->Form_Load();
     w->m_subWindow->show();
@@ -89,6 +88,10 @@ frmJobs::frmJobs(QWidget* parent)
 }
 
 frmJobs::~frmJobs() = default;
+
+QSize frmJobs::sizeHint() const {
+    return QSize(Twips::toPx(kInnerWidth), Twips::toPx(kInnerHeight));
+}
 
 void frmJobs::buildListParts() {
     frList = new QGroupBox(QStringLiteral("Job Grid Time Periods"), this);
@@ -174,6 +177,8 @@ void frmJobs::buildListParts() {
 
     frTemp = new QGroupBox(QStringLiteral("Manage Templates"), this);
     frTemp->setObjectName(QStringLiteral("frTemp"));
+    // An overlay frame covers what lies under it.
+    frTemp->setAutoFillBackground(true);
     place(frTemp, Twips::kInView, 0, 9855, 1815);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), frTemp);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));

@@ -152,6 +152,9 @@ public:
     void cmdGetTemp_Click();
     void cmdResetTemp_Click();
 
+    // The inner area at creation; the controls are placed by position, so there is no layout to ask.
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

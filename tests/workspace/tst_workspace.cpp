@@ -94,6 +94,9 @@ private slots:
 void tst_workspace::creationState() {
     frmJobs* w = frmJobs::ensure();
     QCOMPARE(w->windowTitle(), QStringLiteral("Job list"));
+    // The inner area at creation: 10125 by 8640 twips.
+    QCOMPARE(w->size(), QSize(675, 576));
+    QVERIFY(w->parentWidget()->width() > 675);
     QVERIFY(w->templateFrameInView());
     QVERIFY(!w->jobFrameInView());
     QCOMPARE(w->frTemp->x(), 8);
