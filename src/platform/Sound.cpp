@@ -1,34 +1,34 @@
 #include "platform/Sound.h"
 
+#include "platform/soundmodule/SoundModule.h"
+
 #include <QCoreApplication>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
 
 namespace platform {
 
 namespace {
 bool gTestMode = false;
 QStringList gRequests;
-bool gPending = false; // a request waits for its file to finish loading
 
-// One effect, kept for the life of the application so that a sound still playing is not cut off
-// and a second request of the same file needs no new loading.
-QSoundEffect* effect() {
-    static QPointer<QSoundEffect> e;
-    if (!e) {
-        e = new QSoundEffect(QCoreApplication::instance());
-        // The file loads in the background; a request made meanwhile plays once it is ready.
-        QObject::connect(e.data(), &QSoundEffect::statusChanged, e.data(), [] {
-            if (e->status() == QSoundEffect::Ready && gPending) {
-                gPending = false;
-                e->play();
-            } else if (e->status() == QSoundEffect::Error) {
-                gPending = false;
-            }
-        });
-    }
-    return e;
+// The player lives in a module loaded on the first sound, so that Qt Multimedia and the audio
+// libraries are not loaded at every start. It is looked for in the application folder first, then
+// where the build put it (tests and the benchmark run from other folders). Never unloaded: a sound
+// may still be playing. No module gives silence, as no audio device does.
+QwSoundPlayFn player() {
+    static QwSoundPlayFn fn = [] {
+        QStringList candidates{QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/lib/" QW_SOUND_MODULE_NAME)};
+        candidates << QStringLiteral(QW_SOUND_MODULE_BUILD_PATH);
+        for (const QString& path : candidates) {
+            auto* lib = new QLibrary(path);
+            if (auto f = reinterpret_cast<QwSoundPlayFn>(lib->resolve(QW_SOUND_MODULE_ENTRY)))
+                return f;
+            delete lib;
+        }
+        return QwSoundPlayFn(nullptr);
+    }();
+    return fn;
 }
 } // namespace
 
@@ -39,22 +39,8 @@ void Sound::play(const QString& filePath) {
     }
     if (!QCoreApplication::instance())
         return;
-    QSoundEffect* e = effect();
-    const QUrl url = QUrl::fromLocalFile(filePath);
-    if (e->source() != url) {
-        e->stop();
-        e->setSource(url);
-    }
-    if (e->status() == QSoundEffect::Ready) {
-        e->play();
-    } else if (e->status() != QSoundEffect::Error) {
-        gPending = true;
-    } else {
-        // A file that failed before may have been replaced since: load it again.
-        e->setSource(QUrl());
-        e->setSource(url);
-        gPending = true;
-    }
+    if (QwSoundPlayFn fn = player())
+        fn(filePath);
 }
 
 void Sound::setTestMode(bool on) {
