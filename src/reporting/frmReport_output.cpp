@@ -37,7 +37,9 @@ struct Layout {
     QString period1;
     QString period2;
     QStringList headers;
-    QVector<QVector<QVariant>> rows;
+#ifdef QW_HAVE_OFFICE
+    office::ValueBlock rows; // made ready for the sheet
+#endif
 };
 
 struct Failure {
@@ -276,16 +278,31 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
     if (!sHeader.isEmpty())
         l.headers = sHeader.split(QLatin1Char(','));
 
-    // Reading every row and starting the office are the slow parts of a report: the rows are read on
-    // a thread of their own (a connection of its own; this thread reaches no database meanwhile) while
-    // the office starts and the workbook gets everything but the rows.
-    Recordset rs;
+    // Reading every row and starting the office are the slow parts of a report: the rows are read and
+    // made ready for the sheet on a thread of their own (a connection of its own; this thread reaches
+    // no database meanwhile) while the office starts and the workbook gets everything but the rows.
+    QVector<QVector<QVariant>> rows;
+#ifdef QW_HAVE_OFFICE
+    office::ValueBlock values;
+#endif
     ReportWriter writer;
     Failure begun;
     {
         platform::BusyCursor busy;
-        std::future<bool> reading = std::async(std::launch::async, [&rs, &err, &sQry, &params] {
-            return rs.Open(modMain::sDBConn, sQry, params, &err);
+        std::future<bool> reading = std::async(std::launch::async, [&] {
+            Recordset rs;
+            if (!rs.Open(modMain::sDBConn, sQry, params, &err))
+                return false;
+            rows = rs.data()->rows;
+            rs.Close();
+            for (QVector<QVariant>& row : rows)
+                for (QVariant& v : row)
+                    v = sheetValue(v);
+#ifdef QW_HAVE_OFFICE
+            if (!rows.isEmpty())
+                values = office::ValueBlock(rows);
+#endif
+            return true;
         });
         begun = writer.begin(l);
         read = reading.get();
@@ -298,15 +315,13 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         report(begun);
         return;
     }
-    if (rs.RecordCount() == 0) {
+    if (rows.isEmpty()) {
         noResults();
         return;
     }
-    l.rows = rs.data()->rows;
-    rs.Close();
-    for (QVector<QVariant>& row : l.rows)
-        for (QVariant& v : row)
-            v = sheetValue(v);
+#ifdef QW_HAVE_OFFICE
+    l.rows = std::move(values);
+#endif
 
     Failure f;
     {

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <string>
 
 namespace office {
@@ -60,6 +61,9 @@ const char* const kDateTimeFormat = "M/D/YYYY H:MM:SS";
 const char* const kTimeFormat = "H:MM:SS";
 
 const Error kNotOpen{NoDocument, QStringLiteral("No workbook is open.")};
+
+// The day a date value counts from, unless the document says otherwise.
+const QDate kNullDate(1899, 12, 30);
 
 enum class Shown { Plain, Date, DateTime, Time };
 
@@ -97,7 +101,7 @@ QDate nullDate(const Reference<css::lang::XComponent>& doc) {
         ->getNumberFormatSettings()
         ->getPropertyValue("NullDate") >>= d;
     const QDate date(d.Year, d.Month, d.Day);
-    return date.isValid() ? date : QDate(1899, 12, 30);
+    return date.isValid() ? date : kNullDate;
 }
 
 Any cellValue(const QVariant& v, const QDate& zero, Shown* shown) {
@@ -243,25 +247,39 @@ constexpr int kMaxMeasured = 4000;
 
 using Hints = UnoDocument::WriteHints;
 
-void noteBlock(Hints& h, int row0, int col0, const QVector<QVector<QVariant>>& rows) {
+// Per column of a block: the cells likely to be the widest, as (width guess, row in the block).
+using Widest = std::vector<std::vector<std::pair<double, int>>>;
+
+Widest widestOf(const QVector<QVector<QVariant>>& rows) {
     const int height = rows.size(), width = rows.first().size();
-    h.blocks.push_back({row0, col0, row0 + height - 1, col0 + width - 1});
+    Widest out(width);
     for (int c = 0; c < width; ++c) {
-        auto inBlock = [&](int r) { return r >= row0 && r < row0 + height; };
-        auto& widest = h.widest[col0 + c];
-        widest.erase(std::remove_if(widest.begin(), widest.end(), [&](auto& e) { return inBlock(e.second); }),
-                     widest.end());
-        auto& written = h.written[col0 + c];
-        for (auto it = written.begin(); it != written.end();)
-            it = inBlock(*it) ? written.erase(it) : std::next(it);
         std::vector<std::pair<double, int>> column;
         column.reserve(height);
         for (int r = 0; r < height; ++r)
-            column.emplace_back(widthGuess(rows[r][c]), row0 + r);
+            column.emplace_back(widthGuess(rows[r][c]), r);
         const size_t keep = std::min(kCandidates, column.size());
         std::partial_sort(column.begin(), column.begin() + keep, column.end(),
                           [](auto& a, auto& b) { return a.first > b.first; });
-        widest.insert(widest.end(), column.begin(), column.begin() + keep);
+        column.resize(keep);
+        out[c] = std::move(column);
+    }
+    return out;
+}
+
+void noteBlock(Hints& h, int row0, int col0, int height, const Widest& inBlock) {
+    const int width = int(inBlock.size());
+    h.blocks.push_back({row0, col0, row0 + height - 1, col0 + width - 1});
+    for (int c = 0; c < width; ++c) {
+        auto inRows = [&](int r) { return r >= row0 && r < row0 + height; };
+        auto& widest = h.widest[col0 + c];
+        widest.erase(std::remove_if(widest.begin(), widest.end(), [&](auto& e) { return inRows(e.second); }),
+                     widest.end());
+        auto& written = h.written[col0 + c];
+        for (auto it = written.begin(); it != written.end();)
+            it = inRows(*it) ? written.erase(it) : std::next(it);
+        for (const auto& [guess, r] : inBlock[c])
+            widest.emplace_back(guess, row0 + r);
     }
 }
 
@@ -384,6 +402,51 @@ Error columnPropertyOf(UnoDocument* d, int column, const char* name, Any* value)
 }
 
 } // namespace
+
+struct ValueBlock::Data {
+    int height = 0;
+    int width = 0;
+    int ragged = -1; // the first row whose length is not the first row's
+    int raggedSize = 0;
+    Sequence<Sequence<Any>> cells; // dates count from kNullDate
+    std::vector<Shown> shown;      // row by row
+    bool anyDate = false;
+    std::shared_future<Widest> widest;
+};
+
+// Below this many cells a thread costs more than it saves.
+constexpr size_t kThreadedCells = 20000;
+
+ValueBlock::ValueBlock(const QVector<QVector<QVariant>>& rows)
+    : d(std::make_shared<Data>()) {
+    d->height = rows.size();
+    d->width = rows.isEmpty() ? 0 : rows.first().size();
+    if (d->width == 0)
+        return;
+    for (int r = 0; r < d->height; ++r)
+        if (rows[r].size() != d->width) {
+            d->ragged = r;
+            d->raggedSize = rows[r].size();
+            return;
+        }
+    const int height = d->height, width = d->width;
+    const bool big = size_t(height) * width >= kThreadedCells;
+    d->widest = std::async(big ? std::launch::async : std::launch::deferred, [rows] {
+                    return widestOf(rows);
+                }).share();
+    d->cells.realloc(height);
+    d->shown.resize(size_t(height) * width);
+    Sequence<Any>* out = d->cells.getArray();
+    for (int r = 0; r < height; ++r) {
+        out[r].realloc(width);
+        Any* cells = out[r].getArray();
+        for (int c = 0; c < width; ++c) {
+            Shown& s = d->shown[size_t(r) * width + c];
+            cells[c] = cellValue(rows[r][c], kNullDate, &s);
+            d->anyDate = d->anyDate || s != Shown::Plain;
+        }
+    }
+}
 
 Workbook::Workbook()
     : d(std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet)) {}
@@ -525,39 +588,50 @@ Error Workbook::setValues(int row, int column, const QVector<QVector<QVariant>>&
         return kNotOpen;
     if (!validCell(row, column))
         return badCell(row, column);
-    if (rows.isEmpty() || rows.first().isEmpty())
+    return setValues(row, column, ValueBlock(rows));
+}
+
+Error Workbook::setValues(int row, int column, const ValueBlock& values) {
+    if (!isOpen())
+        return kNotOpen;
+    if (!validCell(row, column))
+        return badCell(row, column);
+    if (!values.d || values.d->width == 0)
         return {};
-    const int width = rows.first().size();
-    for (int r = 0; r < rows.size(); ++r)
-        if (rows[r].size() != width)
-            return {InvalidArgument, QStringLiteral("Row %1 of the block has %2 values, the first has %3.")
-                                         .arg(r + 1)
-                                         .arg(rows[r].size())
-                                         .arg(width)};
-    Error e = d->change([doc = d.get(), row, column, rows, width]() -> Error {
+    const std::shared_ptr<const ValueBlock::Data> block = values.d;
+    const int width = block->width;
+    if (block->ragged >= 0)
+        return {InvalidArgument, QStringLiteral("Row %1 of the block has %2 values, the first has %3.")
+                                     .arg(block->ragged + 1)
+                                     .arg(block->raggedSize)
+                                     .arg(width)};
+    Error e = d->change([doc = d.get(), row, column, block, width]() -> Error {
+        const int height = block->height;
+        Sequence<Sequence<Any>> data = block->cells;
         const QDate zero = nullDate(doc->component());
-        const int height = rows.size();
-        Sequence<Sequence<Any>> data(height);
-        Sequence<Any>* out = data.getArray();
-        std::vector<Shown> shown(size_t(height) * width);
-        bool anyDate = false;
-        for (int r = 0; r < height; ++r) {
-            out[r].realloc(width);
-            Any* cells = out[r].getArray();
-            for (int c = 0; c < width; ++c) {
-                Shown& s = shown[size_t(r) * width + c];
-                cells[c] = cellValue(rows[r][c], zero, &s);
-                anyDate = anyDate || s != Shown::Plain;
-            }
+        if (zero != kNullDate && block->anyDate) {
+            const double shift = double(kNullDate.daysTo(zero));
+            Sequence<Any>* out = data.getArray();
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c) {
+                    const Shown s = block->shown[size_t(r) * width + c];
+                    if (s == Shown::Date || s == Shown::DateTime) {
+                        Any& cell = out[r].getArray()[c];
+                        double days = 0;
+                        cell >>= days;
+                        cell <<= days - shift;
+                    }
+                }
         }
         Reference<css::sheet::XCellRangeData>(doc->sheet->getCellRangeByPosition(column - 1, row - 1,
                                                                                  column - 1 + width - 1,
                                                                                  row - 1 + height - 1),
                                               UNO_QUERY_THROW)
             ->setDataArray(data);
-        if (!anyDate)
+        if (!block->anyDate)
             return {};
         // Date values are plain numbers until formatted: format each run of them down a column.
+        const std::vector<Shown>& shown = block->shown;
         const sal_Int32 keys[] = {0, formatKey(doc->component(), kDateFormat, englishUS()),
                                   formatKey(doc->component(), kDateTimeFormat, englishUS()),
                                   formatKey(doc->component(), kTimeFormat, englishUS())};
@@ -580,7 +654,7 @@ Error Workbook::setValues(int row, int column, const QVector<QVector<QVariant>>&
         return {};
     });
     if (!e)
-        noteBlock(d->hints[d->sheetName], row - 1, column - 1, rows);
+        noteBlock(d->hints[d->sheetName], row - 1, column - 1, block->height, block->widest.get());
     return e;
 }
 

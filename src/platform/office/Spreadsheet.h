@@ -12,6 +12,20 @@ namespace office {
 
 class UnoDocument;
 
+// Values for Workbook::setValues made ready ahead, on any thread and without the office: for a long
+// block the conversion and the width guesses for fitColumns take a tenth of a second or more, which
+// can pass while the office starts. Copies share the prepared values.
+class ValueBlock {
+public:
+    ValueBlock() = default;
+    explicit ValueBlock(const QVector<QVector<QVariant>>& rows);
+
+private:
+    friend class Workbook;
+    struct Data;
+    std::shared_ptr<Data> d;
+};
+
 // What a cell holds, read back for checking a saved workbook.
 struct CellInfo {
     enum Type { Empty, Number, Text, Formula };
@@ -62,6 +76,7 @@ public:
     // double); bool is the text "True"/"False"; QDate and QDateTime become date values shown with
     // M/D/YYYY (and H:MM:SS); a null or invalid QVariant leaves the cell empty.
     Error setValues(int row, int column, const QVector<QVector<QVariant>>& rows);
+    Error setValues(int row, int column, const ValueBlock& values);
 
     Error fitColumns(); // every column of the active sheet to its contents
 
