@@ -16,6 +16,7 @@
 namespace {
 
 constexpr long kTypeMismatch = 13;
+constexpr long kOverflow = 6;
 const QString kSource = QStringLiteral("Data Source=");
 const QString kPassword = QStringLiteral(";Password=");
 
@@ -43,10 +44,20 @@ bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError*
                 return false;
             }
             if (n.kind == NumberText::Whole && v.userType() == QMetaType::Double) {
-                v = qlonglong(std::nearbyint(v.toDouble())); // the default rounding mode: half to even
+                const double whole = std::nearbyint(v.toDouble()); // the default rounding mode: half to even
+                // Beyond a 64-bit integer the conversion is undefined; the number is refused instead.
+                if (!(std::fabs(whole) < 9.2e18)) {
+                    setError(err, {kOverflow, QStringLiteral("Overflow")});
+                    return false;
+                }
+                v = qlonglong(whole);
             } else if (n.kind == NumberText::Money) {
+                // An amount too large for the money columns must not be stored as 0.
                 Currency c;
-                Currency::parse(n.text, &c);
+                if (!Currency::parse(n.text, &c)) {
+                    setError(err, {kOverflow, QStringLiteral("Overflow")});
+                    return false;
+                }
                 v = QVariant::fromValue(c);
             }
         }

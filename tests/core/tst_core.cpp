@@ -26,6 +26,8 @@ private slots:
     void rejectedStatementReportsOnceAndCallerGoesOn();
     void typedNumberIsTestedBeforeRunning_data();
     void typedNumberIsTestedBeforeRunning();
+    void numberTooLargeIsRefused_data();
+    void numberTooLargeIsRefused();
     void updateMatchingNoRowIsNoFailure();
     void unreadableDatabase_data();
     void unreadableDatabase();
@@ -154,6 +156,31 @@ void tst_core::typedNumberIsTestedBeforeRunning() {
             TestApp::shownTexts(),
             QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
     }
+}
+
+void tst_core::numberTooLargeIsRefused_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("charLine");
+    QTest::newRow("rate beyond the money columns")
+        << QStringLiteral("123456789012345") << QStringLiteral("65");
+    QTest::newRow("count beyond a whole number")
+        << QStringLiteral("1") << QStringLiteral("99999999999999999999");
+}
+
+// A number the columns cannot hold is refused with an error; nothing of it (such as a rate of 0)
+// is stored.
+void tst_core::numberTooLargeIsRefused() {
+    QFETCH(QString, rate);
+    QFETCH(QString, charLine);
+    TestApp::addClient(QStringLiteral("keep me"));
+    const bool ok = modMain::ActionQry(
+        QStringLiteral(
+            "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
+        {1, QStringLiteral("t"), moneyParam(rate), wholeParam(charLine), QStringLiteral("Line")});
+    QVERIFY(!ok);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Error 6 (Overflow) in procedure ActionQry of Module modMain")});
 }
 
 void tst_core::updateMatchingNoRowIsNoFailure() {
