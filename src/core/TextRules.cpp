@@ -86,11 +86,11 @@ bool parseDateTime(const QString& text, QDateTime* out) {
 }
 
 QString currencyText(const Currency& c) {
-    // Round the exact amount to whole cents (half away from zero) first: formatting the binary
-    // double would show 1.275 as 1.27.
-    const qint64 u = c.units;
-    const qint64 cents = (u >= 0 ? u + 50 : u - 50) / 100;
-    return QLocale().toCurrencyString(double(cents) / 100.0);
+    // The amount is exact to four decimals, but its binary double may lie just below a half (1.275 is
+    // 1.27499999...), which the locale's formatting would round down. A nudge far smaller than a
+    // ten-thousandth makes halves round away from zero at whatever precision the currency shows.
+    const double v = c.toDouble() + (c.units >= 0 ? 1e-6 : -1e-6);
+    return QLocale().toCurrencyString(v);
 }
 
 } // namespace TextRules
