@@ -49,11 +49,6 @@ const DetailField kDetailFields[] = {
 const int kFieldLeft[] = {240, 2040, 240, 2040, 240, 2040, 3720};
 const int kFieldTop[] = {480, 480, 720, 720, 960, 960, 960};
 
-// Sunday = 1 ... Saturday = 7
-int weekday(const QDate& d) {
-    return d.dayOfWeek() % 7 + 1;
-}
-
 template <typename T> T* make(QWidget* parent, const QString& name) {
     auto* w = new T(parent);
     w->setObjectName(name);
@@ -285,14 +280,10 @@ QString frmReport::GetPeriod(QVariantList* params) {
         *params << today;
         return QStringLiteral(" AND jobs.jobdate=?");
     }
-    if (optRange[1]->isChecked()) {
-        const int w = weekday(today);
-        return between(today.addDays(-(w - 1)), today.addDays(7 - w));
-    }
+    if (optRange[1]->isChecked())
+        return between(frmJobs::WeekFirst(today), frmJobs::WeekLast(today));
     if (optRange[2]->isChecked())
-        return between(
-            QDate(today.year(), today.month(), 1),
-            QDate(today.year(), today.month(), frmJobs::FindLast(today.month(), today.year()).toInt()));
+        return between(frmJobs::MonthFirst(today), frmJobs::MonthLast(today));
     if (optRange[3]->isChecked())
         return between(dtpFrom->date(), dtpTo->date());
     if (optRange[4]->isChecked()) {

@@ -43,6 +43,12 @@ public:
     void ShowList(const QString& sList, const QDate& dDate);
     void PopCombos();
     static QString FindLast(int month, int year);
+    // The week runs from Sunday to Saturday and contains the day; the month from day 1 to day
+    // FindLast. The report dialog takes its periods from here too.
+    static QDate WeekFirst(const QDate& day);
+    static QDate WeekLast(const QDate& day);
+    static QDate MonthFirst(const QDate& day);
+    static QDate MonthLast(const QDate& day);
     void GridClick();
 
     // The job frame.

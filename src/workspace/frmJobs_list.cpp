@@ -79,6 +79,20 @@ QString frmJobs::FindLast(int month, int year) {
     return QStringLiteral("31");
 }
 
+QDate frmJobs::WeekFirst(const QDate& day) {
+    return day.addDays(-(weekday(day) - 1));
+}
+QDate frmJobs::WeekLast(const QDate& day) {
+    return day.addDays(7 - weekday(day));
+}
+QDate frmJobs::MonthFirst(const QDate& day) {
+    return QDate(day.year(), day.month(), 1);
+}
+
+QDate frmJobs::MonthLast(const QDate& day) {
+    return QDate(day.year(), day.month(), FindLast(day.month(), day.year()).toInt());
+}
+
 QString frmJobs::GridInstr(QString& mode) {
     mode = mode.toUpper();
     if (mode == QLatin1String("JOB"))
@@ -163,11 +177,9 @@ void frmJobs::cmdList_Click() {
         sql += QStringLiteral(" AND jobdate=?");
         params << today;
     } else if (optRange[1]->isChecked()) {
-        const int w = weekday(today);
-        between(today.addDays(-(w - 1)), today.addDays(7 - w));
+        between(WeekFirst(today), WeekLast(today));
     } else if (optRange[2]->isChecked()) {
-        between(QDate(today.year(), today.month(), 1),
-                QDate(today.year(), today.month(), FindLast(today.month(), today.year()).toInt()));
+        between(MonthFirst(today), MonthLast(today));
     } else if (optRange[3]->isChecked()) {
         between(dtpFrom->date(), dtpTo->date());
     } else if (optRange[4]->isChecked()) {
