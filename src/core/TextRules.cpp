@@ -85,12 +85,27 @@ bool parseDateTime(const QString& text, QDateTime* out) {
     return true;
 }
 
+int currencyDecimals() {
+    const QLocale loc;
+    const QString zero = loc.toCurrencyString(0.0);
+    const int point = zero.indexOf(loc.decimalPoint());
+    if (point < 0)
+        return 0;
+    int n = 0;
+    for (int i = point + loc.decimalPoint().size(); i < zero.size() && zero.at(i).isDigit(); ++i)
+        ++n;
+    return n;
+}
+
 QString currencyText(const Currency& c) {
-    // The amount is exact to four decimals, but its binary double may lie just below a half (1.275 is
-    // 1.27499999...), which the locale's formatting would round down. A nudge far smaller than a
-    // ten-thousandth makes halves round away from zero at whatever precision the currency shows.
-    const double v = c.toDouble() + (c.units >= 0 ? 1e-6 : -1e-6);
-    return QLocale().toCurrencyString(v);
+    // Round the exact amount half away from zero at the currency's own precision first: its binary
+    // double may lie just below a half (1.275 is 1.27499999...), which formatting would round down.
+    qint64 step = 1;
+    for (int i = currencyDecimals(); i < 4; ++i)
+        step *= 10;
+    const qint64 a = c.units < 0 ? -c.units : c.units;
+    const qint64 r = (a + step / 2) / step * step;
+    return QLocale().toCurrencyString(double(c.units < 0 ? -r : r) / Currency::Scale);
 }
 
 } // namespace TextRules

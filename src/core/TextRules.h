@@ -27,7 +27,10 @@ bool parseTime(const QString& text, QTime* out);
 // A date, optionally followed by a blank and a time.
 bool parseDateTime(const QString& text, QDateTime* out);
 
-// The locale's currency format with its default number of decimals ($1,234.50).
+// The locale's currency format with its default number of decimals ($1,234.50), halves rounded
+// away from zero.
 QString currencyText(const Currency& c);
+// How many decimals the locale's currency shows by default.
+int currencyDecimals();
 
 } // namespace TextRules

@@ -11,19 +11,6 @@ namespace JobFigures {
 
 namespace {
 
-// Decimals the locale shows in a currency amount by default.
-int defaultDecimals() {
-    const QLocale loc;
-    const QString zero = loc.toCurrencyString(0.0);
-    const int point = zero.indexOf(loc.decimalPoint());
-    if (point < 0)
-        return 0;
-    int n = 0;
-    for (int i = point + loc.decimalPoint().size(); i < zero.size() && zero.at(i).isDigit(); ++i)
-        ++n;
-    return n;
-}
-
 int significantDecimals(const Currency& c) {
     qint64 frac = (c.units < 0 ? -c.units : c.units) % Currency::Scale;
     if (frac == 0)
@@ -36,29 +23,14 @@ int significantDecimals(const Currency& c) {
     return n;
 }
 
-Currency roundedTo(const Currency& c, int decimals) {
-    qint64 step = 1;
-    for (int i = decimals; i < 4; ++i)
-        step *= 10;
-    if (step == 1)
-        return c;
-    const qint64 a = c.units < 0 ? -c.units : c.units;
-    const qint64 r = (a + step / 2) / step * step;
-    return Currency::fromUnits(c.units < 0 ? -r : r);
-}
-
 } // namespace
 
 QString rateText(const Currency& rate) {
     const int dec = significantDecimals(rate);
-    if (dec <= defaultDecimals())
+    if (dec <= TextRules::currencyDecimals())
         return TextRules::currencyText(rate);
     const QLocale loc;
     return loc.toCurrencyString(rate.toDouble(), loc.currencySymbol(), dec);
-}
-
-QString amountText(const Currency& amount) {
-    return TextRules::currencyText(roundedTo(amount, defaultDecimals()));
 }
 
 bool readAmount(const QString& text, Currency* out) {

@@ -10,9 +10,7 @@ namespace JobFigures {
 // A rate in the locale's currency format, with more decimals than the locale's default only when the
 // rate has them ($0.12, $1,234.50, $0.085): a shown rate reads back as exactly the stored one.
 QString rateText(const Currency& rate);
-// An amount in the locale's currency format, rounded half away from zero to its decimals.
-QString amountText(const Currency& amount);
-// Reads an amount shown by rateText or amountText, or written as a plain decimal; false when the
+// Reads an amount shown by rateText or TextRules::currencyText, or written as a plain decimal; false when the
 // text holds no amount.
 bool readAmount(const QString& text, Currency* out);
 

@@ -288,7 +288,7 @@ void frmJobs::CalcForm() {
     if (hasRate)
         lblJob[6]->setText(JobFigures::rateText(rate));
     if (hasTotal)
-        lblJobTotal->setText(JobFigures::amountText(total));
+        lblJobTotal->setText(TextRules::currencyText(total));
 }
 
 long frmJobs::GetAcctID(long lType) {
