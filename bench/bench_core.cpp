@@ -2,8 +2,8 @@
 // database's own command-line tool running the same SELECT.
 #include "Bench.h"
 
+#include "app/mdiMain.h"
 #include "core/Database.h"
-#include "core/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "workspace/frmJobs.h"
@@ -120,8 +120,8 @@ void benchCore() {
     window.show();
     const QDate day(2024, 2, 14);
     // The first operation of a run derives the database key; it is part of what the user waits for.
-    double first = bench::timeMs([&] { frmJobs::ensure()->ShowList(QStringLiteral("job"), day); });
-    frmJobs* w = frmJobs::instance();
+    double first = bench::timeMs([&] { window.jobsWindow()->ShowList(QStringLiteral("job"), day); });
+    frmJobs* w = window.existingJobsWindow();
     const int dayCount = w->adoPrimaryRS.RecordCount();
     QVector<double> showList, month;
     for (int i = 0; i < kRuns; ++i) {
@@ -129,8 +129,8 @@ void benchCore() {
         w->optRange[2]->setChecked(true);
         month << bench::timeMs([&] { w->cmdList_Click(); });
     }
-    std::printf("listed: %d jobs on one day; this month: %s jobs, %s\n", dayCount, qPrintable(w->txtCount->text()),
-                qPrintable(w->txtTotal->text()));
+    std::printf("listed: %d jobs on one day; this month: %s jobs, %s\n", dayCount,
+                qPrintable(w->txtCount->text()), qPrintable(w->txtTotal->text()));
     const QDate today = QDate::currentDate();
     const QString monthClause =
         QStringLiteral(" AND jobdate Between '%1' and '%2'")

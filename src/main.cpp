@@ -1,7 +1,8 @@
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
-#include "office/Office.h"
+#include "platform/ErrorReport.h"
 #include "platform/Shell.h"
+#include "platform/office/Office.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
     // A workbook handed to the user opens in the desktop's own spreadsheet program.
     office::setShowHandler([](const QString& file) { return platform::Shell::openFile(file); });
 
+    // The data layer's error reports are shown to the user.
+    modMain::setErrorReporter(platform::ErrorReport);
     modMain::BuildConnectionStrings();
     mdiMain main;
     main.show();

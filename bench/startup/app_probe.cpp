@@ -1,5 +1,5 @@
 // Starts the application as its executable does and ends as soon as the main window is shown.
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
 
 #include <QApplication>

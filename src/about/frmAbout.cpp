@@ -1,8 +1,8 @@
 #include "about/frmAbout.h"
 
-#include "core/Twips.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -2,12 +2,12 @@
 
 #include "backup/BackupRoutines.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,20 +1,25 @@
 #include "core/modMain.h"
 
 #include "core/Settings.h"
-#include "platform/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QtDebug>
 
 namespace modMain {
 
 QString sDBConn;
 QString sBUConn;
-bool bJobRunning = false;
-QString sTempMode;
 
 namespace {
 QString gAppPath;
+
+void logReport(long number, const QString& description, const QString& procedure, const QString& owner) {
+    qWarning().noquote() << "Error" << number << '(' + description + ')' << "in procedure" << procedure
+                         << "of" << owner;
 }
+
+ErrorReporter gReporter = logReport;
+} // namespace
 
 QString AppPath() {
     return gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath;
@@ -30,6 +35,14 @@ void BuildConnectionStrings() {
         Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"), Settings::BUPassword());
 }
 
+void setErrorReporter(ErrorReporter reporter) {
+    gReporter = reporter ? reporter : logReport;
+}
+
+void ErrorReport(const DbError& err, const QString& procedure, const QString& owner) {
+    gReporter(err.number, err.description, procedure, owner);
+}
+
 bool ActionQry(const QString& sQry, const QVariantList& params) {
     Connection cn;
     DbError err;
@@ -38,17 +51,6 @@ bool ActionQry(const QString& sQry, const QVariantList& params) {
         return false;
     }
     return true;
-}
-
-QString ErrorText(long number, const QString& description, const QString& procedure, const QString& owner) {
-    const bool module = owner.startsWith(QLatin1String("mod")) || owner.startsWith(QLatin1String("md"));
-    return QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + description +
-           QStringLiteral(") in procedure ") + procedure +
-           (module ? QStringLiteral(" of Module ") : QStringLiteral(" of Form ")) + owner;
-}
-
-void ErrorReport(const DbError& err, const QString& procedure, const QString& owner) {
-    platform::MessageBox::show(ErrorText(err.number, err.description, procedure, owner));
 }
 
 } // namespace modMain

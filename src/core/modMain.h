@@ -5,13 +5,11 @@
 #include <QString>
 #include <QVariantList>
 
-// Application-wide state and the shared routines of the data layer.
+// Application-wide settings of the data layer and its shared routines.
 namespace modMain {
 
 extern QString sDBConn;
 extern QString sBUConn;
-extern bool bJobRunning;
-extern QString sTempMode;
 
 // The folder of the executable; tests point it at a fresh application folder of their own.
 QString AppPath();
@@ -20,12 +18,17 @@ void setAppPath(const QString& path);
 // Builds sDBConn and sBUConn from the application folder and the password settings.
 void BuildConnectionStrings();
 
-// Runs one insert, update or delete on the job database. A failure is shown with the error report;
-// the result tells the few callers that must know whether the statement took effect.
-bool ActionQry(const QString& sQry, const QVariantList& params = {});
+// Where error reports go. The data layer shows nothing itself: the application installs the
+// message-box report of the platform layer at start; until then reports are written to the log.
+using ErrorReporter = void (*)(long number, const QString& description, const QString& procedure,
+                               const QString& owner);
+void setErrorReporter(ErrorReporter reporter);
 
-// "Error N (description) in procedure P of Form F" (or "of Module M" for a module name).
-QString ErrorText(long number, const QString& description, const QString& procedure, const QString& owner);
+// Reports a failure of the procedure at work, naming it and its form or module.
 void ErrorReport(const DbError& err, const QString& procedure, const QString& owner);
+
+// Runs one insert, update or delete on the job database. A failure is reported (naming ActionQry of
+// modMain); the result tells the few callers that must know whether the statement took effect.
+bool ActionQry(const QString& sQry, const QVariantList& params = {});
 
 } // namespace modMain

@@ -1,14 +1,14 @@
 #include "jobrecords/frmAddJob.h"
 
 #include "core/Database.h"
+#include "core/Job.h"
+#include "core/ReferenceData.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
-#include "core/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
-#include "workspace/frmJobs.h"
+#include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -20,8 +20,9 @@
 using platform::MessageBox;
 using Twips::place;
 
-frmAddJob::frmAddJob(QWidget* parent)
-    : QDialog(parent) {
+frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
+    : QDialog(parent)
+    , m_jobLoaded(jobLoaded) {
     setObjectName(QStringLiteral("frmAddJob"));
     setWindowTitle(QStringLiteral("Add Job"));
     setFixedSize(Twips::toPx(4920), Twips::toPx(2880));
@@ -78,31 +79,28 @@ frmAddJob::frmAddJob(QWidget* parent)
 
 void frmAddJob::PopComboClient() {
     cmbAcct->clear();
-    Recordset rs;
+    ReferenceData::Items clients;
     DbError err;
-    if (!rs.Open(modMain::sDBConn, QStringLiteral("select ID,acctname from jobacct order by acctname asc"),
-                 {}, &err)) {
+    if (!ReferenceData::clientsByName(&clients, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopComboClient"), QStringLiteral("frmAddJob"));
         return;
     }
     const QSignalBlocker quiet(cmbAcct);
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        cmbAcct->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+    for (const ReferenceData::Item& c : clients)
+        cmbAcct->addItem(c.name, c.id);
     cmbAcct->setCurrentIndex(-1);
 }
 
 void frmAddJob::cmbAcct_Click() {
     cmbType->clear();
-    Recordset rs;
+    ReferenceData::Items types;
     DbError err;
-    if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral("select ID,accttype from accttype where acctid=? order by accttype asc"),
-                 {cmbAcct->currentData()}, &err)) {
+    if (!ReferenceData::typesOfClient(cmbAcct->currentData().toLongLong(), &types, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmbAcct_Click"), QStringLiteral("frmAddJob"));
         return;
     }
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        cmbType->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+    for (const ReferenceData::Item& t : types)
+        cmbType->addItem(t.name, t.id);
     cmbType->setCurrentIndex(-1);
 }
 
@@ -137,8 +135,8 @@ void frmAddJob::cmdSave_Click() {
         return;
     }
     // The workspace holds one job at a time.
-    if (modMain::bJobRunning) {
-        MessageBox::show(QStringLiteral("Only one job may run at a time."));
+    if (m_jobLoaded) {
+        MessageBox::show(Job::oneAtATimeMessage());
         return;
     }
     // A rejected insert adds no job: the dialog stays open with what was typed.
@@ -147,39 +145,16 @@ void frmAddJob::cmdSave_Click() {
             {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref}))
         return;
 
-    Connection cn;
     Recordset rs;
     DbError err;
-    long newId = 0;
-    long typeId = 0;
-    QString newRef;
-    bool read =
-        cn.Open(modMain::sDBConn, &err) && rs.Open(cn, QStringLiteral("select max(id) from jobs"), {}, &err);
-    if (read) {
-        newId = rs.Fields(0).toLongLong();
-        read = rs.Open(cn, QStringLiteral("select jobtypeid,jobreference from jobs where id =?"),
-                       {qlonglong(newId)}, &err);
-    }
-    if (read && !rs.Eof()) {
-        typeId = rs.Fields(0).toLongLong();
-        newRef = rs.Fields(1).toString();
-    }
+    const bool read = rs.Open(modMain::sDBConn, QStringLiteral("select max(id) from jobs"), {}, &err);
+    if (read)
+        m_newJobId = rs.Fields(0).toLongLong();
     rs.Close();
-    cn.Close();
     accept();
-    if (!read) {
-        // The job is in the database; it can be picked from the day's list.
+    // Otherwise the job is in the database; it can be picked from the day's list.
+    if (!read)
         modMain::ErrorReport(err, QStringLiteral("cmdSave_Click"), QStringLiteral("frmAddJob"));
-        return;
-    }
-
-    modMain::bJobRunning = true;
-    if (mdiMain* main = mdiMain::instance())
-        main->lockMenus();
-    frmJobs* jobs = frmJobs::ensure();
-    jobs->dgList->setVisible(false);
-    jobs->setJobFrameInView(true);
-    jobs->LoadForm(newId, newRef, typeId, jobDate);
 }
 
 void frmAddJob::cmdClose_Click() {

@@ -7,12 +7,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Adds a job for a client and one of its account/job types, with its date and reference, and hands
-// the new job to the workspace's job frame for timing.
+// Adds a job for a client and one of its account/job types, with its date and reference. Once accepted,
+// newJobId() is the job added, for the workspace to open in its job frame.
 class frmAddJob : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAddJob(QWidget* parent = nullptr);
+    // jobLoaded: the workspace holds a job already, so none can be added now.
+    explicit frmAddJob(QWidget* parent = nullptr, bool jobLoaded = false);
+
+    // The id of the job added, or 0 when none was (or it could not be read back).
+    qlonglong newJobId() const { return m_newJobId; }
 
     void PopComboClient();
 
@@ -31,4 +35,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_jobLoaded = false;
+    qlonglong m_newJobId = 0;
 };

@@ -2,13 +2,12 @@
 
 #include "core/Currency.h"
 #include "core/Database.h"
+#include "core/JobFigures.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
 #include "core/modMain.h"
-#include "jobrecords/JobFigures.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
-#include "workspace/frmJobs.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -307,17 +306,16 @@ bool frmEditJob::eventFilter(QObject* watched, QEvent* event) {
 void frmEditJob::cmdApply_Click(int index) {
     if (pendingRefusal())
         return;
-    frmJobs* jobs = frmJobs::instance();
-    auto write = [jobs](int label, const QString& text) {
-        if (jobs)
-            jobs->lblJob[label]->setText(text);
-    };
+    QVariant value;
     switch (index) {
-    case 0:
+    case 0: {
         if (!checkBoxes({txtJobDate}))
             return;
-        write(0, txtJobDate->text());
+        QDate date;
+        TextRules::parseDate(txtJobDate->text(), &date);
+        value = date;
         break;
+    }
     case 2: {
         const QList<QListWidgetItem*> chosen = List1->selectedItems();
         if (chosen.isEmpty()) {
@@ -326,8 +324,7 @@ void frmEditJob::cmdApply_Click(int index) {
             List1->setFocus();
             return;
         }
-        if (jobs)
-            jobs->lReturnAcctID = chosen.first()->data(Qt::UserRole).toLongLong();
+        value = chosen.first()->data(Qt::UserRole).toLongLong();
         break;
     }
     case 7: {
@@ -336,7 +333,7 @@ void frmEditJob::cmdApply_Click(int index) {
         QDateTime dt;
         TextRules::parseDateTime(
             txtStartDate->text().trimmed() + QLatin1Char(' ') + txtStartTime->text().trimmed(), &dt);
-        write(7, TextRules::dateTimeTextAmPm(dt));
+        value = dt;
         break;
     }
     case 8: {
@@ -357,7 +354,7 @@ void frmEditJob::cmdApply_Click(int index) {
                      txtSec->text();
         else
             length = hr + QLatin1Char(':') + txtMin->text() + QLatin1Char(':') + txtSec->text();
-        write(8, length);
+        value = length;
         break;
     }
     case 9:
@@ -365,14 +362,16 @@ void frmEditJob::cmdApply_Click(int index) {
         if (!(txtDateSub->text().isEmpty() && txtTimeSub->text().isEmpty()) &&
             !checkBoxes({txtDateSub, txtTimeSub}))
             return;
-        write(9, txtDateSub->text() + QLatin1Char(' ') + txtTimeSub->text());
+        value = txtDateSub->text() + QLatin1Char(' ') + txtTimeSub->text();
         break;
     case 10:
-        write(10, txtRefId->text());
+        value = txtRefId->text();
         break;
     default:
         return;
     }
+    m_field = index;
+    m_value = value;
     accept();
 }
 

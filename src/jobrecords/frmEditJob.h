@@ -12,8 +12,8 @@ class QListWidget;
 class QPushButton;
 
 // Corrects one field of the job loaded in the workspace's job frame. Opened for one field, it shows
-// only that field's frame; Apply writes the value back into the frame's label (or, for the type, hands
-// the chosen type's id to the workspace). It writes nothing to the database.
+// only that field's frame; Apply accepts the dialog with the corrected value, which the workspace then
+// applies to its job. It writes nothing to the database.
 class frmEditJob : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +21,12 @@ public:
 
     // The field (0 date, 2 type, 7 start, 8 length, 9 submitted, 10 reference) and the label's caption.
     void PopForm(int lblIndex, const QVariant& lblValue);
+
+    // Once accepted: the field corrected and its value, a QDate for the date, a QDateTime for the start,
+    // the chosen type's id (qlonglong) for the type, and the text as it is stored for the length, the
+    // submitted stamp and the reference.
+    int editedField() const { return m_field; }
+    QVariant editedValue() const { return m_value; }
 
     // Frames and Apply buttons by the index of the field they edit.
     QGroupBox* frEdit[11] = {};
@@ -73,4 +79,6 @@ private:
     bool pendingRefusal();
 
     QPointer<QLineEdit> m_refused;
+    int m_field = -1;
+    QVariant m_value;
 };

@@ -2,11 +2,10 @@
 
 #include "core/Database.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
-#include "workspace/frmJobs.h"
+#include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -170,7 +169,7 @@ void frmUpload::cmdSave_Click() {
     }
     if (marked == List1->count()) {
         accept();
-        frmJobs::ensure()->ShowList(QStringLiteral("job"), QDate());
+        emit saved();
         return;
     }
     listReferences(listed);

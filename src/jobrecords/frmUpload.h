@@ -29,6 +29,10 @@ public:
     void cmdSave_Click();
     void cmdClose_Click();
 
+signals:
+    // Every selected job was stamped and the dialog closed.
+    void saved();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -1,9 +1,8 @@
 #include "reference/frmAddAcct.h"
 
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
-#include "workspace/frmJobs.h"
+#include "platform/Twips.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -73,7 +72,7 @@ void frmAddAcct::PopForm(long iID) {
 
 void frmAddAcct::closeAndList() {
     accept();
-    frmJobs::ensure()->ShowList(QStringLiteral("accts"), QDate());
+    emit saved();
 }
 
 void frmAddAcct::cmdSave_Click() {

@@ -30,6 +30,10 @@ public:
 protected:
     bool event(QEvent* e) override;
 
+signals:
+    // The client was added, changed or deleted: lists that show it are out of date.
+    void saved();
+
 private:
     void closeAndList();
     long m_iID = 0;

@@ -1,10 +1,10 @@
 #include "reference/frmAddType.h"
 
 #include "core/Currency.h"
-#include "core/Twips.h"
+#include "core/ReferenceData.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
-#include "workspace/frmJobs.h"
+#include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -74,12 +74,12 @@ frmAddType::frmAddType(QWidget* parent)
 }
 
 void frmAddType::PopAcct() {
-    Recordset rs;
+    ReferenceData::Items clients;
     DbError err;
-    if (!rs.Open(modMain::sDBConn, QStringLiteral("select id,acctname from jobacct"), {}, &err))
+    if (!ReferenceData::clients(&clients, &err))
         return;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        cmbAcct->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
+    for (const ReferenceData::Item& c : clients)
+        cmbAcct->addItem(c.name, c.id);
     cmbAcct->setCurrentIndex(-1);
 }
 
@@ -120,7 +120,7 @@ void frmAddType::PopForm(long iID) {
 
 void frmAddType::closeAndList() {
     accept();
-    frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate());
+    emit saved();
 }
 
 void frmAddType::cmdSave_Click() {

@@ -31,6 +31,10 @@ public:
     void cmdDelete_Click();
     void cmdCancel_Click();
 
+signals:
+    // The account/job type was added, changed or deleted: lists that show it are out of date.
+    void saved();
+
 private:
     void closeAndList();
     long m_iID = 0;

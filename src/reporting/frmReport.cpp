@@ -1,13 +1,14 @@
 #include "reporting/frmReport.h"
 
 #include "core/Database.h"
+#include "core/Periods.h"
+#include "core/ReferenceData.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
-#include "workspace/frmJobs.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,27 +242,18 @@ void frmReport::buildControls() {
 }
 
 void frmReport::Form_Load() {
-    Connection cn;
-    Recordset rs;
+    ReferenceData::Items clients;
+    ReferenceData::Items types;
     DbError err;
-    bool ok = cn.Open(modMain::sDBConn, &err) &&
-              rs.Open(cn, QStringLiteral("select id,acctname from jobacct"), {}, &err);
-    if (ok) {
-        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-            cmbClientSumm->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
-            cmbClientDet->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
-        }
-        rs.Close();
-        ok = rs.Open(cn, QStringLiteral("select id,accttype from accttype"), {}, &err);
-        if (ok) {
-            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-                cmbAcctDet->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
-                cmbAcctSumm->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
-            }
-        }
-        rs.Close();
+    const bool ok = ReferenceData::clients(&clients, &err) && ReferenceData::allTypes(&types, &err);
+    for (const ReferenceData::Item& c : clients) {
+        cmbClientSumm->addItem(c.name, c.id);
+        cmbClientDet->addItem(c.name, c.id);
     }
-    cn.Close();
+    for (const ReferenceData::Item& t : types) {
+        cmbAcctDet->addItem(t.name, t.id);
+        cmbAcctSumm->addItem(t.name, t.id);
+    }
     for (QComboBox* list : {cmbClientSumm, cmbClientDet, cmbAcctSumm, cmbAcctDet})
         list->setCurrentIndex(-1);
     if (!ok)
@@ -281,9 +273,9 @@ QString frmReport::GetPeriod(QVariantList* params) {
         return QStringLiteral(" AND jobs.jobdate=?");
     }
     if (optRange[1]->isChecked())
-        return between(frmJobs::WeekFirst(today), frmJobs::WeekLast(today));
+        return between(Periods::WeekFirst(today), Periods::WeekLast(today));
     if (optRange[2]->isChecked())
-        return between(frmJobs::MonthFirst(today), frmJobs::MonthLast(today));
+        return between(Periods::MonthFirst(today), Periods::MonthLast(today));
     if (optRange[3]->isChecked())
         return between(dtpFrom->date(), dtpTo->date());
     if (optRange[4]->isChecked()) {

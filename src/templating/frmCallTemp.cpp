@@ -1,6 +1,6 @@
 #include "templating/frmCallTemp.h"
 
-#include "core/Twips.h"
+#include "platform/Twips.h"
 #include "templating/mdWord.h"
 
 #include <QLabel>

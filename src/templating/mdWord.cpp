@@ -1,20 +1,15 @@
 #include "templating/mdWord.h"
 
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
-#include "workspace/GridModel.h"
-#include "workspace/frmJobs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
 
 #ifdef QW_HAVE_OFFICE
 #include "platform/office/Spreadsheet.h"
@@ -23,24 +18,12 @@
 
 namespace mdWord {
 
-Recordset adoTempRS;
-long lTempID = 0;
-
 namespace {
 
 const QString kModule = QStringLiteral("mdWord");
 
 QString templatesDir() {
     return modMain::AppPath() + QStringLiteral("/templates");
-}
-
-const QVector<GridModel::Column>& catalogueColumns() {
-    static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 500},       {QStringLiteral("Name"), 1850},
-        {QStringLiteral("Key Code"), 900}, {QStringLiteral("Description"), 3300},
-        {QStringLiteral("Path"), 2500},
-    };
-    return cols;
 }
 
 void setTextColour(QLabel* label, const QColor& colour) {
@@ -76,42 +59,19 @@ QString NotFoundMessage() {
     return QStringLiteral("There is no Template in the system with that Key Code. Please try again");
 }
 
-void ShowTemplates() {
-    frmJobs* w = frmJobs::ensure();
-    w->setTemplateFrameInView(true);
-    w->sDGList = QStringLiteral("temp");
-    FillTemplateGrid();
-}
-
-void FillTemplateGrid() {
-    frmJobs* w = frmJobs::instance();
-    if (!w)
-        return;
-    w->cmdDeleteTemp->setEnabled(false);
-    Recordset rs;
+bool FillTemplateGrid(Recordset* rows) {
     DbError err;
-    if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral(
-                     "select id,tempname,tempref,tempdesc,temppath from template order by tempname asc"),
-                 {}, &err)) {
-        // No rows of another list may stay clickable as if they were templates.
-        adoTempRS = Recordset();
-        w->gridModel()->setData(nullptr);
+    if (!rows->Open(modMain::sDBConn,
+                    QStringLiteral(
+                        "select id,tempname,tempref,tempdesc,temppath from template order by tempname asc"),
+                    {}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("FillTemplateGrid"), kModule);
-        return;
+        return false;
     }
-    adoTempRS = rs;
-    w->gridModel()->setData(adoTempRS.data());
-    w->setGridWidthTwips(10000);
-    w->gridModel()->setColumns(catalogueColumns());
-    for (int i = 0; i < catalogueColumns().size(); ++i)
-        w->dgList->setColumnWidth(i, Twips::toPx(catalogueColumns().at(i).widthTwips));
+    return true;
 }
 
-void LoadTemplate(long id) {
-    frmJobs* w = frmJobs::instance();
-    if (!w)
-        return;
+bool LoadTemplate(long id, Template* out) {
     Recordset rs;
     DbError err;
     const bool read =
@@ -123,16 +83,12 @@ void LoadTemplate(long id) {
         err.description = QStringLiteral("There is no template with the id %1").arg(id);
     }
     if (!read || rs.Eof()) {
-        // The boxes keep what they held; that is a new template, not the one clicked, so Save
-        // must not write it over any existing template.
-        modMain::sTempMode.clear();
         modMain::ErrorReport(err, QStringLiteral("LoadTemplate"), kModule);
-        return;
+        return false;
     }
-    w->cmdDeleteTemp->setEnabled(true);
-    lTempID = id;
-    for (int i = 0; i < 4; ++i)
-        w->setTempText(i, rs.Fields(i).toString());
+    *out = Template{rs.Fields(0).toString(), rs.Fields(1).toString(), rs.Fields(2).toString(),
+                    rs.Fields(3).toString()};
+    return true;
 }
 
 QString TemplateFile(const QString& sTempPath) {

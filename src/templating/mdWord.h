@@ -11,17 +11,19 @@ class QLineEdit;
 // template guide.
 namespace mdWord {
 
-// The rows the grid shows while it lists the catalogue (the workspace's own recordset is left alone).
-extern Recordset adoTempRS;
-// The template last loaded into the template frame: Save in edit state and Delete act on it.
-extern long lTempID;
+// The catalogue's rows by name: id, name, key code, description, path. A failure is reported (naming
+// FillTemplateGrid) and gives false.
+bool FillTemplateGrid(Recordset* rows);
 
-// Opens the catalogue in the workspace, creating the workspace when needed.
-void ShowTemplates();
-// Lists the templates in the grid, by name.
-void FillTemplateGrid();
-// Loads one template into the four boxes of the template frame.
-void LoadTemplate(long id);
+struct Template {
+    QString name;
+    QString key;
+    QString description;
+    QString path;
+};
+// One template of the catalogue. A failure, or no template with that id, is reported (naming
+// LoadTemplate) and gives false.
+bool LoadTemplate(long id, Template* out);
 
 // Where a template's document lies, from its stored path "\Folder\file.doc": the file inside the
 // templates folder, or empty when the stored path leads outside that folder (through "..", an

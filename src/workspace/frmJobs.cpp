@@ -1,9 +1,7 @@
 #include "workspace/frmJobs.h"
 
-#include "core/Twips.h"
-#include "core/mdiMain.h"
-#include "core/modMain.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
 #include <QCloseEvent>
@@ -13,8 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,7 +21,6 @@
 using Twips::place;
 
 namespace {
-QPointer<frmJobs> gInstance;
 
 // The window's inner area at creation.
 constexpr int kInnerWidth = 10125;
@@ -47,29 +42,6 @@ QPixmap downArrow(const QSize& size) {
     return pm;
 }
 } // namespace
-
-frmJobs* frmJobs::instance() {
-    return gInstance.data();
-}
-
-frmJobs* frmJobs::ensure() {
-    if (gInstance) {
-        gInstance->m_subWindow->show();
-        gInstance->show();
-        return gInstance;
-    }
-    auto* w = new frmJobs;
-    gInstance = w;
-    mdiMain* main = mdiMain::instance();
-    w->m_subWindow = main->mdiArea()->addSubWindow(w);
-    w->m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    w->m_subWindow->setWindowTitle(w->windowTitle());
-    w->m_subWindow->adjustSize();
-    w->Form_Load();
-    w->m_subWindow->show();
-    w->show();
-    return w;
-}
 
 frmJobs::frmJobs(QWidget* parent)
     : QWidget(parent) {
@@ -253,28 +225,41 @@ void frmJobs::cmdCancel_Click() {
 }
 
 void frmJobs::cmdClose_Click() {
-    sTimerState = QStringLiteral("Stop");
-    iSec = iMin = iHr = 0;
-    lblSec->setText(QStringLiteral("0"));
-    lblMin->setText(QStringLiteral("0"));
-    lblHr->setText(QStringLiteral("0"));
-    dStart = QDateTime();
-    bClockUsed = false;
-    modMain::bJobRunning = false;
+    // Nothing of this job (its clock, its start, its fields) carries over to the next one.
+    m_job = Job();
+    m_job.clock = Job::ClockState::Stop;
+    showClock();
+    m_jobLoaded = false;
     setJobFrameInView(false);
     dgList->setVisible(true);
-    mdiMain::instance()->unlockMenus();
     cmdStart->setText(QStringLiteral("Start"));
     Label10->setText(QStringLiteral(".."));
     txtTemplate->clear();
     txtTotal->clear();
     txtCount->clear();
-    ShowList(QStringLiteral("job"), dJobDate);
+    ShowList(QStringLiteral("job"), m_listDay);
     ClearJob();
+    emit jobClosed();
 }
 
 void frmJobs::ClearJob() {
     for (QLabel* l : lblJob)
         l->clear();
     lblJobTotal->clear();
+}
+
+QString frmJobs::timerState() const {
+    switch (m_job.clock) {
+    case Job::ClockState::Run:
+        return QStringLiteral("Run");
+    case Job::ClockState::Pause:
+        return QStringLiteral("Pause");
+    case Job::ClockState::Reset:
+        return QStringLiteral("Reset");
+    case Job::ClockState::Stop:
+        return QStringLiteral("Stop");
+    case Job::ClockState::Idle:
+        break;
+    }
+    return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/Job.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,44 +23,53 @@ class GridModel;
 class QMdiSubWindow;
 
 // The jobs workspace: the main window's only child window. It shows one list at a time in its grid
-// and lays the job frame or the template frame over the list. The class is implemented in several
-// files by concern: layout and modes (frmJobs.cpp), the job list (frmJobs_list.cpp), the job frame
-// with its timer, figures and saving (frmJobs_job.cpp), the template frames (frmJobs_template.cpp).
+// and lays the job frame or the template frame over the list. The loaded job is a value it owns (job());
+// the frame's labels only show it. It tells the main window what happens through its signals. The class
+// is implemented in several files by concern: layout and modes (frmJobs.cpp), the job list
+// (frmJobs_list.cpp), the job frame with its timer, figures and saving (frmJobs_job.cpp), the template
+// frames (frmJobs_template.cpp).
 class frmJobs : public QWidget {
     Q_OBJECT
 public:
-    // The one instance, or null while the workspace does not exist.
-    static frmJobs* instance();
-    // Creates the workspace inside the main window when it does not exist yet, and shows it.
-    static frmJobs* ensure();
-
+    explicit frmJobs(QWidget* parent = nullptr);
     ~frmJobs() override;
 
-    // Public members shared with the other windows.
+    // Fills the filter lists and the pickers; called once the window has its place in the main window.
+    void Form_Load();
+
+    // The list the grid shows: "job"/"JOB", "accts"/"ACCTS", "type"/"TYPE" or "temp".
     QString sDGList;
-    long lReturnAcctID = 0;
 
     // The job list.
     void ShowList(const QString& sList, const QDate& dDate);
     void PopCombos();
-    static QString FindLast(int month, int year);
-    // The week runs from Sunday to Saturday and contains the day; the month from day 1 to day
-    // FindLast. The report dialog takes its periods from here too.
-    static QDate WeekFirst(const QDate& day);
-    static QDate WeekLast(const QDate& day);
-    static QDate MonthFirst(const QDate& day);
-    static QDate MonthLast(const QDate& day);
     void GridClick();
 
     // The job frame.
+    bool isJobLoaded() const { return m_jobLoaded; }
+    const Job& job() const { return m_job; }
+    // Loads the job into the frame, reading it by its id, as picking it from the list does. False
+    // (after a message) when a job is loaded already.
+    bool openJob(qlonglong id);
     void LoadForm(long lID, const QString& sID, long iType, const QDate& dDate);
     void CalcForm();
+    // The clock's state as the timer knows it: "Stop", "Run", "Pause", "Reset", or empty before first use.
+    QString timerState() const;
     bool jobFrameInView() const;
     bool templateFrameInView() const;
     void setJobFrameInView(bool inView);
     void setTemplateFrameInView(bool inView);
 
-    // The grid, for the template catalogue, which binds it to rows of its own.
+    // The template catalogue in the grid, under the template frame.
+    void ShowTemplates();
+    void FillTemplateGrid();
+    void LoadTemplate(long id);
+    // The rows the grid shows while it lists the catalogue, the template last loaded into the frame
+    // (Save in edit state and Delete act on it) and the frame's state ("Edit" or empty).
+    Recordset adoTempRS;
+    long lTempID = 0;
+    QString sTempMode;
+
     GridModel* gridModel() const { return m_model; }
     void setGridWidthTwips(int twips);
 
@@ -120,21 +130,6 @@ public:
     QPushButton* cmdGetTemp = nullptr;
     QPushButton* cmdResetTemp = nullptr;
 
-    // --- job frame state ---
-    long lJobID = 0;
-    QDate dJobDate;
-    QString sJobRef;
-    long lTypeID = 0;
-    long lCharLine = 0;
-    long lLines = 0;
-    int iSec = 0;
-    int iMin = 0;
-    int iHr = 0;
-    QString sTimerState;
-    QDateTime dStart; // invalid: no start recorded
-    // Start or Reset was pressed while the current job was loaded, so the clock measures this job.
-    bool bClockUsed = false;
-
     // The rows the grid is bound to.
     Recordset adoPrimaryRS;
 
@@ -161,20 +156,39 @@ public:
     // The inner area at creation; the controls are placed by position, so there is no layout to ask.
     QSize sizeHint() const override;
 
+signals:
+    // A job came into the frame, or left it (saved, closed or deleted).
+    void jobLoaded();
+    void jobClosed();
+    // A row of the client or the type list was clicked: the main window opens it for editing.
+    void clientClicked(qlonglong id);
+    void typeClicked(qlonglong id);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit frmJobs(QWidget* parent = nullptr);
-    void Form_Load();
     void buildListParts();
     void buildJobFrame();
     void buildTemplateFrame();
     void buildGetTemplateFrame();
     void applyJobLayout();
     void DoJob();
+    // Brings the frame over the list for a job about to be read; false after the one-job message.
+    bool beginJob();
+    // Reads the job into the value and shows it; false with err set when it could not be read.
+    bool readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err);
+    // What the frame shows for field i of the job (lblJob(i)).
+    QString fieldCaption(int index) const;
+    void showJob();
+    // True, after the one-job message, while a job is loaded.
+    bool refuseWhileLoaded();
+    void showClock();
+    bool takeCharacters();
+    void applyEdit(int field, const QVariant& value);
+    void changeType(qlonglong typeId);
     void ClearJob();
     long GetAcctID(long lType);
     QString GridInstr(QString& mode);
@@ -185,5 +199,8 @@ private:
     static QString jobListQuery();
 
     GridModel* m_model = nullptr;
-    QMdiSubWindow* m_subWindow = nullptr;
+    Job m_job;
+    bool m_jobLoaded = false;
+    // The day the list returns to when the job leaves the frame.
+    QDate m_listDay;
 };

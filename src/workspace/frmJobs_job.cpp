@@ -1,16 +1,16 @@
 #include "workspace/frmJobs.h"
 
 #include "core/Currency.h"
+#include "core/JobFigures.h"
+#include "core/ReferenceData.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
-#include "core/mdiMain.h"
 #include "core/modMain.h"
-#include "jobrecords/JobFigures.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Twips.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -122,46 +122,88 @@ void frmJobs::buildJobFrame() {
 
 namespace {
 
-const QString kLine = QStringLiteral("Line");
-
-// A field of the job's row as the frame shows it: dates m/d/yyyy, the rate as a plain number.
-QString fieldText(const QVariant& v) {
-    if (v.userType() == QMetaType::QDate)
-        return TextRules::dateText(v.toDate());
-    if (v.userType() == qMetaTypeId<Currency>())
-        return v.value<Currency>().toPlainString();
-    return v.toString();
-}
-
 DbError noCurrentRecord() {
     return DbError{3021, QStringLiteral("No current record")};
 }
 
-// The reads of LoadForm, so that DoJob and LoadForm can each name themselves in the error report.
-bool fillJobFrame(frmJobs& f, long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
-    f.lTypeID = iType;
-    f.lJobID = lID;
-    f.lblJobID->setText(QString::number(lID));
-    f.sJobRef = sID;
-    f.dJobDate = dDate;
+QVariant optionalParam(const std::optional<qint64>& v) {
+    return v ? QVariant(qlonglong(*v)) : QVariant();
+}
+
+} // namespace
+
+QString frmJobs::fieldCaption(int index) const {
+    const Job& j = m_job;
+    switch (index) {
+    case 0:
+        return j.date.isValid() ? TextRules::dateText(j.date) : QString();
+    case 1:
+        return j.client;
+    case 2:
+        return j.type;
+    case 3:
+        return j.unit;
+    case 4:
+        return j.characters ? QString::number(*j.characters) : QString();
+    case 5:
+        return j.lines ? QString::number(*j.lines) : QString();
+    case 6:
+        // All the rate's decimals, so that the shown rate is exactly the one the total uses.
+        return j.rate ? JobFigures::rateText(*j.rate) : QString();
+    case 7:
+        if (!j.start.isValid())
+            return QStringLiteral("..");
+        return j.startSetHere ? TextRules::dateTimeTextAmPm(j.start) : TextRules::dateTimeText24(j.start);
+    case 8:
+        return j.length.isEmpty() ? QStringLiteral("..") : j.length;
+    case 9:
+        return j.submitted;
+    case 10:
+        return j.reference;
+    default:
+        return QString();
+    }
+}
+
+void frmJobs::showJob() {
+    lblJobID->setText(QString::number(m_job.id));
+    for (int i = 0; i < 11; ++i)
+        lblJob[i]->setText(fieldCaption(i));
+    const std::optional<Currency> total = m_job.total();
+    lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
+}
+
+void frmJobs::showClock() {
+    const int s = m_job.clockSeconds;
+    lblSec->setText(QString::number(s % 60));
+    lblMin->setText(QString::number(s / 60 % 60));
+    lblHr->setText(QString::number(s / 3600));
+}
+
+bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
+    Job& j = m_job;
+    j.typeId = iType;
+    j.id = lID;
+    j.reference = sID;
+    m_listDay = dDate;
     // A clock value from before this job was loaded is not this job's length.
-    f.bClockUsed = false;
+    j.clockUsed = false;
 
     Connection cn;
     if (!cn.Open(modMain::sDBConn, err))
         return false;
     Recordset rs;
     if (!rs.Open(cn, QStringLiteral("select count(*) from accttype where id=? and acctunit=?"),
-                 {qlonglong(iType), kLine}, err))
+                 {qlonglong(iType), QStringLiteral("Line")}, err))
         return false;
     if (rs.Fields(0).toLongLong() > 0) {
         if (!rs.Open(cn, QStringLiteral("select acctcharline from accttype where id=?"), {qlonglong(iType)},
                      err))
             return false;
-        f.txtChar->setEnabled(true);
-        f.lCharLine = rs.Fields(0).toLongLong();
+        txtChar->setEnabled(true);
+        j.charLine = rs.Fields(0).toLongLong();
     } else {
-        f.txtChar->setEnabled(false);
+        txtChar->setEnabled(false);
     }
     if (!rs.Open(cn,
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
@@ -176,54 +218,69 @@ bool fillJobFrame(frmJobs& f, long lID, const QString& sID, long iType, const QD
         *err = noCurrentRecord();
         return false;
     }
-    for (int i = 0; i < 10; ++i) {
+    auto whole = [&rs](int i) {
         const QVariant v = rs.Fields(i);
-        if (i == 7 || i == 8) {
-            // Without a stored value the label keeps what it shows.
-            if (v.isNull())
-                continue;
-            f.lblJob[i]->setText(v.userType() == QMetaType::QDateTime
-                                     ? TextRules::dateTimeText24(v.toDateTime())
-                                     : v.toString());
-        } else {
-            f.lblJob[i]->setText(fieldText(v));
-        }
-    }
-    f.CalcForm();
-    f.txtChar->setText(f.lblJob[4]->text());
-    f.lblJob[10]->setText(sID);
+        return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+    };
+    j.date = rs.Fields(0).toDate();
+    j.client = rs.Fields(1).toString();
+    j.type = rs.Fields(2).toString();
+    j.unit = rs.Fields(3).toString();
+    j.characters = whole(4);
+    j.lines = whole(5);
+    const QVariant rate = rs.Fields(6);
+    j.rate = rate.userType() == qMetaTypeId<Currency>() ? std::optional<Currency>(rate.value<Currency>())
+                                                        : std::nullopt;
+    const QVariant start = rs.Fields(7);
+    j.start = start.userType() == QMetaType::QDateTime ? start.toDateTime() : QDateTime();
+    if (!start.isNull() && !j.start.isValid())
+        TextRules::parseDateTime(start.toString(), &j.start);
+    j.startSetHere = false;
+    j.length = rs.Fields(8).toString();
+    const QVariant submitted = rs.Fields(9);
+    j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
+    CalcForm();
+    txtChar->setText(fieldCaption(4));
     return true;
 }
 
-// Takes the typed character count into the frame: the characters, the lines and the total. False,
+// Takes the typed character count into the job: the characters, the lines and the total. False,
 // after a message, when the count cannot be taken; then nothing changes.
-bool takeCharacters(frmJobs& f) {
+bool frmJobs::takeCharacters() {
     long chars = 0;
-    if (!JobFigures::readCharacters(f.txtChar->text(), &chars)) {
+    if (!JobFigures::readCharacters(txtChar->text(), &chars)) {
         MessageBox::show(QStringLiteral("Please enter the character count as a whole number of 0 or more."));
         return false;
     }
-    if (f.lCharLine <= 0) {
+    if (m_job.charLine <= 0) {
         MessageBox::show(
             QStringLiteral("The lines cannot be counted: the account/job type of this job has no "
                            "characters per line.\r\nChoose another type for the job, or close it "
                            "and set the characters per line of its type first."));
         return false;
     }
-    f.lblJob[4]->setText(QString::number(chars));
-    f.lLines = JobFigures::linesFor(chars, f.lCharLine);
-    f.lblJob[5]->setText(QString::number(f.lLines));
-    f.CalcForm();
+    m_job.characters = chars;
+    m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
+    CalcForm();
     return true;
 }
 
-void showClock(frmJobs& f) {
-    f.lblSec->setText(QString::number(f.iSec));
-    f.lblMin->setText(QString::number(f.iMin));
-    f.lblHr->setText(QString::number(f.iHr));
+bool frmJobs::refuseWhileLoaded() {
+    if (!m_jobLoaded)
+        return false;
+    MessageBox::show(Job::oneAtATimeMessage());
+    return true;
 }
 
-} // namespace
+bool frmJobs::beginJob() {
+    if (refuseWhileLoaded())
+        return false;
+    m_jobLoaded = true;
+    dgList->setVisible(false);
+    setJobFrameInView(true);
+    emit jobLoaded();
+    return true;
+}
 
 void frmJobs::DoJob() {
     if (adoPrimaryRS.RecordCount() == 0) {
@@ -231,16 +288,8 @@ void frmJobs::DoJob() {
                                         "Populate the grid and then make your selection."));
         return;
     }
-    if (modMain::bJobRunning) {
-        MessageBox::show(QStringLiteral("Only one job may run at a time."));
+    if (!beginJob())
         return;
-    }
-    modMain::bJobRunning = true;
-    if (mdiMain* main = mdiMain::instance())
-        main->lockMenus();
-    dgList->setVisible(false);
-    setJobFrameInView(true);
-
     DbError err;
     if (adoPrimaryRS.Eof()) {
         modMain::ErrorReport(noCurrentRecord(), QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
@@ -250,45 +299,39 @@ void frmJobs::DoJob() {
     const QString ref = adoPrimaryRS.Fields(4).toString();
     const long type = adoPrimaryRS.Fields(3).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
-    if (!fillJobFrame(*this, id, ref, type, date, &err))
+    if (!readJob(id, ref, type, date, &err))
         modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+}
+
+bool frmJobs::openJob(qlonglong id) {
+    if (!beginJob())
+        return false;
+    Recordset rs;
+    DbError err;
+    const bool read =
+        rs.Open(modMain::sDBConn,
+                QStringLiteral("select jobreference,jobtypeid,jobdate from jobs where id=?"), {id}, &err);
+    if (!read || rs.Eof()) {
+        modMain::ErrorReport(read ? noCurrentRecord() : err, QStringLiteral("LoadForm"),
+                             QStringLiteral("frmJobs"));
+        return true;
+    }
+    LoadForm(id, rs.Fields(0).toString(), rs.Fields(1).toLongLong(), rs.Fields(2).toDate());
+    return true;
 }
 
 void frmJobs::LoadForm(long lID, const QString& sID, long iType, const QDate& dDate) {
     DbError err;
-    if (!fillJobFrame(*this, lID, sID, iType, dDate, &err))
+    if (!readJob(lID, sID, iType, dDate, &err))
         modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
 }
 
 void frmJobs::CalcForm() {
-    const QString unit = lblJob[3]->text();
-    Currency rate;
-    const bool hasRate = JobFigures::readAmount(lblJob[6]->text(), &rate);
-    Currency total;
-    bool hasTotal = false;
-    if (unit != kLine) {
-        lblJob[4]->hide();
-        lblJob[5]->hide();
-    } else {
-        lblJob[4]->show();
-        lblJob[5]->show();
-        bool ok = false;
-        const qlonglong lines = lblJob[5]->text().trimmed().toLongLong(&ok);
-        if (ok && hasRate) {
-            total = rate * lines;
-            hasTotal = true;
-        }
-    }
-    if (unit == QLatin1String("Report")) {
-        lblJob[5]->setText(QStringLiteral("1"));
-        total = rate;
-        hasTotal = hasRate;
-    }
-    // The rate is shown with all its decimals, so that the next total uses exactly the stored rate.
-    if (hasRate)
-        lblJob[6]->setText(JobFigures::rateText(rate));
-    if (hasTotal)
-        lblJobTotal->setText(TextRules::currencyText(total));
+    lblJob[4]->setVisible(m_job.byLine());
+    lblJob[5]->setVisible(m_job.byLine());
+    if (m_job.byReport())
+        m_job.lines = 1;
+    showJob();
 }
 
 long frmJobs::GetAcctID(long lType) {
@@ -309,107 +352,94 @@ long frmJobs::GetAcctID(long lType) {
 }
 
 void frmJobs::cmdStart_Click() {
-    if (cmdStart->text() == QLatin1String("Start")) {
-        cmdStart->setText(QStringLiteral("Pause"));
-        sTimerState = QStringLiteral("Run");
-    } else {
+    if (m_job.clock == Job::ClockState::Run) {
         cmdStart->setText(QStringLiteral("Start"));
-        sTimerState = QStringLiteral("Pause");
+        m_job.clock = Job::ClockState::Pause;
+    } else {
+        cmdStart->setText(QStringLiteral("Pause"));
+        m_job.clock = Job::ClockState::Run;
     }
-    if (!dStart.isValid())
-        dStart = platform::Clock::now();
-    lblJob[7]->setText(TextRules::dateTimeTextAmPm(dStart));
-    bClockUsed = true;
+    if (!m_job.clockStarted.isValid())
+        m_job.clockStarted = platform::Clock::now();
+    m_job.start = m_job.clockStarted;
+    m_job.startSetHere = true;
+    m_job.clockUsed = true;
+    lblJob[7]->setText(fieldCaption(7));
 }
 
 void frmJobs::cmdStop_Click() {
-    if (cmdStart->text() != QLatin1String("Pause"))
+    if (m_job.clock != Job::ClockState::Run)
         return;
     cmdStart->setText(QStringLiteral("Start"));
-    sTimerState = QStringLiteral("Stop");
+    m_job.clock = Job::ClockState::Stop;
 }
 
 void frmJobs::cmdReset_Click() {
-    sTimerState = QStringLiteral("Reset");
-    iSec = iMin = iHr = 0;
-    showClock(*this);
+    m_job.clock = Job::ClockState::Reset;
+    m_job.clockSeconds = 0;
+    showClock();
     cmdStart->setText(QStringLiteral("Start"));
-    bClockUsed = true;
+    m_job.clockUsed = true;
 }
 
 void frmJobs::Timer1_Timer() {
-    if (sTimerState != QLatin1String("Run"))
+    if (m_job.clock != Job::ClockState::Run)
         return;
-    if (++iSec == 60) {
-        iSec = 0;
-        ++iMin;
-    }
-    if (iMin == 60) {
-        iMin = 0;
-        ++iHr;
-    }
-    showClock(*this);
+    ++m_job.clockSeconds;
+    showClock();
 }
 
 void frmJobs::txtChar_LostFocus() {
     platform::FocusHighlight::unhighlight(txtChar);
-    if (!lblJob[4]->isHidden() && txtChar->isEnabled())
-        takeCharacters(*this);
+    if (m_jobLoaded && m_job.byLine() && txtChar->isEnabled())
+        takeCharacters();
 }
 
 void frmJobs::cmdSave_Click() {
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
-    if (!lblJob[4]->isHidden() && txtChar->isEnabled() && txtChar->text() != lblJob[4]->text() &&
-        !takeCharacters(*this))
+    if (m_job.byLine() && txtChar->isEnabled() && txtChar->text() != fieldCaption(4) && !takeCharacters())
         return;
 
-    QString length = lblJob[8]->text();
-    if (bClockUsed) {
-        length = QString::number(iMin) + QLatin1Char(':') + QString::number(iSec);
-        if (lblHr->text() != QLatin1String("0"))
-            length = QString::number(iHr) + QLatin1Char(':') + length;
-    }
-    QDate jobDate;
-    if (!TextRules::parseDate(lblJob[0]->text(), &jobDate)) {
+    const QString length = m_job.clockUsed ? m_job.clockLength() : m_job.length;
+    if (!m_job.date.isValid()) {
         MessageBox::show(
             QStringLiteral("The job date is not a date.\r\nClick the date to correct it, then save again."));
         return;
     }
-    const long acctId = GetAcctID(lTypeID);
+    const long acctId = GetAcctID(m_job.typeId);
     if (acctId == 0)
         return;
 
-    QString sql = QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?");
-    QVariantList params = {jobDate, qlonglong(acctId), qlonglong(lTypeID), lblJob[10]->text()};
     // A job that was never started gets the moment of saving as its start.
-    const QString start = lblJob[7]->text() == QLatin1String("..")
-                              ? TextRules::dateTimeTextAmPm(platform::Clock::now())
-                              : lblJob[7]->text();
-    QDateTime startAt;
-    if (TextRules::parseDateTime(start, &startAt)) {
-        sql += QStringLiteral(",jobstart=?");
-        params << startAt;
-    }
-    sql += QStringLiteral(",jobchar=?,joblines=?,joblength=?,jobuploaded=? where id=?");
-    params << wholeParam(lblJob[4]->text()) << wholeParam(lblJob[5]->text()) << length << lblJob[9]->text()
-           << qlonglong(lJobID);
+    const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
+    const QString sql =
+        QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=? where id=?");
+    const QVariantList params = {m_job.date,
+                                 qlonglong(acctId),
+                                 m_job.typeId,
+                                 m_job.reference,
+                                 startAt,
+                                 optionalParam(m_job.characters),
+                                 optionalParam(m_job.lines),
+                                 length.isEmpty() ? QVariant() : QVariant(length),
+                                 m_job.submitted,
+                                 m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     if (!modMain::ActionQry(sql, params))
         return;
 
     // Saving ends the job as Close does, and lists the day the job now belongs to.
-    dJobDate = jobDate;
+    m_listDay = m_job.date;
     cmdClose_Click();
-    sTimerState = QStringLiteral("Reset");
+    m_job.clock = Job::ClockState::Reset;
 }
 
 void frmJobs::cmdDeleteJob_Click() {
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {qlonglong(lJobID)});
-    // Leave the job as Close does, so that nothing of the deleted job (its start, its clock, its
-    // fields) carries over to the next one.
+    modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id});
     cmdClose_Click();
 }
 
@@ -417,52 +447,62 @@ void frmJobs::lblJob_Click(int index) {
     if (index < 0 || index > 10 || (index >= 4 && index <= 6))
         return;
     const bool typeField = index >= 1 && index <= 3;
-    frmEditJob dlg(mdiMain::instance());
-    if (typeField)
-        lReturnAcctID = 0;
-    dlg.PopForm(typeField ? 2 : index, lblJob[index]->text());
-    platform::Modal::exec(&dlg);
-    if (!typeField || lReturnAcctID == 0 || lReturnAcctID == lTypeID)
+    frmEditJob dlg(window());
+    dlg.PopForm(typeField ? 2 : index, fieldCaption(index));
+    if (platform::Modal::exec(&dlg) != QDialog::Accepted)
         return;
+    applyEdit(dlg.editedField(), dlg.editedValue());
+}
 
-    // A change of type: the type's client, name, unit, rate and characters per line.
-    Recordset rs;
+void frmJobs::applyEdit(int field, const QVariant& value) {
+    switch (field) {
+    case 0:
+        m_job.date = value.toDate();
+        break;
+    case 2:
+        changeType(value.toLongLong());
+        return;
+    case 7:
+        m_job.start = value.toDateTime();
+        m_job.startSetHere = true;
+        break;
+    case 8:
+        m_job.length = value.toString();
+        break;
+    case 9:
+        m_job.submitted = value.toString();
+        break;
+    case 10:
+        m_job.reference = value.toString();
+        break;
+    default:
+        return;
+    }
+    showJob();
+}
+
+void frmJobs::changeType(qlonglong typeId) {
+    if (typeId == 0 || typeId == m_job.typeId)
+        return;
+    ReferenceData::Type t;
+    bool found = false;
     DbError err;
-    if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral("select jobacct.acctname,accttype.accttype,accttype.acctunit") +
-                     QStringLiteral(",accttype.acctrate,accttype.acctcharline ") +
-                     QStringLiteral("from accttype,jobacct") +
-                     QStringLiteral(" where jobacct.id=accttype.acctid and ") +
-                     QStringLiteral("accttype.id=?"),
-                 {qlonglong(lReturnAcctID)}, &err)) {
-        modMain::ErrorReport(err, QStringLiteral("lblJob_Click"), QStringLiteral("frmJobs"));
+    if (!ReferenceData::type(typeId, &t, &found, &err) || !found) {
+        modMain::ErrorReport(found ? err : noCurrentRecord(), QStringLiteral("lblJob_Click"),
+                             QStringLiteral("frmJobs"));
         return;
     }
-    if (rs.Eof()) {
-        modMain::ErrorReport(noCurrentRecord(), QStringLiteral("lblJob_Click"), QStringLiteral("frmJobs"));
-        return;
-    }
-    lblJob[1]->setText(rs.Fields(0).toString());
-    lblJob[2]->setText(rs.Fields(1).toString());
-    lblJob[3]->setText(rs.Fields(2).toString());
-    const QVariant rate = rs.Fields(3);
-    lblJob[6]->setText(rate.userType() == qMetaTypeId<Currency>()
-                           ? JobFigures::rateText(rate.value<Currency>())
-                           : rate.toString());
-    lCharLine = rs.Fields(4).toLongLong();
-    lblJobTotal->clear();
-    lTypeID = lReturnAcctID;
-    const bool byLine = lblJob[3]->text() == kLine;
-    txtChar->setEnabled(byLine);
-    lblJob[4]->setVisible(byLine);
-    lblJob[5]->setVisible(byLine);
+    m_job.typeId = t.id;
+    m_job.client = t.clientName;
+    m_job.type = t.name;
+    m_job.unit = t.unit;
+    m_job.rate = t.rate;
+    m_job.charLine = t.charLine;
+    txtChar->setEnabled(m_job.byLine());
     // The figures follow the new type at once, so that Save never writes lines counted for another
     // type: by the line from the characters taken, one for a report.
-    long chars = 0;
-    if (byLine && lCharLine > 0 && JobFigures::readCharacters(lblJob[4]->text(), &chars)) {
-        lLines = JobFigures::linesFor(chars, lCharLine);
-        lblJob[5]->setText(QString::number(lLines));
-    }
+    if (m_job.byLine() && m_job.charLine > 0 && m_job.characters)
+        m_job.lines = JobFigures::linesFor(long(*m_job.characters), m_job.charLine);
     CalcForm();
 }
 

@@ -1,16 +1,13 @@
 #include "workspace/frmJobs.h"
 
 #include "core/Currency.h"
+#include "core/Periods.h"
+#include "core/ReferenceData.h"
 #include "core/TextRules.h"
-#include "core/Twips.h"
-#include "core/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/Modal.h"
-#include "reference/frmAddAcct.h"
-#include "reference/frmAddType.h"
-#include "templating/mdWord.h"
+#include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
 #include <QComboBox>
@@ -54,11 +51,6 @@ const QVector<GridModel::Column>& typeColumns() {
     return cols;
 }
 
-// Sunday = 1 ... Saturday = 7
-int weekday(const QDate& d) {
-    return d.dayOfWeek() % 7 + 1;
-}
-
 } // namespace
 
 QString frmJobs::jobListQuery() {
@@ -67,30 +59,6 @@ QString frmJobs::jobListQuery() {
            QStringLiteral(
                "jobs.jobuploaded,jobs.joblines,jobs.joblines * accttype.acctrate from jobs,accttype") +
            QStringLiteral(" where jobs.jobtypeid=accttype.id");
-}
-
-QString frmJobs::FindLast(int month, int year) {
-    if (month == 2) {
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        return leap ? QStringLiteral("29") : QStringLiteral("28");
-    }
-    if (month == 4 || month == 6 || month == 9 || month == 11)
-        return QStringLiteral("30");
-    return QStringLiteral("31");
-}
-
-QDate frmJobs::WeekFirst(const QDate& day) {
-    return day.addDays(-(weekday(day) - 1));
-}
-QDate frmJobs::WeekLast(const QDate& day) {
-    return day.addDays(7 - weekday(day));
-}
-QDate frmJobs::MonthFirst(const QDate& day) {
-    return QDate(day.year(), day.month(), 1);
-}
-
-QDate frmJobs::MonthLast(const QDate& day) {
-    return QDate(day.year(), day.month(), FindLast(day.month(), day.year()).toInt());
 }
 
 QString frmJobs::GridInstr(QString& mode) {
@@ -105,23 +73,16 @@ QString frmJobs::GridInstr(QString& mode) {
 }
 
 void frmJobs::PopCombos() {
-    Connection cn;
-    DbError err;
-    Recordset rs;
     // Without a readable database the lists still offer "All", so the List button works at once
     // when the database comes back.
-    if (cn.Open(modMain::sDBConn, &err)) {
-        if (rs.Open(cn, QStringLiteral("select id,acctname from jobacct"), {}, &err)) {
-            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-                cmbClient->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
-        }
-        rs.Close();
-        if (rs.Open(cn, QStringLiteral("select id,accttype from accttype"), {}, &err)) {
-            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-                cmbAcct->addItem(rs.Fields(1).toString(), rs.Fields(0).toLongLong());
-        }
-        rs.Close();
-    }
+    ReferenceData::Items items;
+    DbError err;
+    if (ReferenceData::clients(&items, &err))
+        for (const ReferenceData::Item& c : items)
+            cmbClient->addItem(c.name, c.id);
+    if (ReferenceData::allTypes(&items, &err))
+        for (const ReferenceData::Item& t : items)
+            cmbAcct->addItem(t.name, t.id);
     cmbClient->addItem(QStringLiteral("All"));
     cmbClient->setCurrentIndex(cmbClient->count() - 1);
     cmbAcct->addItem(QStringLiteral("All"));
@@ -177,9 +138,9 @@ void frmJobs::cmdList_Click() {
         sql += QStringLiteral(" AND jobdate=?");
         params << today;
     } else if (optRange[1]->isChecked()) {
-        between(WeekFirst(today), WeekLast(today));
+        between(Periods::WeekFirst(today), Periods::WeekLast(today));
     } else if (optRange[2]->isChecked()) {
-        between(MonthFirst(today), MonthLast(today));
+        between(Periods::MonthFirst(today), Periods::MonthLast(today));
     } else if (optRange[3]->isChecked()) {
         between(dtpFrom->date(), dtpTo->date());
     } else if (optRange[4]->isChecked()) {
@@ -260,14 +221,12 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
 void frmJobs::GridClick() {
     if (m_model->rowCount() == 0)
         return;
-    if (modMain::bJobRunning) {
-        MessageBox::show(QStringLiteral("Only one job may run at a time."));
+    if (refuseWhileLoaded())
         return;
-    }
     const int row = dgList->currentIndex().isValid() ? dgList->currentIndex().row() : 0;
     if (sDGList == QLatin1String("temp")) {
-        modMain::sTempMode = QStringLiteral("Edit");
-        mdWord::LoadTemplate(m_model->data(m_model->index(row, 0), Qt::EditRole).toLongLong());
+        sTempMode = QStringLiteral("Edit");
+        LoadTemplate(m_model->data(m_model->index(row, 0), Qt::EditRole).toLongLong());
         return;
     }
     adoPrimaryRS.Move(row);
@@ -275,13 +234,9 @@ void frmJobs::GridClick() {
     if (sDGList == QLatin1String("JOB")) {
         DoJob();
     } else if (sDGList == QLatin1String("ACCTS")) {
-        frmAddAcct dlg(mdiMain::instance());
-        dlg.PopForm(iID);
-        platform::Modal::exec(&dlg);
+        emit clientClicked(iID);
     } else if (sDGList == QLatin1String("TYPE")) {
-        frmAddType dlg(mdiMain::instance());
-        dlg.PopForm(iID);
-        platform::Modal::exec(&dlg);
+        emit typeClicked(iID);
     }
 }
 

@@ -1,11 +1,12 @@
 #include "workspace/frmJobs.h"
 
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 #include "templating/mdWord.h"
+#include "workspace/GridModel.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using platform::MessageBox;
 using Twips::place;
@@ -71,6 +73,15 @@ protected:
     }
 };
 
+const QVector<GridModel::Column>& catalogueColumns() {
+    static const QVector<GridModel::Column> cols = {
+        {QStringLiteral("ID"), 500},       {QStringLiteral("Name"), 1850},
+        {QStringLiteral("Key Code"), 900}, {QStringLiteral("Description"), 3300},
+        {QStringLiteral("Path"), 2500},
+    };
+    return cols;
+}
+
 QLabel* caption(const QString& text, QWidget* parent, int left, int top, int width) {
     auto* l = new QLabel(text, parent);
     place(l, left, top, width, 255);
@@ -85,6 +96,44 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent, int 
 }
 
 } // namespace
+
+void frmJobs::ShowTemplates() {
+    setTemplateFrameInView(true);
+    sDGList = QStringLiteral("temp");
+    FillTemplateGrid();
+}
+
+void frmJobs::FillTemplateGrid() {
+    cmdDeleteTemp->setEnabled(false);
+    Recordset rs;
+    if (!mdWord::FillTemplateGrid(&rs)) {
+        // No rows of another list may stay clickable as if they were templates.
+        adoTempRS = Recordset();
+        m_model->setData(nullptr);
+        return;
+    }
+    adoTempRS = rs;
+    m_model->setData(adoTempRS.data());
+    setGridWidthTwips(10000);
+    m_model->setColumns(catalogueColumns());
+    for (int i = 0; i < catalogueColumns().size(); ++i)
+        dgList->setColumnWidth(i, Twips::toPx(catalogueColumns().at(i).widthTwips));
+}
+
+void frmJobs::LoadTemplate(long id) {
+    mdWord::Template t;
+    if (!mdWord::LoadTemplate(id, &t)) {
+        // The boxes keep what they held; that is a new template, not the one clicked, so Save
+        // must not write it over any existing template.
+        sTempMode.clear();
+        return;
+    }
+    cmdDeleteTemp->setEnabled(true);
+    lTempID = id;
+    const QString fields[4] = {t.name, t.key, t.description, t.path};
+    for (int i = 0; i < 4; ++i)
+        setTempText(i, fields[i]);
+}
 
 QString frmJobs::tempText(int index) const {
     if (auto* pe = qobject_cast<QPlainTextEdit*>(txtTemp[index]))
@@ -170,31 +219,31 @@ void frmJobs::cmdTempSave_Click() {
         MessageBox::show(QStringLiteral("Name, Key Code and Path must contain valid entrys."));
         return;
     }
-    const bool edit = modMain::sTempMode == QLatin1String("Edit");
+    const bool edit = sTempMode == QLatin1String("Edit");
     QVariantList params = {tempText(0), tempText(1), tempText(2), tempText(3)};
     QString sql;
     if (edit) {
         sql = QStringLiteral("update template set tempname=?,tempref=?,tempdesc=?,temppath=? where id=?");
-        params << qlonglong(mdWord::lTempID);
+        params << qlonglong(lTempID);
     } else {
         sql = QStringLiteral("insert into template (tempname,tempref,tempdesc,temppath) values (?,?,?,?)");
     }
     modMain::ActionQry(sql, params);
-    mdWord::FillTemplateGrid();
+    FillTemplateGrid();
     cmdTempReset_Click();
     if (edit)
-        modMain::sTempMode.clear();
+        sTempMode.clear();
 }
 
 void frmJobs::cmdDeleteTemp_Click() {
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this template?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    modMain::ActionQry(QStringLiteral("delete from template where id=?"), {qlonglong(mdWord::lTempID)});
-    mdWord::FillTemplateGrid();
+    modMain::ActionQry(QStringLiteral("delete from template where id=?"), {qlonglong(lTempID)});
+    FillTemplateGrid();
     cmdTempReset_Click();
-    if (modMain::sTempMode == QLatin1String("Edit"))
-        modMain::sTempMode.clear();
+    if (sTempMode == QLatin1String("Edit"))
+        sTempMode.clear();
 }
 
 void frmJobs::cmdTempReset_Click() {

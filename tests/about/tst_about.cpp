@@ -1,12 +1,13 @@
 // The about box, the system-information button and the help file.
 #include "about/Help.h"
 #include "about/frmAbout.h"
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
 #include "support/TestApp.h"
+#include "workspace/frmJobs.h"
 
 #include <QAction>
 #include <QFrame>
@@ -141,12 +142,11 @@ void tst_about::helpWhileJobLoaded() {
     m->show();
     m->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m));
-    modMain::bJobRunning = true;
-    m->lockMenus();
+    TestApp::loadNewJob(QDate(2024, 2, 14));
+    QVERIFY(!m->mnuFile->isEnabled());
     QTest::keyClick(m, Qt::Key_F1);
     QCOMPARE(Shell::opened(), QStringList{Help::HelpFile()});
-    m->unlockMenus();
-    modMain::bJobRunning = false;
+    TestApp::jobs()->cmdClose_Click();
 }
 
 // The help file is well formed, its links lead somewhere, and it has a section for every menu entry

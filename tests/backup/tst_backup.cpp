@@ -1,8 +1,8 @@
 // Backups: the due check on closing, the folder copy, the backup dialog and the shell's drive check.
+#include "app/mdiMain.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
 #include "core/TextRules.h"
-#include "core/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"

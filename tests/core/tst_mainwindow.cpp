@@ -1,4 +1,4 @@
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "support/TestApp.h"
@@ -115,7 +115,7 @@ void tst_mainwindow::shortcutsFollowTheLock() {
     m->unlockMenus();
     QTest::keyClick(m, Qt::Key_F7);
     QCOMPARE(list.count(), 1);
-    QVERIFY(frmJobs::instance());
+    QVERIFY(TestApp::jobs());
 }
 
 void tst_mainwindow::startsWithoutDatabases() {
@@ -128,7 +128,7 @@ void tst_mainwindow::startsWithoutDatabases() {
         QVERIFY(menu->menuAction()->isEnabled());
     QVERIFY(fresh.mdiArea()->subWindowList().isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
     // No database file is made by starting.
     QVERIFY(!QFile::exists(TestApp::appFolder() + QStringLiteral("/data/dB.mdb")));
 }
@@ -138,9 +138,9 @@ void tst_mainwindow::jobListCreatesWorkspace() {
     const long t = TestApp::addType(c, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
     TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("today"), 1);
     TestApp::addJob(QDate(2024, 2, 13), c, t, QStringLiteral("yesterday"), 1);
-    QVERIFY(!frmJobs::instance());
+    QVERIFY(!TestApp::jobs());
     TestApp::mainWindow()->mnuDataJobList->trigger();
-    frmJobs* w = frmJobs::instance();
+    frmJobs* w = TestApp::jobs();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Job List"));
@@ -151,7 +151,7 @@ void tst_mainwindow::jobListCreatesWorkspace() {
 
 void tst_mainwindow::manageTemplatesShowsCatalogue() {
     TestApp::mainWindow()->mnuTempManage->trigger();
-    frmJobs* w = frmJobs::instance();
+    frmJobs* w = TestApp::jobs();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Manage Templates"));
     QVERIFY(w->templateFrameInView());
@@ -180,9 +180,7 @@ void tst_mainwindow::closeWithLoadedJobAsksFirst() {
     if (!backupReadable)
         QVERIFY(QFile::remove(TestApp::appFolder() + QStringLiteral("/data/BU.mdb")));
     mdiMain* m = TestApp::mainWindow();
-    frmJobs::ensure()->setJobFrameInView(true);
-    modMain::bJobRunning = true;
-    m->lockMenus();
+    TestApp::loadNewJob(QDate(2024, 2, 14));
     MessageBox::setNextAnswer(MessageBox::Answer(answer));
     QCOMPARE(m->close(), closed);
     QCOMPARE(MessageBox::shown().size(), backupReadable ? 1 : 2);
@@ -191,8 +189,8 @@ void tst_mainwindow::closeWithLoadedJobAsksFirst() {
     QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
     QCOMPARE(box.icon, MessageBox::Exclamation);
     if (!closed) {
-        QVERIFY(modMain::bJobRunning);
-        QVERIFY(frmJobs::instance()->jobFrameInView());
+        QVERIFY(TestApp::mainWindow()->isJobLoaded());
+        QVERIFY(TestApp::jobs()->jobFrameInView());
     }
 }
 

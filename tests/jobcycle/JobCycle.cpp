@@ -29,7 +29,7 @@ bool refuse(const QString& when) {
 }
 
 frmJobs* loadJob(long jobId, const QDate& day) {
-    frmJobs* jobs = frmJobs::ensure();
+    frmJobs* jobs = TestApp::jobsWindow();
     jobs->ShowList(QStringLiteral("job"), day);
     GridModel* model = jobs->gridModel();
     for (int r = 0; r < model->rowCount(); ++r) {

@@ -1,13 +1,13 @@
 // The job frame of the workspace: loading a job, the job timer, the figures, saving and deleting.
 #include "JobCycle.h"
 
-#include "core/Twips.h"
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Twips.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
@@ -30,16 +30,16 @@ namespace {
 
 using JobCycle::kToday;
 
-struct Job {
+struct TestJob {
     long client = 0;
     long type = 0;
     long id = 0;
 };
 
 // A client with one type and one job of today.
-Job makeJob(const QString& unit, const QString& rate, long charLine, long chars = 0, long lines = 0,
-            const QString& ref = QStringLiteral("R-100")) {
-    Job j;
+TestJob makeJob(const QString& unit, const QString& rate, long charLine, long chars = 0, long lines = 0,
+                const QString& ref = QStringLiteral("R-100")) {
+    TestJob j;
     j.client = TestApp::addClient(QStringLiteral("Acme Clinic"));
     j.type = TestApp::addType(j.client, QStringLiteral("Radiology"), rate, unit, charLine);
     j.id = TestApp::addJob(kToday, j.client, j.type, ref, lines);
@@ -183,11 +183,11 @@ void tst_jobframe::loadingFillsTheFrame() {
     QFETCH(QString, shownLines);
     QFETCH(QString, total);
 
-    const Job j = makeJob(unit, rate, byLine ? 65 : 0, chars, lines, QStringLiteral("O'Neil-7"));
+    const TestJob j = makeJob(unit, rate, byLine ? 65 : 0, chars, lines, QStringLiteral("O'Neil-7"));
     frmJobs* jobs = load(j.id);
 
     QVERIFY(MessageBox::shown().isEmpty());
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(menusLocked());
     QVERIFY(jobs->jobFrameInView());
     QVERIFY(!jobs->dgList->isVisible());
@@ -211,7 +211,7 @@ void tst_jobframe::loadingFillsTheFrame() {
 }
 
 void tst_jobframe::storedStartAndLengthAreShown() {
-    const Job a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     TestApp::exec(QStringLiteral("update jobs set jobstart=?,joblength=? where id=?"),
                   {QDateTime(QDate(2004, 8, 7), QTime(14, 5)), QStringLiteral("12:5"), qlonglong(a.id)});
     const long b = TestApp::addJob(kToday, a.client, a.type, QStringLiteral("R-200"));
@@ -221,10 +221,10 @@ void tst_jobframe::storedStartAndLengthAreShown() {
     QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("12:5"));
     jobs->cmdClose_Click();
 
-    // A job without a start or a length keeps the captions the frame has after a Close: empty.
+    // A job without a start or a length shows ".." for them, also after another job was closed.
     load(b);
-    QCOMPARE(jobs->lblJob[7]->text(), QString());
-    QCOMPARE(jobs->lblJob[8]->text(), QString());
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
 }
 
 void tst_jobframe::oneJobAtATime_data() {
@@ -236,7 +236,7 @@ void tst_jobframe::oneJobAtATime_data() {
 
 void tst_jobframe::oneJobAtATime() {
     QFETCH(QString, list);
-    const Job a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     TestApp::addJob(kToday, a.client, a.type, QStringLiteral("R-200"));
     frmJobs* jobs = load(a.id);
     jobs->ShowList(list, kToday);
@@ -249,25 +249,25 @@ void tst_jobframe::oneJobAtATime() {
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quillwright"));
     QCOMPARE(Modal::shownCount(), 0);
     QCOMPARE(jobs->lblJobID->text(), QString::number(a.id));
-    QCOMPARE(jobs->lJobID, a.id);
-    QVERIFY(modMain::bJobRunning);
+    QCOMPARE(jobs->job().id, a.id);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
 }
 
 void tst_jobframe::jobOfADeletedClientReportsAndCanBeClosed() {
     // The list joins a job to its type only, so the job of a deleted client is still listed; loading it
     // finds no client.
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     TestApp::exec(QStringLiteral("delete from jobacct where id=?"), {qlonglong(j.client)});
     frmJobs* jobs = load(j.id);
     QCOMPARE(
         TestApp::shownTexts(),
         QStringList{QStringLiteral("Error 3021 (No current record) in procedure DoJob of Form frmJobs")});
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(jobs->jobFrameInView());
     QVERIFY(menusLocked());
 
     jobs->cmdClose->click();
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
     QVERIFY(menusFree());
     QVERIFY(jobs->dgList->isVisible());
 }
@@ -281,7 +281,7 @@ void tst_jobframe::idsAbove16BitsLoad() {
     const long id = TestApp::addJob(kToday, client, 40000, QStringLiteral("R-1"));
     frmJobs* jobs = load(id);
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(jobs->lTypeID, 40000);
+    QCOMPARE(jobs->job().typeId, 40000);
     QCOMPARE(jobs->lblJob[2]->text(), QStringLiteral("Radiology"));
     jobs->cmdSave->click();
     QCOMPARE(jobRow(id).at(2).toLongLong(), 40000);
@@ -365,7 +365,7 @@ void tst_jobframe::timerTransitions() {
     QFETCH(QString, state);
     QFETCH(QString, caption);
     QFETCH(QString, clock);
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     for (const QChar c : presses) {
         switch (c.toLatin1()) {
@@ -383,7 +383,7 @@ void tst_jobframe::timerTransitions() {
             break;
         }
     }
-    QCOMPARE(jobs->sTimerState, state);
+    QCOMPARE(jobs->timerState(), state);
     QCOMPARE(jobs->cmdStart->text(), caption);
     QCOMPARE(JobCycle::clock(jobs), clock);
 }
@@ -402,16 +402,16 @@ void tst_jobframe::clockCarries_data() {
 void tst_jobframe::clockCarries() {
     QFETCH(int, ticks);
     QFETCH(QString, clock);
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     jobs->cmdStart->click();
     JobCycle::tick(jobs, ticks);
     QCOMPARE(JobCycle::clock(jobs), clock);
-    QCOMPARE(jobs->iHr * 3600 + jobs->iMin * 60 + jobs->iSec, ticks);
+    QCOMPARE(jobs->job().clockSeconds, ticks);
 }
 
 void tst_jobframe::firstStartRecordsTheStartTime() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     TestApp::setToday(kToday, QTime(14, 30, 15));
     jobs->cmdStart->click();
@@ -427,7 +427,7 @@ void tst_jobframe::firstStartRecordsTheStartTime() {
 
 void tst_jobframe::ticksArriveWhileADialogIsOpen() {
     // The real timer and a real modal dialog: the clock keeps counting while the dialog is open.
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     QCOMPARE(jobs->Timer1->interval(), 1000);
     jobs->Timer1->start();
@@ -442,8 +442,8 @@ void tst_jobframe::ticksArriveWhileADialogIsOpen() {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dlg)
             return;
-        if (jobs->iSec >= 2 || ++polls > 500) {
-            secondsSeenInside = jobs->iSec;
+        if (jobs->job().clockSeconds >= 2 || ++polls > 500) {
+            secondsSeenInside = jobs->job().clockSeconds;
             dlg->reject();
         }
     });
@@ -493,7 +493,7 @@ void tst_jobframe::charactersToLines() {
     QFETCH(QString, typed);
     QFETCH(QString, lines);
     QFETCH(QString, total);
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), charLine);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), charLine);
     frmJobs* jobs = load(j.id);
     jobs->txtChar->setText(typed);
     jobs->txtChar_LostFocus();
@@ -501,7 +501,7 @@ void tst_jobframe::charactersToLines() {
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(jobs->lblJob[4]->text(), typed.trimmed());
     QCOMPARE(jobs->lblJob[5]->text(), lines);
-    QCOMPARE(jobs->lLines, lines.toLong());
+    QCOMPARE(jobs->job().lines.value_or(-1), lines.toLongLong());
     QCOMPARE(jobs->lblJobTotal->text(), total);
     QCOMPARE(jobs->lblJob[6]->text(), QStringLiteral("$0.12"));
 }
@@ -530,7 +530,7 @@ void tst_jobframe::unusableCharacters() {
     QFETCH(long, charLine);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), charLine, 650, 10);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), charLine, 650, 10);
     frmJobs* jobs = load(j.id);
     const QVariantList before = jobRow(j.id);
     jobs->txtChar->setText(typed);
@@ -546,12 +546,12 @@ void tst_jobframe::unusableCharacters() {
     jobs->cmdSave->click();
     QCOMPARE(TestApp::shownTexts(), QStringList{message});
     QCOMPARE(jobRow(j.id), before);
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(jobs->jobFrameInView());
 }
 
 void tst_jobframe::charactersBoxFocusColours() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 650, 10);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 650, 10);
     frmJobs* jobs = load(j.id);
     QVERIFY(JobCycle::focus(jobs->txtChar));
     QCOMPARE(JobCycle::background(jobs->txtChar), JobCycle::kYellow);
@@ -568,7 +568,7 @@ void tst_jobframe::charactersBoxFocusColours() {
 
 void tst_jobframe::rateKeepsItsDecimals() {
     // 8.5 cents a line: every total is figured on the stored rate, not on a rounded display of it.
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.085"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.085"), 65);
     frmJobs* jobs = load(j.id);
     QCOMPARE(jobs->lblJob[6]->text(), QStringLiteral("$0.085"));
     jobs->txtChar->setText(QStringLiteral("1000"));
@@ -581,7 +581,7 @@ void tst_jobframe::rateKeepsItsDecimals() {
 }
 
 void tst_jobframe::figuresFollowTheLocale() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("1234.5"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("1234.5"), 65);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     frmJobs* jobs = load(j.id);
     jobs->txtChar->setText(QStringLiteral("130"));
@@ -631,7 +631,8 @@ void tst_jobframe::saveWritesTheWholeJob() {
     QFETCH(QString, frameTotal);
     QFETCH(QString, listAmount);
 
-    const Job j = makeJob(unit, rate, charLine, storedChars, storedLines, QStringLiteral("Ünal's 東京 #7"));
+    const TestJob j =
+        makeJob(unit, rate, charLine, storedChars, storedLines, QStringLiteral("Ünal's 東京 #7"));
     frmJobs* jobs = load(j.id);
     jobs->cmdStart->click();
     JobCycle::tick(jobs, 12 * 60 + 5);
@@ -657,7 +658,7 @@ void tst_jobframe::saveWritesTheWholeJob() {
     QCOMPARE(row.at(8).toString(), QStringLiteral("."));
 
     // Back in the day's list, with every menu free and the clock reset.
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
     QVERIFY(menusFree());
     QVERIFY(!jobs->jobFrameInView());
     QVERIFY(jobs->dgList->isVisible());
@@ -665,10 +666,10 @@ void tst_jobframe::saveWritesTheWholeJob() {
     QCOMPARE(jobs->gridModel()->rowCount(), 1);
     QCOMPARE(jobs->txtCount->text(), QStringLiteral("1"));
     QCOMPARE(jobs->txtTotal->text(), listAmount);
-    QCOMPARE(jobs->sTimerState, QStringLiteral("Reset"));
+    QCOMPARE(jobs->timerState(), QStringLiteral("Reset"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
-    QVERIFY(!jobs->dStart.isValid());
+    QVERIFY(!jobs->job().clockStarted.isValid());
     for (QLabel* l : jobs->lblJob)
         QCOMPARE(l->text(), QString());
     QCOMPARE(jobs->lblJobTotal->text(), QString());
@@ -706,7 +707,7 @@ void tst_jobframe::lengthIsTheClocksOnlyWhenUsedForThisJob() {
     QFETCH(QString, before);
     QFETCH(QString, onThisJob);
     QFETCH(QString, length);
-    const Job other = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob other = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     const long id = TestApp::addJob(kToday, other.client, other.type, QStringLiteral("R-200"));
     TestApp::exec(QStringLiteral("update jobs set joblength='7:30' where id=?"), {qlonglong(id)});
 
@@ -738,7 +739,7 @@ void tst_jobframe::lengthIsTheClocksOnlyWhenUsedForThisJob() {
 }
 
 void tst_jobframe::correctedFieldsAreSaved() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     auto edit = [jobs](int index, std::function<void(frmEditJob*)> fill) {
         Modal::pushHandler([fill, index](QDialog* d) {
@@ -775,7 +776,7 @@ void tst_jobframe::correctedFieldsAreSaved() {
 }
 
 void tst_jobframe::savedJobIsListedOnItsNewDay() {
-    const Job j = makeJob(QStringLiteral("Report"), QStringLiteral("7.5"), 0);
+    const TestJob j = makeJob(QStringLiteral("Report"), QStringLiteral("7.5"), 0);
     frmJobs* jobs = load(j.id);
     Modal::pushHandler([](QDialog* d) {
         auto* dlg = static_cast<frmEditJob*>(d);
@@ -796,7 +797,8 @@ void tst_jobframe::savedJobIsListedOnItsNewDay() {
 }
 
 void tst_jobframe::rejectedSaveKeepsEverything() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
+    const TestJob j =
+        makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
     frmJobs* jobs = load(j.id);
     jobs->cmdStart->click();
     JobCycle::tick(jobs, 95);
@@ -814,11 +816,11 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
 
     QCOMPARE(TestApp::shownTexts(), QStringList{kRefusedReport});
     QCOMPARE(jobRow(j.id), before);
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(menusLocked());
     QVERIFY(jobs->jobFrameInView());
     QVERIFY(!jobs->dgList->isVisible());
-    QCOMPARE(jobs->sTimerState, QStringLiteral("Run"));
+    QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:1:35"));
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
     QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
@@ -838,7 +840,7 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
     QCOMPARE(row.at(5).toLongLong(), 1000);
     QCOMPARE(row.at(6).toLongLong(), 15);
     QCOMPARE(row.at(7).toString(), QStringLiteral("1:40"));
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
 }
 
 void tst_jobframe::clickingAFieldOpensItsFrame_data() {
@@ -860,7 +862,7 @@ void tst_jobframe::clickingAFieldOpensItsFrame_data() {
 void tst_jobframe::clickingAFieldOpensItsFrame() {
     QFETCH(int, label);
     QFETCH(int, frame);
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 650, 10);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 650, 10);
     frmJobs* jobs = load(j.id);
     int shownFrame = -1;
     int framesInView = 0;
@@ -885,7 +887,7 @@ void tst_jobframe::clickingAFieldOpensItsFrame() {
 }
 
 void tst_jobframe::changeOfTypeMovesTheJobToTheTypesClient() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
     const long other = TestApp::addClient(QStringLiteral("Bay Hospital"));
     const long otherType = TestApp::addType(other, QStringLiteral("Cardiology"), QStringLiteral("0.1"),
                                             QStringLiteral("Line"), 52);
@@ -893,8 +895,8 @@ void tst_jobframe::changeOfTypeMovesTheJobToTheTypesClient() {
     Modal::pushHandler(chooseType(otherType));
     jobs->lblJob_Click(2);
 
-    QCOMPARE(jobs->lTypeID, otherType);
-    QCOMPARE(jobs->lCharLine, 52);
+    QCOMPARE(jobs->job().typeId, otherType);
+    QCOMPARE(jobs->job().charLine, 52);
     QCOMPARE(jobs->lblJob[1]->text(), QStringLiteral("Bay Hospital"));
     QCOMPARE(jobs->lblJob[2]->text(), QStringLiteral("Cardiology"));
     QCOMPARE(jobs->lblJob[3]->text(), QStringLiteral("Line"));
@@ -913,7 +915,7 @@ void tst_jobframe::changeOfTypeMovesTheJobToTheTypesClient() {
 }
 
 void tst_jobframe::changeOfTypeToAReport() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
     const long report = TestApp::addType(j.client, QStringLiteral("Consult"), QStringLiteral("25"),
                                          QStringLiteral("Report"), 0);
     frmJobs* jobs = load(j.id);
@@ -931,20 +933,19 @@ void tst_jobframe::changeOfTypeToAReport() {
 }
 
 void tst_jobframe::cancelledTypeChoiceKeepsTheType() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
     const long other = TestApp::addType(j.client, QStringLiteral("Consult"), QStringLiteral("25"),
                                         QStringLiteral("Report"), 0);
     frmJobs* jobs = load(j.id);
     Modal::pushHandler(chooseType(other, false));
     jobs->lblJob_Click(1);
-    QCOMPARE(jobs->lReturnAcctID, 0);
-    QCOMPARE(jobs->lTypeID, j.type);
+    QCOMPARE(jobs->job().typeId, j.type);
     QCOMPARE(jobs->lblJob[2]->text(), QStringLiteral("Radiology"));
     QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$1.80"));
 }
 
 void tst_jobframe::deleteThisJob() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     const long kept = TestApp::addJob(kToday.addDays(-1), j.client, j.type, QStringLiteral("R-other-day"));
     frmJobs* jobs = load(j.id);
 
@@ -957,7 +958,7 @@ void tst_jobframe::deleteThisJob() {
     QCOMPARE(box.icon, MessageBox::Exclamation);
     QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
     QCOMPARE(box.title, QStringLiteral("Quillwright"));
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(menusLocked());
     QVERIFY(jobs->jobFrameInView());
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 2);
@@ -972,7 +973,7 @@ void tst_jobframe::deleteThisJob() {
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select count(*) from jobs where id=?"), {qlonglong(kept)}).toInt(),
         1);
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
     QVERIFY(menusFree());
     QVERIFY(!jobs->jobFrameInView());
     QVERIFY(jobs->dgList->isVisible());
@@ -983,7 +984,7 @@ void tst_jobframe::deleteThisJob() {
 }
 
 void tst_jobframe::nothingOfADeletedJobCarriesOver() {
-    const Job a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     TestApp::exec(QStringLiteral("update jobs set jobstart=?,joblength='12:5' where id=?"),
                   {QDateTime(QDate(2004, 8, 7), QTime(14, 5)), qlonglong(a.id)});
     const long b = TestApp::addJob(kToday, a.client, a.type, QStringLiteral("R-200"));
@@ -994,8 +995,8 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
     jobs->cmdDeleteJob->click();
 
     load(b);
-    QCOMPARE(jobs->lblJob[7]->text(), QString());
-    QCOMPARE(jobs->lblJob[8]->text(), QString());
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
     JobCycle::tick(jobs, 3);
@@ -1011,7 +1012,7 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
 }
 
 void tst_jobframe::closingTheApplicationWithAJobLoaded() {
-    const Job j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     jobs->cmdStart->click();
     JobCycle::tick(jobs, 7);
@@ -1027,10 +1028,10 @@ void tst_jobframe::closingTheApplicationWithAJobLoaded() {
     QCOMPARE(box.buttons, MessageBox::YesNo);
     QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
     QVERIFY(main->isVisible());
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(jobs->jobFrameInView());
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:7"));
-    QCOMPARE(jobs->sTimerState, QStringLiteral("Run"));
+    QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
 
     // File > Exit asks the same.
     MessageBox::clear();
@@ -1039,7 +1040,7 @@ void tst_jobframe::closingTheApplicationWithAJobLoaded() {
     main->mnuFileExit->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(main->isVisible());
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
 
     MessageBox::clear();
     MessageBox::setNextAnswer(MessageBox::AnswerYes);

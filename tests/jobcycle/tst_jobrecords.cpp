@@ -2,14 +2,15 @@
 // and the whole cycle of one job as a new user goes through it.
 #include "JobCycle.h"
 
-#include "core/Twips.h"
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
+#include "core/TextRules.h"
 #include "core/modMain.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/Twips.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "support/TestApp.h"
@@ -244,7 +245,7 @@ void tst_jobrecords::addJobNeedsEveryField() {
              QStringList{QStringLiteral("Please make sure you have entered all information.")});
     QVERIFY(stillOpen);
     QCOMPARE(jobCount(), 0);
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
 }
 
 void tst_jobrecords::addJobDateTexts_data() {
@@ -274,8 +275,8 @@ void tst_jobrecords::addJobDateTexts() {
     if (stored.isValid()) {
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(TestApp::scalar(QStringLiteral("select jobdate from jobs")).toDate(), stored);
-        QCOMPARE(frmJobs::instance()->dJobDate, stored);
-        QCOMPARE(frmJobs::instance()->lblJob[0]->text(),
+        QCOMPARE(TestApp::jobs()->job().date, stored);
+        QCOMPARE(TestApp::jobs()->lblJob[0]->text(),
                  QStringLiteral("%1/%2/%3").arg(stored.month()).arg(stored.day()).arg(stored.year()));
     } else {
         QCOMPARE(
@@ -283,7 +284,7 @@ void tst_jobrecords::addJobDateTexts() {
             QStringList{QStringLiteral("Please enter the date as month/day/year, for example 8/15/2004.")});
         QVERIFY(stillOpen);
         QCOMPARE(jobCount(), 0);
-        QVERIFY(!modMain::bJobRunning);
+        QVERIFY(!TestApp::mainWindow()->isJobLoaded());
     }
 }
 
@@ -303,8 +304,8 @@ void tst_jobrecords::addJobStoresTheReferenceAsTyped() {
         d->cmdSave->click();
     });
     QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference from jobs")).toString(), ref);
-    QCOMPARE(frmJobs::instance()->lblJob[10]->text(), ref);
-    QCOMPARE(frmJobs::instance()->sJobRef, ref);
+    QCOMPARE(TestApp::jobs()->lblJob[10]->text(), ref);
+    QCOMPARE(TestApp::jobs()->job().reference, ref);
 }
 
 void tst_jobrecords::addedJobIsLoadedWithMenusLocked() {
@@ -334,9 +335,9 @@ void tst_jobrecords::addedJobIsLoadedWithMenusLocked() {
     QVERIFY(rs.Fields(7).isNull());
     QVERIFY(rs.Fields(8).isNull());
 
-    frmJobs* jobs = frmJobs::instance();
+    frmJobs* jobs = TestApp::jobs();
     QVERIFY(jobs);
-    QVERIFY(modMain::bJobRunning);
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
     mdiMain* m = TestApp::mainWindow();
     for (QMenu* menu : {m->mnuFile, m->mnuData, m->mnuTemp, m->mnuReports})
         QVERIFY(!menu->isEnabled());
@@ -353,8 +354,8 @@ void tst_jobrecords::addedJobIsLoadedWithMenusLocked() {
     QCOMPARE(jobs->lblJob[6]->text(), QStringLiteral("$0.10"));
     QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("C-7"));
     QVERIFY(jobs->txtChar->isEnabled());
-    QCOMPARE(jobs->lTypeID, b.cardio);
-    QCOMPARE(jobs->lCharLine, 52);
+    QCOMPARE(jobs->job().typeId, b.cardio);
+    QCOMPARE(jobs->job().charLine, 52);
 }
 
 void tst_jobrecords::failedInsertLoadsNoJob() {
@@ -374,8 +375,8 @@ void tst_jobrecords::failedInsertLoadsNoJob() {
     QVERIFY(stillOpen);
     QCOMPARE(kept, (QStringList{"2/14/2024", "Acme Clinic", "Radiology", "R-9"}));
     QCOMPARE(jobCount(), 0);
-    QVERIFY(!modMain::bJobRunning);
-    QVERIFY(!frmJobs::instance() || !frmJobs::instance()->jobFrameInView());
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
+    QVERIFY(!TestApp::jobs() || !TestApp::jobs()->jobFrameInView());
     QVERIFY(TestApp::mainWindow()->mnuData->isEnabled());
 }
 
@@ -387,21 +388,21 @@ void tst_jobrecords::addJobCloseWritesNothing() {
         d->cmdClose->click();
     });
     QCOMPARE(jobCount(), 0);
-    QVERIFY(!frmJobs::instance());
-    QVERIFY(!modMain::bJobRunning);
+    QVERIFY(!TestApp::jobs());
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
 }
 
 void tst_jobrecords::addJobWhileAJobIsLoaded() {
     const Book b = makeBook();
     const long id = TestApp::addJob(kToday, b.acme, b.radiology, QStringLiteral("R-1"));
     JobCycle::loadJob(id, kToday);
-    frmAddJob d(TestApp::mainWindow());
+    frmAddJob d(TestApp::mainWindow(), TestApp::mainWindow()->isJobLoaded());
     fillAddJob(&d, QStringLiteral("2/14/2024"), QStringLiteral("Acme Clinic"), QStringLiteral("Radiology"),
                QStringLiteral("R-2"));
     d.cmdSave->click();
     QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Only one job may run at a time.")});
     QCOMPARE(jobCount(), 1);
-    QCOMPARE(frmJobs::instance()->lJobID, id);
+    QCOMPARE(TestApp::jobs()->job().id, id);
 }
 
 // --- Edit job ---
@@ -485,8 +486,6 @@ void tst_jobrecords::editLength() {
     QFETCH(QString, min);
     QFETCH(QString, sec);
     QFETCH(QString, length);
-    frmJobs* jobs = frmJobs::ensure();
-    jobs->lblJob[8]->setText(QStringLiteral("9:9"));
     frmEditJob d(TestApp::mainWindow());
     d.PopForm(8, QStringLiteral("9:9"));
     d.txtHr->setText(hr);
@@ -494,7 +493,8 @@ void tst_jobrecords::editLength() {
     d.txtSec->setText(sec);
     d.cmdApply[8]->click();
     QCOMPARE(d.result(), int(QDialog::Accepted));
-    QCOMPARE(jobs->lblJob[8]->text(), length);
+    QCOMPARE(d.editedField(), 8);
+    QCOMPARE(d.editedValue().toString(), length);
 }
 
 void tst_jobrecords::editStartTime_data() {
@@ -519,14 +519,14 @@ void tst_jobrecords::editStartTime() {
     QFETCH(QString, date);
     QFETCH(QString, time);
     QFETCH(QString, caption);
-    frmJobs* jobs = frmJobs::ensure();
     frmEditJob d(TestApp::mainWindow());
     d.PopForm(7, QString());
     d.txtStartDate->setText(date);
     d.txtStartTime->setText(time);
     d.cmdApply[7]->click();
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(jobs->lblJob[7]->text(), caption);
+    QCOMPARE(d.editedField(), 7);
+    QCOMPARE(TextRules::dateTimeTextAmPm(d.editedValue().toDateTime()), caption);
 }
 
 void tst_jobrecords::editSubmitted_data() {
@@ -548,24 +548,24 @@ void tst_jobrecords::editSubmitted() {
     QFETCH(QString, date);
     QFETCH(QString, time);
     QFETCH(QString, caption);
-    frmJobs* jobs = frmJobs::ensure();
     frmEditJob d(TestApp::mainWindow());
     d.PopForm(9, QStringLiteral("."));
     d.txtDateSub->setText(date);
     d.txtTimeSub->setText(time);
     d.cmdApply[9]->click();
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(jobs->lblJob[9]->text(), caption);
+    QCOMPARE(d.editedField(), 9);
+    QCOMPARE(d.editedValue().toString(), caption);
 }
 
 void tst_jobrecords::editDateAndReferenceAsTyped() {
-    frmJobs* jobs = frmJobs::ensure();
     {
         frmEditJob d(TestApp::mainWindow());
         d.PopForm(0, QStringLiteral("2/14/2024"));
         d.txtJobDate->setText(QStringLiteral("8/7/04"));
         d.cmdApply[0]->click();
-        QCOMPARE(jobs->lblJob[0]->text(), QStringLiteral("8/7/04"));
+        QCOMPARE(d.editedField(), 0);
+        QCOMPARE(d.editedValue().toDate(), QDate(2004, 8, 7));
     }
     {
         frmEditJob d(TestApp::mainWindow());
@@ -573,7 +573,7 @@ void tst_jobrecords::editDateAndReferenceAsTyped() {
         QCOMPARE(d.txtRefId->toolTip(), QStringLiteral("For instance (12/25/2004)"));
         d.txtRefId->setText(QStringLiteral("O'Brien 東京 #2"));
         d.cmdApply[10]->click();
-        QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("O'Brien 東京 #2"));
+        QCOMPARE(d.editedValue().toString(), QStringLiteral("O'Brien 東京 #2"));
     }
     {
         // Cancel writes nothing.
@@ -582,7 +582,7 @@ void tst_jobrecords::editDateAndReferenceAsTyped() {
         d.txtRefId->setText(QStringLiteral("never"));
         d.cmdCancel->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("O'Brien 東京 #2"));
+        QCOMPARE(d.editedField(), -1);
     }
 }
 
@@ -616,7 +616,7 @@ void tst_jobrecords::editRefusesTextThatIsNoDateOrTime() {
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    frmJobs* jobs = frmJobs::ensure();
+    frmJobs* jobs = TestApp::jobsWindow();
     const QString before = QStringLiteral("unchanged");
     jobs->lblJob[index]->setText(before);
     frmEditJob d(TestApp::mainWindow());
@@ -643,8 +643,6 @@ void tst_jobrecords::editRefusesTextThatIsNoDateOrTime() {
 }
 
 void tst_jobrecords::leavingADateOrTimeBoxValidates() {
-    frmJobs* jobs = frmJobs::ensure();
-    jobs->lblJob[0]->setText(QStringLiteral("2/14/2024"));
     frmEditJob d(TestApp::mainWindow());
     d.PopForm(0, QStringLiteral("2/14/2024"));
     d.show();
@@ -665,14 +663,14 @@ void tst_jobrecords::leavingADateOrTimeBoxValidates() {
     QTRY_COMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Please insert a date in this field.")});
     QTRY_VERIFY(d.txtJobDate->hasFocus());
     QVERIFY(d.isVisible());
-    QCOMPARE(jobs->lblJob[0]->text(), QStringLiteral("2/14/2024"));
+    QCOMPARE(d.editedField(), -1);
 
     // Nor Apply.
     MessageBox::clear();
     QTest::mouseClick(d.cmdApply[0], Qt::LeftButton);
     QTRY_COMPARE(MessageBox::shown().size(), 1);
     QVERIFY(d.isVisible());
-    QCOMPARE(jobs->lblJob[0]->text(), QStringLiteral("2/14/2024"));
+    QCOMPARE(d.editedField(), -1);
 
     // A date lets the focus go.
     MessageBox::clear();
@@ -680,7 +678,7 @@ void tst_jobrecords::leavingADateOrTimeBoxValidates() {
     QTest::mouseClick(d.cmdApply[0], Qt::LeftButton);
     QVERIFY(MessageBox::shown().isEmpty());
     QVERIFY(!d.isVisible());
-    QCOMPARE(jobs->lblJob[0]->text(), QStringLiteral("8/15/2004"));
+    QCOMPARE(d.editedValue().toDate(), QDate(2004, 8, 15));
 }
 
 void tst_jobrecords::typeListIsFixedWidthAndOrdered() {
@@ -715,8 +713,6 @@ void tst_jobrecords::typeListIsFixedWidthAndOrdered() {
 
 void tst_jobrecords::typeApplyWithoutAChoice() {
     makeBook();
-    frmJobs* jobs = frmJobs::ensure();
-    jobs->lReturnAcctID = 0;
     frmEditJob d(TestApp::mainWindow());
     d.PopForm(2, QStringLiteral("Radiology"));
     d.show();
@@ -725,11 +721,12 @@ void tst_jobrecords::typeApplyWithoutAChoice() {
         TestApp::shownTexts(),
         QStringList{QStringLiteral("Please select an account/job type from the list, then click Apply.")});
     QVERIFY(d.isVisible());
-    QCOMPARE(jobs->lReturnAcctID, 0);
+    QCOMPARE(d.editedField(), -1);
+    QVERIFY(!d.editedValue().isValid());
 }
 
 void tst_jobrecords::editBoxesHighlight() {
-    frmJobs::ensure();
+    TestApp::jobsWindow();
     const struct {
         int index;
         const char* caption;
@@ -945,7 +942,7 @@ void tst_jobrecords::stampingAllClosesAndListsToday() {
     QCOMPARE(stampOf(b.b), QStringLiteral("2/14/2024 16:45"));
     QCOMPARE(stampOf(b.c), QStringLiteral("."));
     QCOMPARE(stampOf(b.stamped), QStringLiteral("2/12/2024 17:00"));
-    frmJobs* jobs = frmJobs::instance();
+    frmJobs* jobs = TestApp::jobs();
     QVERIFY(jobs);
     QCOMPARE(jobs->sDGList, QStringLiteral("JOB"));
     QCOMPARE(jobs->gridModel()->rowCount(), 2);
@@ -1032,7 +1029,7 @@ void tst_jobrecords::wholeCycleAsANewUser() {
                    QStringLiteral("Chest X-ray"), QStringLiteral("CX-1001"));
         d->cmdSave->click();
     });
-    frmJobs* jobs = frmJobs::instance();
+    frmJobs* jobs = TestApp::jobs();
     QVERIFY(jobs && jobs->jobFrameInView());
     QVERIFY(!main->mnuData->isEnabled());
     jobs->Timer1->stop();

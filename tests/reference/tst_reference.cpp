@@ -1,5 +1,5 @@
 // Clients and their account/job types: the two dialogs and what they write.
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -65,7 +65,7 @@ void tst_reference::clientAddFromMenu() {
     QCOMPARE(Modal::shownCount(), 1);
     QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(),
              QStringLiteral("Acme Clinic"));
-    frmJobs* w = frmJobs::instance();
+    frmJobs* w = TestApp::jobs();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Clients List"));
     QCOMPARE(w->gridModel()->rowCount(), 1);
@@ -75,7 +75,7 @@ void tst_reference::clientAddFromMenu() {
 void tst_reference::clientEditFromGrid() {
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("Beta"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("accts"), QDate());
     Modal::pushHandler([b](QDialog* d) {
         auto* dlg = qobject_cast<frmAddAcct*>(d);
@@ -145,14 +145,14 @@ void tst_reference::clientDelete() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), remaining);
     // Either way the dialog closes and the client list is shown; types and jobs stay.
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Clients List"));
+    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Clients List"));
     QCOMPARE(TestApp::scalar(QStringLiteral("select acctid from accttype")).toLongLong(), c);
     QCOMPARE(TestApp::scalar(QStringLiteral("select jobacctid from jobs")).toLongLong(), c);
 }
 
 void tst_reference::clientCancelWritesNothing() {
     const long c = TestApp::addClient(QStringLiteral("Acme"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     frmAddAcct dlg(TestApp::mainWindow());
     dlg.PopForm(c);
@@ -211,8 +211,8 @@ void tst_reference::typeAddFromMenu() {
     QCOMPARE(rs.Fields(2).value<Currency>(), Currency::fromUnits(1250));
     QCOMPARE(rs.Fields(3).toString(), QStringLiteral("Line"));
     QCOMPARE(rs.Fields(4).toLongLong(), 65);
-    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
-    QCOMPARE(frmJobs::instance()->gridModel()->data(frmJobs::instance()->gridModel()->index(0, 3)).toString(),
+    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
+    QCOMPARE(TestApp::jobs()->gridModel()->data(TestApp::jobs()->gridModel()->index(0, 3)).toString(),
              QStringLiteral("$0.13"));
 }
 
@@ -221,7 +221,7 @@ void tst_reference::typeEditFromGrid() {
     const long b = TestApp::addClient(QStringLiteral("Beta"));
     const long t =
         TestApp::addType(a, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("type"), QDate());
     Modal::pushHandler([&](QDialog* d) {
         auto* dlg = qobject_cast<frmAddType*>(d);
@@ -300,7 +300,7 @@ void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase() {
         QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
+    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
 }
 
 void tst_reference::typeRateShownPlain() {
@@ -349,7 +349,7 @@ void tst_reference::typeDelete() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), remaining);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 1);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job Type List"));
+    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
 }
 
 QTEST_MAIN(tst_reference)

@@ -1,12 +1,12 @@
 // The report dialog and its output: the queries and texts it builds, and the workbooks it writes,
 // shows, prints and saves through the real LibreOffice.
 #include "core/Currency.h"
-#include "core/Twips.h"
 #include "core/modMain.h"
 #include "office/Office.h"
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 #include "reporting/frmReport.h"
 #include "support/TestApp.h"
 

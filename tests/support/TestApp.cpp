@@ -1,10 +1,11 @@
 #include "support/TestApp.h"
 
+#include "app/mdiMain.h"
 #include "core/Schema.h"
 #include "core/Settings.h"
-#include "core/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
+#include "platform/ErrorReport.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -32,6 +33,7 @@ void initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Settings::setSecretStoreEnabled(false);
     platform::MessageBox::setTestMode(true);
+    modMain::setErrorReporter(platform::ErrorReport);
     platform::Modal::setTestMode(true);
     platform::FileDialog::setTestMode(true);
     platform::Shell::setTestMode(true);
@@ -70,7 +72,7 @@ QString appFolder() {
 }
 
 void resetState() {
-    if (frmJobs* jobs = frmJobs::instance()) {
+    if (frmJobs* jobs = gMain ? gMain->existingJobsWindow() : nullptr) {
         // Force the workspace away even with a job loaded.
         QWidget* sub = jobs->parentWidget();
         if (sub)
@@ -78,13 +80,28 @@ void resetState() {
         else
             delete jobs;
     }
-    modMain::bJobRunning = false;
-    modMain::sTempMode.clear();
     if (gMain)
         gMain->unlockMenus();
     platform::MessageBox::clear();
     platform::Modal::setTestMode(true);
     platform::FileDialog::setTestMode(true);
+}
+
+frmJobs* jobs() {
+    return gMain ? gMain->existingJobsWindow() : nullptr;
+}
+
+frmJobs* jobsWindow() {
+    return mainWindow()->jobsWindow();
+}
+
+qlonglong loadNewJob(const QDate& day) {
+    const long client = addClient(QStringLiteral("Loaded Client"));
+    const long type =
+        addType(client, QStringLiteral("Loaded Type"), QStringLiteral("0.1"), QStringLiteral("Line"), 65);
+    const long id = addJob(day, client, type, QStringLiteral("LOADED-1"));
+    jobsWindow()->openJob(id);
+    return id;
 }
 
 mdiMain* mainWindow() {

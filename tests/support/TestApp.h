@@ -31,6 +31,10 @@ void resetState();
 
 // The main window, created on first use and shown.
 mdiMain* mainWindow();
+// The workspace of the main window while it exists, else null.
+frmJobs* jobs();
+// The workspace, created (as a menu command does) when it does not exist yet.
+frmJobs* jobsWindow();
 
 void setToday(const QDate& d, const QTime& t = QTime(10, 0));
 
@@ -43,6 +47,9 @@ long addClient(const QString& name);
 long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine);
 long addJob(const QDate& date, long clientId, long typeId, const QString& reference, long lines = 0,
             const QString& uploaded = QStringLiteral("."));
+
+// Adds a client, a Line type and a job on the day, and loads the job into the workspace's job frame.
+qlonglong loadNewJob(const QDate& day);
 
 // Text of the message boxes shown since the last clear.
 QStringList shownTexts();

@@ -1,13 +1,13 @@
 // Templates: the catalogue in the workspace, calling a template by its key code from the job frame
 // and from the Call dialog, and the template guide. Calling and the guide use the real LibreOffice
 // and, for printing, the private print scheduler of the office tests.
-#include "core/Twips.h"
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 #include "core/modMain.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "platform/Twips.h"
 #include "support/TestApp.h"
 #include "templating/frmCallTemp.h"
 #include "templating/mdWord.h"
@@ -45,7 +45,7 @@ const QColor kRed(255, 0, 0);
 
 frmJobs* openCatalogue() {
     TestApp::mainWindow()->mnuTempManage_Click();
-    return frmJobs::instance();
+    return TestApp::jobs();
 }
 
 void typeTemplate(frmJobs* w, const QString& name, const QString& key, const QString& desc,
@@ -403,14 +403,14 @@ void tst_templating::catalogueListsByName() {
         QCOMPARE(w->dgList->columnWidth(c), Twips::toPx(widths.at(c)));
     }
     QCOMPARE(w->dgList->width(), Twips::toPx(10000));
-    QCOMPARE(mdWord::adoTempRS.RecordCount(), 3);
+    QCOMPARE(TestApp::jobs()->adoTempRS.RecordCount(), 3);
 
     // An empty catalogue still binds the grid, with nothing to click.
     TestApp::exec(QStringLiteral("delete from template"));
-    mdWord::FillTemplateGrid();
+    TestApp::jobs()->FillTemplateGrid();
     QCOMPARE(w->gridModel()->rowCount(), 0);
     w->GridClick();
-    QCOMPARE(modMain::sTempMode, QString());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
 }
 
 void tst_templating::saveAddsTemplate_data() {
@@ -445,7 +445,7 @@ void tst_templating::saveAddsTemplate() {
     QCOMPARE(storedRow(id), (QStringList{name, key, desc, QStringLiteral("\\Radiology\\chest.doc")}));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
     QCOMPARE(boxes(w), QStringList(4, QString()));
-    QCOMPARE(modMain::sTempMode, QString());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     QVERIFY(!w->cmdDeleteTemp->isEnabled());
     QStringList names = {QStringLiteral("Abdomen"), name};
     std::sort(names.begin(), names.end(),
@@ -485,15 +485,15 @@ void tst_templating::editStateSurvivesResetAndCancel() {
                                   QStringLiteral("\\Ortho\\knee.doc"));
     frmJobs* w = openCatalogue();
     clickRow(w, 0);
-    QCOMPARE(modMain::sTempMode, QStringLiteral("Edit"));
-    QCOMPARE(mdWord::lTempID, chest);
+    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
+    QCOMPARE(TestApp::jobs()->lTempID, chest);
     QCOMPARE(boxes(w), storedRow(chest));
     QVERIFY(w->cmdDeleteTemp->isEnabled());
 
     // Reset empties the boxes and keeps the edit state.
     w->cmdTempReset->click();
     QCOMPARE(boxes(w), QStringList(4, QString()));
-    QCOMPARE(modMain::sTempMode, QStringLiteral("Edit"));
+    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
     QVERIFY(w->cmdDeleteTemp->isEnabled());
     typeTemplate(w, QStringLiteral("Chest PA"), QStringLiteral("CPA"), QStringLiteral("new"),
                  QStringLiteral("\\Radiology\\chestpa.doc"));
@@ -505,14 +505,14 @@ void tst_templating::editStateSurvivesResetAndCancel() {
     openCatalogue();
     QVERIFY(w->templateFrameInView());
     QCOMPARE(boxes(w), (QStringList{"Chest PA", "CPA", "new", "\\Radiology\\chestpa.doc"}));
-    QCOMPARE(modMain::sTempMode, QStringLiteral("Edit"));
+    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
     // Whichever row is current, Save updates the loaded template.
     w->dgList->setCurrentIndex(w->gridModel()->index(1, 0));
     w->cmdTempSave->click();
     QCOMPARE(storedRow(chest), (QStringList{"Chest PA", "CPA", "new", "\\Radiology\\chestpa.doc"}));
     QCOMPARE(storedRow(knee), (QStringList{"Knee", "KN", "", "\\Ortho\\knee.doc"}));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
-    QCOMPARE(modMain::sTempMode, QString());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     QCOMPARE(boxes(w), QStringList(4, QString()));
     QVERIFY(!w->cmdDeleteTemp->isEnabled());
 
@@ -544,7 +544,7 @@ void tst_templating::deleteAskedFirst() {
     QCOMPARE(asked.title, QStringLiteral("Quillwright"));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
     QCOMPARE(boxes(w), storedRow(knee));
-    QCOMPARE(modMain::sTempMode, QStringLiteral("Edit"));
+    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
     QVERIFY(w->cmdDeleteTemp->isEnabled());
 
     MessageBox::setNextAnswer(MessageBox::AnswerYes);
@@ -552,7 +552,7 @@ void tst_templating::deleteAskedFirst() {
     QCOMPARE(storedRow(knee), QStringList());
     QCOMPARE(gridColumn(w, 1), QStringList{QStringLiteral("Chest")});
     QCOMPARE(boxes(w), QStringList(4, QString()));
-    QCOMPARE(modMain::sTempMode, QString());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     QVERIFY(!w->cmdDeleteTemp->isEnabled());
     QVERIFY2(QFile::exists(document), "the document file stays where it is");
 }
@@ -569,7 +569,7 @@ void tst_templating::loadingAMissingTemplateLeavesNoEditState() {
     QCOMPARE(TestApp::shownTexts().size(), 1);
     QVERIFY(TestApp::shownTexts().constFirst().endsWith(errorReportEnd(QStringLiteral("LoadTemplate"))));
     QCOMPARE(boxes(w), (QStringList{"New one", "NEW", "", "\\R\\n.doc"}));
-    QCOMPARE(modMain::sTempMode, QString());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     QVERIFY(!w->cmdDeleteTemp->isEnabled());
     // What was typed is added, not written over another template.
     w->cmdTempSave->click();
@@ -722,7 +722,7 @@ void tst_templating::callDialogControls() {
 }
 
 void tst_templating::emptyBoxDoesNothing() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     frmCallTemp dlg;
     dlg.show();
     const QList<QPair<QLineEdit*, QLabel*>> places = {{w->txtTemplate, w->Label10},
@@ -754,7 +754,7 @@ void tst_templating::unknownKeyCodeAlerts() {
     QFETCH(QString, key);
     addTemplate(QStringLiteral("Chest"), QStringLiteral("CX"), QString(),
                 QStringLiteral("\\Radiology\\letter.txt"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     frmCallTemp dlg;
     QLineEdit* box = dialog ? dlg.txtTemplate : w->txtTemplate;
     QLabel* label = dialog ? dlg.Label1 : w->Label10;
@@ -792,7 +792,7 @@ void tst_templating::pathLeadingOutsideIsRefused() {
     QVERIFY(QFile::link(m_docs.filePath(QStringLiteral("letter.txt")),
                         templates + QStringLiteral("/Links/out.docx")));
     addTemplate(QStringLiteral("Chest"), QStringLiteral("CX"), QString(), stored);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->Label10->setText(mdWord::FoundMessage());
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     w->txtTemplate->setText(QStringLiteral("CX"));
@@ -836,7 +836,7 @@ void tst_templating::foundKeyCodeCopiesFormattedContent() {
     putDocument(document);
     addTemplate(QStringLiteral("Chest"), key.toUpper(), QString(),
                 QStringLiteral("\\Radiology\\") + document);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->Label10->setText(QStringLiteral("earlier"));
     w->txtTemplate->setText(key);
     w->cmdGetTemp->click();
@@ -894,7 +894,7 @@ void tst_templating::frameAndDialogGiveTheSameResult() {
     putDocument(QStringLiteral("letter.docx"));
     addTemplate(QStringLiteral("Chest"), QStringLiteral("CX"), QString(),
                 QStringLiteral("\\Radiology\\letter.docx"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->txtTemplate->setText(QStringLiteral("CX"));
     w->cmdGetTemp->click();
     const QMimeData* fromFrame = QGuiApplication::clipboard()->mimeData();
@@ -971,7 +971,7 @@ void tst_templating::missingWordProcessorIsReportedAndNextCallWorks() {
                 QStringLiteral("\\Radiology\\letter.docx"));
     office::shutdown();
     office::setOfficeProgram(m_docs.filePath(QStringLiteral("no-such-office/soffice")));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->txtTemplate->setText(QStringLiteral("CX"));
     w->cmdGetTemp->click();
     office::setOfficeProgram(QString());

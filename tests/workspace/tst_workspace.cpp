@@ -1,6 +1,7 @@
 // The jobs workspace: its modes, the job list with its filters and periods, the client and type
 // lists, and the grid's model.
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
+#include "core/Periods.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -92,7 +93,7 @@ private slots:
 };
 
 void tst_workspace::creationState() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("Job list"));
     // The inner area at creation: 10125 by 8640 twips.
     QCOMPARE(w->size(), QSize(675, 576));
@@ -111,7 +112,7 @@ void tst_workspace::creationState() {
     QVERIFY(w->Timer1->isActive());
     QCOMPARE(w->Timer1->interval(), 1000);
     // A second command reuses the one workspace.
-    QCOMPARE(frmJobs::ensure(), w);
+    QCOMPARE(TestApp::jobsWindow(), w);
     QCOMPARE(TestApp::mainWindow()->mdiArea()->subWindowList().size(), 1);
 }
 
@@ -141,7 +142,7 @@ void tst_workspace::showListModes() {
     QFETCH(int, gridWidth);
     QFETCH(QStringList, captions);
     basicData();
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->txtCount->setText(QStringLiteral("keep"));
     w->ShowList(mode, QDate());
     QCOMPARE(w->windowTitle(), caption);
@@ -164,7 +165,7 @@ void tst_workspace::showListJobUsesDateOrToday() {
     const Fixture f = basicData();
     const long today = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
     const long other = TestApp::addJob(QDate(2024, 1, 3), f.client, f.lineType, QStringLiteral("B"), 20);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->optRange[2]->setChecked(true);
     w->ShowList(QStringLiteral("job"), QDate());
     QCOMPARE(listedIds(w), QList<qlonglong>{today});
@@ -187,7 +188,7 @@ void tst_workspace::jobListColumns() {
     const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("000123"), 1234);
     TestApp::exec(QStringLiteral("update jobs set jobstart=?, joblength=? where id=?"),
                   {QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15)), QStringLiteral("1:2:3"), qlonglong(id)});
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     GridModel* m = w->gridModel();
     auto cell = [&](int c) { return m->data(m->index(0, c)).toString(); };
@@ -210,7 +211,7 @@ void tst_workspace::jobListColumns() {
 }
 
 void tst_workspace::gridInstrUpperCasesTheMode() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     QCOMPARE(w->sDGList, QStringLiteral("JOB"));
     QCOMPARE(w->lblGridInstr->text(),
@@ -257,7 +258,7 @@ void tst_workspace::periods() {
     QMap<qlonglong, QDate> dayOf;
     for (QDate d = first.addDays(-7); d <= last.addDays(7); d = d.addDays(1))
         dayOf.insert(TestApp::addJob(d, f.client, f.lineType, d.toString()), d);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->dtpFrom->setDate(first);
     w->dtpTo->setDate(last);
     w->dtpOther->setDate(first);
@@ -277,7 +278,7 @@ void tst_workspace::periods() {
 void tst_workspace::periodFromLaterThanToIsKeptInThatOrder() {
     const Fixture f = basicData();
     TestApp::addJob(QDate(2024, 1, 7), f.client, f.lineType, QStringLiteral("between"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->txtCount->setText(QStringLiteral("previous"));
     w->dtpFrom->setDate(QDate(2024, 1, 9));
     w->dtpTo->setDate(QDate(2024, 1, 5));
@@ -294,7 +295,7 @@ void tst_workspace::clientAndTypeFilters() {
     const QDate d(2024, 2, 14);
     const long a = TestApp::addJob(d, f.client, f.lineType, QStringLiteral("a"));
     const long b = TestApp::addJob(d, f.other, f.otherType, QStringLiteral("b"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QCOMPARE(w->cmbClient->count(), 3);
     QCOMPARE(w->cmbClient->itemText(1), QStringLiteral("O'Brien & Sons"));
     QCOMPARE(w->cmbClient->itemData(1).toLongLong(), f.other);
@@ -324,7 +325,7 @@ void tst_workspace::listTotalsAndCount() {
     TestApp::addJob(d, f.other, f.otherType, QStringLiteral("4"), 0);
     const long empty = TestApp::addJob(d, f.client, f.lineType, QStringLiteral("5"));
     TestApp::exec(QStringLiteral("update jobs set joblines=NULL where id=?"), {qlonglong(empty)});
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->cmdList_Click();
     QCOMPARE(w->txtCount->text(), QStringLiteral("5"));
     // 1.20 + 39.96 + 12.50 = 53.66
@@ -334,7 +335,7 @@ void tst_workspace::listTotalsAndCount() {
 void tst_workspace::listWithoutRowsKeepsFigures() {
     const Fixture f = basicData();
     TestApp::addJob(QDate(2024, 2, 10), f.client, f.lineType, QStringLiteral("1"), 10);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->optRange[2]->setChecked(true);
     w->cmdList_Click();
     QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
@@ -348,7 +349,7 @@ void tst_workspace::listWithoutRowsKeepsFigures() {
 }
 
 void tst_workspace::listFailureIsReported() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QFile::remove(TestApp::appFolder() + QStringLiteral("/data/dB.mdb"));
     w->cmdList_Click();
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -362,7 +363,7 @@ void tst_workspace::listFailureIsReported() {
 }
 
 void tst_workspace::pickersSelectTheirPeriod() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QTest::keyClick(w->dtpFrom, Qt::Key_Up);
     QVERIFY(w->optRange[3]->isChecked());
     w->optRange[0]->setChecked(true);
@@ -392,7 +393,7 @@ void tst_workspace::findLast() {
     QFETCH(int, month);
     QFETCH(int, year);
     QFETCH(QString, last);
-    QCOMPARE(frmJobs::FindLast(month, year), last);
+    QCOMPARE(Periods::FindLast(month, year), last);
 }
 
 void tst_workspace::deletedTypeOrClientHidesJobs() {
@@ -400,13 +401,13 @@ void tst_workspace::deletedTypeOrClientHidesJobs() {
     TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
     const long kept = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("2"));
     TestApp::exec(QStringLiteral("delete from accttype where id=?"), {qlonglong(f.lineType)});
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     QCOMPARE(listedIds(w), QList<qlonglong>{kept});
 }
 
 void tst_workspace::resizeKeepsGridWhenTooSmall() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->resize(675, 576);
     QCOMPARE(w->dgList->height(), 576 - 128 - 2);
     w->resize(675, 100);
@@ -416,7 +417,7 @@ void tst_workspace::resizeKeepsGridWhenTooSmall() {
 }
 
 void tst_workspace::closeRefusedWhileJobFrameInView() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QPointer<frmJobs> guard(w);
     w->setJobFrameInView(true);
     QVERIFY(!w->parentWidget()->close());
@@ -425,17 +426,17 @@ void tst_workspace::closeRefusedWhileJobFrameInView() {
     w->setJobFrameInView(false);
     QVERIFY(w->parentWidget()->close());
     QTRY_VERIFY(!guard);
-    QVERIFY(!frmJobs::instance());
+    QVERIFY(!TestApp::jobs());
     // The next command creates it afresh.
     TestApp::mainWindow()->mnuDataJobList_Click();
-    QVERIFY(frmJobs::instance());
-    QCOMPARE(frmJobs::instance()->windowTitle(), QStringLiteral("Job List"));
+    QVERIFY(TestApp::jobs());
+    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job List"));
 }
 
 void tst_workspace::templateCancelListsToday() {
     const Fixture f = basicData();
     const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QVERIFY(w->templateFrameInView());
     w->cmdCancel->click();
     QVERIFY(!w->templateFrameInView());
@@ -444,14 +445,17 @@ void tst_workspace::templateCancelListsToday() {
 }
 
 void tst_workspace::gridClickOnEmptyGridDoesNothing() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     for (const char* mode : {"job", "accts", "type"}) {
         w->ShowList(QString::fromLatin1(mode), QDate());
-        modMain::bJobRunning = true; // not even the one-job message
-        w->GridClick();
-        modMain::bJobRunning = false;
         w->GridClick();
     }
+    // With a job loaded, an empty grid gives not even the one-job message.
+    const qlonglong loaded = TestApp::loadNewJob(QDate(2024, 1, 5));
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    w->GridClick();
+    QCOMPARE(w->job().id, loaded);
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(platform::Modal::shownCount(), 0);
 }
@@ -467,17 +471,17 @@ void tst_workspace::gridClickWhileJobLoadedRefuses() {
     QFETCH(QString, mode);
     const Fixture f = basicData();
     TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
+    const qlonglong loaded = TestApp::loadNewJob(QDate(2024, 1, 5));
     w->ShowList(mode, QDate());
-    modMain::bJobRunning = true;
     w->GridClick();
     QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Only one job may run at a time.")});
     QCOMPARE(platform::Modal::shownCount(), 0);
-    QVERIFY(!w->jobFrameInView());
+    QCOMPARE(w->job().id, loaded);
 }
 
 void tst_workspace::doubleClickMessage() {
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     w->dgList_DblClick();
     QCOMPARE(TestApp::shownTexts(),
              QStringList{
@@ -489,7 +493,7 @@ void tst_workspace::modelIsSound() {
     const Fixture f = basicData();
     for (int i = 0; i < 5; ++i)
         TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QString::number(i), i);
-    frmJobs* w = frmJobs::ensure();
+    frmJobs* w = TestApp::jobsWindow();
     QAbstractItemModelTester tester(w->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     w->ShowList(QStringLiteral("job"), QDate());
     w->ShowList(QStringLiteral("type"), QDate());

@@ -1,10 +1,9 @@
-#include "core/mdiMain.h"
+#include "app/mdiMain.h"
 
 #include "about/Help.h"
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
-#include "core/modMain.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
@@ -20,22 +19,11 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPointer>
-
-namespace {
-QPointer<mdiMain> gMain;
-}
-
-mdiMain* mdiMain::instance() {
-    return gMain.data();
-}
 
 mdiMain::mdiMain(QWidget* parent)
     : QMainWindow(parent) {
-    // The first main window is the application's; a second one (only ever made by tests) does not replace it.
-    if (!gMain)
-        gMain = this;
     setObjectName(QStringLiteral("mdiMain"));
     // The windows place their controls by position, measured for a narrow 8-point sans-serif font.
     QFont small = QApplication::font();
@@ -105,6 +93,37 @@ mdiMain::mdiMain(QWidget* parent)
 
 mdiMain::~mdiMain() = default;
 
+frmJobs* mdiMain::jobsWindow() {
+    if (m_jobs) {
+        m_jobs->parentWidget()->show();
+        m_jobs->show();
+        return m_jobs;
+    }
+    auto* w = new frmJobs;
+    m_jobs = w;
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(w->windowTitle());
+    sub->adjustSize();
+    // While a job is loaded only Help works: the job must be saved, closed or deleted first.
+    connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
+    connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
+    connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
+    w->Form_Load();
+    sub->show();
+    w->show();
+    return w;
+}
+
+frmJobs* mdiMain::existingJobsWindow() const {
+    return m_jobs.data();
+}
+
+bool mdiMain::isJobLoaded() const {
+    return m_jobs && m_jobs->isJobLoaded();
+}
+
 QAction* mdiMain::addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
                            const QKeySequence& shortcut) {
     QAction* a = menu->addAction(caption);
@@ -131,7 +150,7 @@ void mdiMain::setMenusEnabled(bool enabled) {
 }
 
 void mdiMain::closeEvent(QCloseEvent* event) {
-    const bool jobLoaded = modMain::bJobRunning;
+    const bool jobLoaded = isJobLoaded();
     if (jobLoaded &&
         platform::MessageBox::show(QStringLiteral("A job is loaded and has not been saved.\r\n"
                                                   "Close Quillwright and lose the unsaved job?"),
@@ -143,11 +162,9 @@ void mdiMain::closeEvent(QCloseEvent* event) {
     if (!modMain::GetBackUpInfo()) {
         // The backup settings could not be read: close in the ordinary way, where the workspace keeps a
         // loaded job, unless the user has just agreed to lose it.
-        if (frmJobs* jobs = frmJobs::instance()) {
-            if (jobs->jobFrameInView() && !jobLoaded) {
-                event->ignore();
-                return;
-            }
+        if (m_jobs && m_jobs->jobFrameInView() && !jobLoaded) {
+            event->ignore();
+            return;
         }
     }
     event->accept();
@@ -160,35 +177,52 @@ void mdiMain::mnuFileBackup_Click() {
 }
 
 void mdiMain::mnuDataJobsAdd_Click() {
-    frmAddJob dlg(this);
-    platform::Modal::exec(&dlg);
+    frmAddJob dlg(this, isJobLoaded());
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0)
+        jobsWindow()->openJob(dlg.newJobId());
 }
 
 void mdiMain::mnuDataJobList_Click() {
-    frmJobs::ensure()->ShowList(QStringLiteral("job"), QDate());
+    jobsWindow()->ShowList(QStringLiteral("job"), QDate());
 }
 
 void mdiMain::mnuDataJobsUp_Click() {
     frmUpload dlg(this);
+    connect(&dlg, &frmUpload::saved, this,
+            [this] { jobsWindow()->ShowList(QStringLiteral("job"), QDate()); });
     platform::Modal::exec(&dlg);
 }
 
 void mdiMain::mnuDataAcctAdd_Click() {
-    frmAddAcct dlg(this);
-    platform::Modal::exec(&dlg);
+    editClient(0);
 }
 
 void mdiMain::mnuDataAcctList_Click() {
-    frmJobs::ensure()->ShowList(QStringLiteral("accts"), QDate());
+    jobsWindow()->ShowList(QStringLiteral("accts"), QDate());
 }
 
 void mdiMain::mnuDataTypeAdd_Click() {
-    frmAddType dlg(this);
-    platform::Modal::exec(&dlg);
+    editType(0);
 }
 
 void mdiMain::mnuDataTypeList_Click() {
-    frmJobs::ensure()->ShowList(QStringLiteral("type"), QDate());
+    jobsWindow()->ShowList(QStringLiteral("type"), QDate());
+}
+
+void mdiMain::editClient(qlonglong id) {
+    frmAddAcct dlg(this);
+    if (id != 0)
+        dlg.PopForm(id);
+    connect(&dlg, &frmAddAcct::saved, this, &mdiMain::mnuDataAcctList_Click);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::editType(qlonglong id) {
+    frmAddType dlg(this);
+    if (id != 0)
+        dlg.PopForm(id);
+    connect(&dlg, &frmAddType::saved, this, &mdiMain::mnuDataTypeList_Click);
+    platform::Modal::exec(&dlg);
 }
 
 void mdiMain::mnuTempCall_Click() {
@@ -197,9 +231,8 @@ void mdiMain::mnuTempCall_Click() {
 }
 
 void mdiMain::mnuTempManage_Click() {
-    mdWord::ShowTemplates();
-    frmJobs* jobs = frmJobs::ensure();
-    jobs->setTemplateFrameInView(true);
+    frmJobs* jobs = jobsWindow();
+    jobs->ShowTemplates();
     jobs->setWindowTitle(QStringLiteral("Manage Templates"));
 }
 

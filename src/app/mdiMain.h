@@ -2,20 +2,29 @@
 
 #include <QMainWindow>
 
+#include <QPointer>
+
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QAction;
+class frmJobs;
 
 // The main window: a multiple-document window whose only child is the jobs workspace; every other
-// window is a modal dialog over it. Every function is reached from its menu bar.
+// window is a modal dialog over it. Every function is reached from its menu bar. It is the one place
+// that knows every window: it creates the workspace and the dialogs and connects their signals.
 class mdiMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit mdiMain(QWidget* parent = nullptr);
     ~mdiMain() override;
 
-    static mdiMain* instance();
     QMdiArea* mdiArea() const { return m_mdiArea; }
+    // The workspace, created inside the window when it does not exist yet, and shown.
+    frmJobs* jobsWindow();
+    // The workspace while it exists, else null.
+    frmJobs* existingJobsWindow() const;
+    bool isJobLoaded() const;
 
     void lockMenus() { setMenusEnabled(false); }
     void unlockMenus() { setMenusEnabled(true); }
@@ -69,5 +78,10 @@ private:
     QAction* addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
                       const QKeySequence& shortcut = QKeySequence());
 
+    // Opens a client or a type for editing, as a click in their list does.
+    void editClient(qlonglong id);
+    void editType(qlonglong id);
+
     QMdiArea* m_mdiArea = nullptr;
+    QPointer<frmJobs> m_jobs;
 };

@@ -1,4 +1,4 @@
-#include "jobrecords/JobFigures.h"
+#include "core/JobFigures.h"
 
 #include "core/TextRules.h"
 

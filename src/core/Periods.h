@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The periods the job list and the reports offer.
+namespace Periods {
+
+// The last day of the month as text: "28", "29", "30" or "31".
+QString FindLast(int month, int year);
+
+// The week runs from Sunday to Saturday and contains the day; the month from day 1 to day FindLast.
+QDate WeekFirst(const QDate& day);
+QDate WeekLast(const QDate& day);
+QDate MonthFirst(const QDate& day);
+QDate MonthLast(const QDate& day);
+
+} // namespace Periods

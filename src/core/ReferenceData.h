@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Currency.h"
+#include "core/Database.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// The clients and account/job types every picker offers, read in one place.
+namespace ReferenceData {
+
+struct Item {
+    qlonglong id = 0;
+    QString name;
+};
+using Items = QVector<Item>;
+
+// All clients, in the order the database keeps them.
+bool clients(Items* out, DbError* err);
+// All clients by name.
+bool clientsByName(Items* out, DbError* err);
+// All account/job types, in the order the database keeps them.
+bool allTypes(Items* out, DbError* err);
+// The account/job types of one client, by name.
+bool typesOfClient(qlonglong clientId, Items* out, DbError* err);
+
+// One account/job type with its client's name.
+struct Type {
+    qlonglong id = 0;
+    QString clientName;
+    QString name;
+    QString unit;
+    std::optional<Currency> rate;
+    long charLine = 0;
+};
+// False with err set when the read failed; true with found false when there is no such type.
+bool type(qlonglong id, Type* out, bool* found, DbError* err);
+
+} // namespace ReferenceData
