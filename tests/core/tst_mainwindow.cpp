@@ -1,14 +1,22 @@
 #include "app/mdiMain.h"
 #include "core/modMain.h"
+#include "jobrecords/frmEditJob.h"
 #include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "reference/frmAddAcct.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using platform::MessageBox;
@@ -34,6 +42,11 @@ private slots:
     void closeWithoutJobEndsAtOnce();
     void closeWithLoadedJobAsksFirst_data();
     void closeWithLoadedJobAsksFirst();
+
+    // The signals the windows talk upward with, and what the main window does with them.
+    void savedClientRefreshesTheClientList();
+    void loadedJobLocksTheMenusAndCloseUnlocks();
+    void editedTypeLandsInTheJobAndItsFigures();
 };
 
 void tst_mainwindow::menuBar() {
@@ -192,6 +205,94 @@ void tst_mainwindow::closeWithLoadedJobAsksFirst() {
         QVERIFY(TestApp::mainWindow()->isJobLoaded());
         QVERIFY(TestApp::jobs()->jobFrameInView());
     }
+}
+
+void tst_mainwindow::savedClientRefreshesTheClientList() {
+    const long acme = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    mdiMain* m = TestApp::mainWindow();
+    m->mnuDataAcctList_Click();
+    frmJobs* w = TestApp::jobs();
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 1)).toString(), QStringLiteral("Acme Clinic"));
+
+    // The client clicked in the list opens for editing; its Save renames it and the list shows it.
+    int saved = 0;
+    platform::Modal::pushHandler([&saved, acme](QDialog* d) {
+        auto* dlg = static_cast<frmAddAcct*>(d);
+        QObject::connect(dlg, &frmAddAcct::saved, [&saved] { ++saved; });
+        QCOMPARE(dlg->lblID->text(), QString::number(acme));
+        dlg->txtName->setText(QStringLiteral("Acme Imaging"));
+        dlg->cmdSave->click();
+    });
+    QSignalSpy clicked(w, &frmJobs::clientClicked);
+    w->dgList->setCurrentIndex(w->gridModel()->index(0, 1));
+    w->GridClick();
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.first().first().toLongLong(), qlonglong(acme));
+    QCOMPARE(saved, 1);
+    QCOMPARE(w->sDGList, QStringLiteral("ACCTS"));
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 1)).toString(), QStringLiteral("Acme Imaging"));
+}
+
+void tst_mainwindow::loadedJobLocksTheMenusAndCloseUnlocks() {
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    QSignalSpy loaded(w, &frmJobs::jobLoaded);
+    QSignalSpy closed(w, &frmJobs::jobClosed);
+    const qlonglong id = TestApp::loadNewJob(QDate(2024, 2, 14));
+    QCOMPARE(loaded.size(), 1);
+    QVERIFY(m->isJobLoaded());
+    QCOMPARE(w->job().id, id);
+    for (QMenu* menu : {m->mnuFile, m->mnuData, m->mnuTemp, m->mnuReports})
+        QVERIFY(!menu->isEnabled());
+    QVERIFY(m->mnuHelp->isEnabled());
+
+    w->cmdClose->click();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!m->isJobLoaded());
+    for (QMenu* menu : {m->mnuFile, m->mnuData, m->mnuTemp, m->mnuReports})
+        QVERIFY(menu->isEnabled());
+}
+
+void tst_mainwindow::editedTypeLandsInTheJobAndItsFigures() {
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long line = TestApp::addType(client, QStringLiteral("Radiology"), QStringLiteral("0.12"),
+                                       QStringLiteral("Line"), 65);
+    const long report = TestApp::addType(client, QStringLiteral("Consult"), QStringLiteral("25"),
+                                         QStringLiteral("Report"), 0);
+    const long id = TestApp::addJob(QDate(2024, 2, 14), client, line, QStringLiteral("R-1"), 15);
+    frmJobs* w = TestApp::jobsWindow();
+    w->openJob(id);
+    QCOMPARE(w->lblJobTotal->text(), QStringLiteral("$1.80"));
+
+    platform::Modal::pushHandler([report](QDialog* d) {
+        auto* dlg = static_cast<frmEditJob*>(d);
+        for (int i = 0; i < dlg->List1->count(); ++i)
+            if (dlg->List1->item(i)->data(Qt::UserRole).toLongLong() == report)
+                dlg->List1->item(i)->setSelected(true);
+        dlg->cmdApply[2]->click();
+    });
+    w->lblJob_Click(2);
+    QCOMPARE(w->job().typeId, qlonglong(report));
+    QCOMPARE(w->job().unit, QStringLiteral("Report"));
+    QCOMPARE(w->job().rate->units, 25 * Currency::Scale);
+    QCOMPARE(w->job().lines.value_or(0), 1);
+    QCOMPARE(w->lblJob[2]->text(), QStringLiteral("Consult"));
+    QCOMPARE(w->lblJobTotal->text(), QStringLiteral("$25.00"));
+
+    // A corrected reference lands in the job, and Save writes the job as it now is.
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmEditJob*>(d);
+        dlg->txtRefId->setText(QStringLiteral("R-1b"));
+        dlg->cmdApply[10]->click();
+    });
+    w->lblJob_Click(10);
+    QCOMPARE(w->job().reference, QStringLiteral("R-1b"));
+    w->cmdSave->click();
+    QCOMPARE(TestApp::scalar(
+                 QStringLiteral("select jobtypeid||' '||jobreference||' '||joblines from jobs where id=?"),
+                 {qlonglong(id)})
+                 .toString(),
+             QStringLiteral("%1 R-1b 1").arg(report));
 }
 
 QObject* newMainWindowTest() {
