@@ -1,5 +1,6 @@
 #include "reporting/frmReport.h"
 
+#include "core/Amounts.h"
 #include "core/Database.h"
 #include "core/Periods.h"
 #include "core/ReferenceData.h"
@@ -40,7 +41,8 @@ const DetailField kDetailFields[] = {
     {&frmReport::chkChar, "chkChar", "Character count:", ",jobs.jobchar", "Char #"},
     {&frmReport::chkLine, "chkLine", "Line count:", ",jobs.joblines", "Lines"},
     {&frmReport::chkRate, "chkRate", "Job Rate:", ",accttype.acctrate", "Rate"},
-    {&frmReport::chkTotal, "chkTotal", "Job Total:", ",jobs.joblines * accttype.acctrate", "Job Total"},
+    // The job's amount (Amounts::jobAmountSql).
+    {&frmReport::chkTotal, "chkTotal", "Job Total:", nullptr, "Job Total"},
     {&frmReport::chkStart, "chkStart", "Start time:", ",jobs.jobstart", "Job Start"},
     {&frmReport::chkLength, "chkLength", "Job Length:", ",jobs.joblength", "Job Length"},
     {&frmReport::chkSubmitted, "chkSubmitted", "Submitted time:", ",jobs.jobuploaded", "Submitted"},
@@ -310,8 +312,8 @@ bool frmReport::BuildReport(Request* r) {
     const QString name = list->currentText();
 
     if (summary) {
-        r->sQry = QStringLiteral("SELECT count(jobs.jobreference),") +
-                  QStringLiteral("sum(jobs.joblines * accttype.acctrate) ") +
+        r->sQry = QStringLiteral("SELECT count(jobs.jobreference),") + QStringLiteral("sum(") +
+                  Amounts::jobAmountSql() + QStringLiteral(") ") +
                   QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
         r->sQry += GetPeriod(&r->params) + selection;
         r->sHeader = QStringLiteral("Job Count,Total Jobs");
@@ -322,7 +324,7 @@ bool frmReport::BuildReport(Request* r) {
         for (const DetailField& f : kDetailFields) {
             if (!(this->*f.box)->isChecked())
                 continue;
-            r->sQry += QLatin1String(f.piece);
+            r->sQry += f.piece ? QString::fromLatin1(f.piece) : QLatin1Char(',') + Amounts::jobAmountSql();
             QString header = QString::fromLatin1(f.header);
             if (f.box == &frmReport::chkTotal && r->sHeader.isEmpty())
                 header = QStringLiteral("Total");

@@ -1,5 +1,6 @@
 #include "workspace/frmJobs.h"
 
+#include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/Periods.h"
 #include "core/ReferenceData.h"
@@ -56,9 +57,8 @@ const QVector<GridModel::Column>& typeColumns() {
 QString frmJobs::jobListQuery() {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobs.jobacctid,jobs.jobtypeid,") +
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
-           QStringLiteral(
-               "jobs.jobuploaded,jobs.joblines,jobs.joblines * accttype.acctrate from jobs,accttype") +
-           QStringLiteral(" where jobs.jobtypeid=accttype.id");
+           QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
+           QStringLiteral(" from jobs,accttype") + QStringLiteral(" where jobs.jobtypeid=accttype.id");
 }
 
 QString frmJobs::GridInstr(QString& mode) {
