@@ -1,7 +1,11 @@
+#include "about/AppIcon.h"
+#include "core/AppFolder.h"
 #include "core/mdiMain.h"
 #include "core/modMain.h"
 #include "office/Office.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 
@@ -9,12 +13,31 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.quillwright.Quillwright"));
+    QApplication::setWindowIcon(AppIcon::icon());
+
+    // One program per application folder: a second start brings the first to the front.
+    platform::SingleInstance instance(modMain::AppPath());
+    if (!instance.claim())
+        return 0;
+    QString error;
+    if (!AppFolder::ensure(&error)) {
+        platform::MessageBox::show(error);
+        return 1;
+    }
 
     // A workbook handed to the user opens in the desktop's own spreadsheet program.
     office::setShowHandler([](const QString& file) { return platform::Shell::openFile(file); });
 
     modMain::BuildConnectionStrings();
     mdiMain main;
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &main, [&main] {
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+        main.show();
+        main.raise();
+        main.activateWindow();
+    });
     main.show();
     const int rc = app.exec();
     office::shutdown();

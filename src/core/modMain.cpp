@@ -1,9 +1,8 @@
 #include "core/modMain.h"
 
+#include "core/AppFolder.h"
 #include "core/Settings.h"
 #include "platform/MessageBox.h"
-
-#include <QCoreApplication>
 
 namespace modMain {
 
@@ -17,7 +16,7 @@ QString gAppPath;
 }
 
 QString AppPath() {
-    return gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath;
+    return gAppPath.isEmpty() ? AppFolder::path() : gAppPath;
 }
 void setAppPath(const QString& path) {
     gAppPath = path;

@@ -13,7 +13,7 @@ extern QString sBUConn;
 extern bool bJobRunning;
 extern QString sTempMode;
 
-// The folder of the executable; tests point it at a fresh application folder of their own.
+// The application folder (AppFolder::path()); tests point it at a fresh one of their own.
 QString AppPath();
 void setAppPath(const QString& path);
 
