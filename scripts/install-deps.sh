@@ -13,6 +13,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth xdg-utils poppler-utils
   fonts-dejavu-core fonts-liberation2
+  librsvg2-bin desktop-file-utils appstream lintian file fakeroot
 )
 
 # The office suite: the ordinary packages on a desktop, the ones without a user interface elsewhere.

@@ -1,7 +1,11 @@
+#include "about/AppIcon.h"
 #include "app/mdiMain.h"
+#include "core/AppFolder.h"
 #include "core/modMain.h"
 #include "platform/ErrorReport.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/SingleInstance.h"
 #include "platform/office/Office.h"
 
 #include <QApplication>
@@ -10,6 +14,19 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.quillwright.Quillwright"));
+    QApplication::setWindowIcon(AppIcon::icon());
+
+    // One program per application folder: a second start brings the first to the front.
+    platform::SingleInstance instance(modMain::AppPath());
+    if (!instance.claim())
+        return 0;
+    QString error;
+    if (!AppFolder::ensure(&error)) {
+        platform::MessageBox::show(error);
+        return 1;
+    }
 
     // A workbook handed to the user opens in the desktop's own spreadsheet program.
     office::setShowHandler([](const QString& file) { return platform::Shell::openFile(file); });
@@ -18,6 +35,12 @@ int main(int argc, char* argv[]) {
     modMain::setErrorReporter(platform::ErrorReport);
     modMain::BuildConnectionStrings();
     mdiMain main;
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &main, [&main] {
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+        main.show();
+        main.raise();
+        main.activateWindow();
+    });
     main.show();
     const int rc = app.exec();
     office::shutdown();
