@@ -280,20 +280,20 @@ private:
         const QString source = displayPath(from);
         const QString target = displayPath(to);
         DbError dbErr;
+        int systemError = 0;
         QString problem;
-        if (DbBackup::copy(source, target, db.password, &dbErr)) {
+        if (DbBackup::copy(source, target, db.password, &dbErr, &systemError)) {
             if (DbBackup::intact(target, db.password, &problem))
                 return true;
-        } else if (dbErr.number == 11 || dbErr.number == 26) { // SQLITE_CORRUPT, SQLITE_NOTADB
-            // The engine cannot read the source: it is still kept, byte for byte, for whatever can
-            // be saved from it.
-            problem = dbErr.description;
+        } else if (systemError != 0) {
+            return fail(systemError, to, false);
+        } else if (!DbBackup::intact(source, db.password, &problem)) {
+            // The engine cannot read all of the source: it is still kept, byte for byte, for
+            // whatever can be saved from it.
             std::error_code ec;
             if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
                 return fail(ec.value(), to, false);
         } else {
-            if (dbErr.number == 13) // SQLITE_FULL
-                return fail(ENOSPC, to, false);
             *m_err = DbError{dbErr.number, dbErr.description + QStringLiteral(": ") + target};
             return false;
         }
@@ -345,7 +345,7 @@ private:
         }
     }
 
-    const QList<Database>& m_databases;
+    const QList<Database> m_databases;
     DbError* m_err;
 };
 

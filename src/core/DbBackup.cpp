@@ -13,7 +13,10 @@ DbError engineError(sqlite3* db, int rc) {
 
 } // namespace
 
-bool copy(const QString& source, const QString& target, const QString& password, DbError* err) {
+bool copy(const QString& source, const QString& target, const QString& password, DbError* err,
+          int* systemError) {
+    if (systemError)
+        *systemError = 0;
     Connection from;
     if (!from.Open(Connection::makeConnectionString(source, password), err))
         return false;
@@ -36,6 +39,9 @@ bool copy(const QString& source, const QString& target, const QString& password,
         ok = rc == SQLITE_DONE && finished == SQLITE_OK;
         if (!ok && err)
             *err = engineError(to.handle(), rc == SQLITE_DONE ? finished : rc);
+        // A full medium or a file size limit shows only as an I/O error of the engine.
+        if (!ok && systemError && (rc & 0xff) == SQLITE_IOERR)
+            *systemError = sqlite3_system_errno(to.handle());
     } else if (err) {
         *err = engineError(to.handle(), sqlite3_errcode(to.handle()));
     }
