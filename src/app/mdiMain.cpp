@@ -4,6 +4,7 @@
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmRestore.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
@@ -21,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 mdiMain::mdiMain(QWidget* parent)
     : QMainWindow(parent) {
@@ -51,6 +53,8 @@ mdiMain::mdiMain(QWidget* parent)
     mnuFile = menu(bar, QStringLiteral("File"), "mnuFile");
     mnuFileBackup =
         addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
+    mnuFileRestore =
+        addEntry(mnuFile, QStringLiteral("Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
     mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
@@ -89,6 +93,13 @@ mdiMain::mdiMain(QWidget* parent)
     mnuHelpShow =
         addEntry(mnuHelp, QStringLiteral("Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click, Qt::Key_F1);
     mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
+
+    // A user who leaves the application open for weeks still gets the backups that fall due.
+    m_backupTimer = new QTimer(this);
+    m_backupTimer->setObjectName(QStringLiteral("tmrBackup"));
+    m_backupTimer->setInterval(60 * 60 * 1000);
+    connect(m_backupTimer, &QTimer::timeout, this, &mdiMain::backupCheck_Timer);
+    m_backupTimer->start();
 }
 
 mdiMain::~mdiMain() = default;
@@ -108,6 +119,10 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::jobClosed, this, [this] {
+        if (m_backupWaiting)
+            backupCheck_Timer();
+    });
     connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     w->Form_Load();
@@ -174,6 +189,21 @@ void mdiMain::closeEvent(QCloseEvent* event) {
 void mdiMain::mnuFileBackup_Click() {
     frmBackup dlg(this);
     platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuFileRestore_Click() {
+    frmRestore dlg(this, isJobLoaded());
+    connect(&dlg, &frmRestore::restored, this, [this] {
+        if (m_jobs)
+            m_jobs->ShowList(QStringLiteral("job"), QDate());
+    });
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::backupCheck_Timer() {
+    m_backupWaiting = m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock == Job::ClockState::Run;
+    if (!m_backupWaiting)
+        modMain::RunDueBackup(false);
 }
 
 void mdiMain::mnuDataJobsAdd_Click() {

@@ -333,18 +333,33 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
         setError(err, {SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(file)});
         return false;
     }
+    return openKeyed(file, file, password, SQLITE_OPEN_READWRITE, err);
+}
+
+bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
+                                 DbError* err) {
+    Close();
+    if (QFileInfo::exists(file)) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("The file '%1' already exists").arg(file)});
+        return false;
+    }
+    return openKeyed(file, keyedLike, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, err);
+}
+
+bool Connection::openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+                           DbError* err) {
     const QByteArray path = file.toUtf8();
     const QByteArray key = password.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(m_db, 2000);
-        const QByteArray raw = rawKeyFor(file, key);
+        const QByteArray raw = rawKeyFor(saltFile, key);
         if (raw.isEmpty() || !applyKey(m_db, raw)) {
             // A file made with other key settings: let the engine derive the key itself. The key can
             // only be set once per connection, so start again on a new one.
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+            rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
             if (rc == SQLITE_OK) {
                 sqlite3_busy_timeout(m_db, 2000);
                 rc = sqlite3_key(m_db, key.constData(), key.size());

@@ -54,6 +54,11 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool Open(const QString& connectionString, DbError* err);
+    // Makes the new, empty database file `file`, keyed with the password exactly as the existing
+    // database `keyedLike` is (the same salt, so one derived key serves both): the target of a copy
+    // through the engine's online backup. Fails when `file` exists.
+    bool CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
+                         DbError* err);
     void Close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -66,6 +71,9 @@ public:
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
 
 private:
+    bool openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+                   DbError* err);
+
     sqlite3* m_db = nullptr;
 };
 

@@ -345,7 +345,7 @@ void tst_about::helpFileCoversTheApplication() {
             entries << a->objectName();
     QVERIFY(!entries.isEmpty());
     const QStringList windows{"frmJobs",    "frmAddJob",   "frmEditJob", "frmUpload", "frmAddAcct",
-                              "frmAddType", "frmCallTemp", "frmReport",  "frmBackup", "frmAbout"};
+                              "frmAddType", "frmCallTemp", "frmReport",  "frmBackup", "frmRestore", "frmAbout"};
     for (const QString& name : entries + windows) {
         QVERIFY2(ids.contains(name), qPrintable(QStringLiteral("no section for ") + name));
         QVERIFY2(links.contains(name), qPrintable(QStringLiteral("the contents do not lead to ") + name));
