@@ -87,6 +87,7 @@ private slots:
     void saveCopyReplacesAndLeavesNoPartialFile();
     void showHandsTheDocumentOver_data();
     void showHandsTheDocumentOver();
+    void brokenPipeLeavesTheProcessAlone();
     void survivesKilledOffice_data();
     void survivesKilledOffice();
     void failuresAreReported_data();
@@ -384,6 +385,10 @@ void OfficeTest::saveCopyReplacesAndLeavesNoPartialFile() {
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("an earlier report of the same day");
     junk.close();
+    // What an office killed during an earlier save leaves beside its target.
+    QFile stray(dir.filePath("lu4021x8k2.tmp"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
 
     Workbook wb;
     QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
@@ -451,6 +456,24 @@ void OfficeTest::showHandsTheDocumentOver() {
     QVERIFY_OK(again.open(own));
     QCOMPARE(again.show().number, long(office::ShowFailed));
     office::setShowHandler([this](const QString& file) { return recordShown(file); });
+}
+
+void OfficeTest::brokenPipeLeavesTheProcessAlone() {
+    QVERIFY_OK(office::start());
+    struct sigaction now {};
+    QCOMPARE(::sigaction(SIGPIPE, nullptr, &now), 0);
+    QVERIFY2(now.sa_handler == SIG_IGN, "SIGPIPE is ignored once an office runs");
+    // Stray temporary files of an office go, only the office's pattern, only in that folder.
+    QTemporaryDir dir;
+    for (const char* name : {"lu1a2b3c.tmp", "lu.tmp", "lunch.txt", "report.tmp", "sub/lu9z.tmp"}) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path()));
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    office::removeStrayTempFiles(dir.path());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"lunch.txt", "report.tmp"}));
+    QVERIFY(QFileInfo::exists(dir.filePath("sub/lu9z.tmp")));
 }
 
 void OfficeTest::survivesKilledOffice_data() {

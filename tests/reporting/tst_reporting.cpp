@@ -24,10 +24,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
+#include <thread>
 
 using platform::MessageBox;
 
@@ -175,6 +177,7 @@ private slots:
     void printingReachesThePrinter_data();
     void printingReachesThePrinter();
     void secondReportAfterTheOfficeWasKilled();
+    void officeKilledDuringReports();
 
 private:
     QString m_templateCopy; // the shipped Report.xls
@@ -1153,3 +1156,56 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
 
 QTEST_MAIN(tst_reporting)
 #include "tst_reporting.moc"
+
+// The office killed at many points of a report: this process lives on, the report is either right
+// or reported as the procedure's error, nothing half-written stays in reports/, and the next
+// report is right.
+void tst_reporting::officeKilledDuringReports() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("K-1"), 4);
+    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString name = QFileInfo(file).fileName();
+    const QRegularExpression reported(
+        QStringLiteral("^Error \\d+ \\(.+\\) in procedure FillReport of Form frmReport$"));
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    auto expectRightReport = [&] {
+        QCOMPARE(reportFiles(), QStringList{name});
+        Sheet s(file);
+        QCOMPARE(s.error, QString());
+        QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Summary Report"));
+        QCOMPARE(s.at(4, 2).value, 1.0);
+    };
+    int failed = 0;
+    for (int run = 0; run < 32; ++run) {
+        QFile::remove(file);
+        QVERIFY(!office::start());
+        const qint64 pid = office::processId();
+        // The kill lands at a different point of the report each run: starting, writing, saving.
+        const int delayMs = (run * 53) % 800;
+        std::thread killer([pid, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        createReport(dlg);
+        killer.join();
+        const QStringList boxes = TestApp::shownTexts();
+        QVERIFY2(!boxes.isEmpty() && boxes.first() == QStringLiteral("Save"), qPrintable(boxes.join('|')));
+        if (boxes.size() == 1) {
+            expectRightReport();
+        } else {
+            ++failed;
+            QCOMPARE(boxes.size(), 2);
+            QVERIFY2(reported.match(boxes.at(1)).hasMatch(), qPrintable(boxes.at(1)));
+            const QStringList left = reportFiles();
+            QVERIFY2(left.isEmpty() || left == QStringList{name}, qPrintable(left.join('|')));
+            QFile::remove(file);
+            createReport(dlg);
+            expectOnlyBoxes({QStringLiteral("Save")});
+            expectRightReport();
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%d of 32 killed reports were reported as failed, the others recovered", failed);
+}

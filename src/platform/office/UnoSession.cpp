@@ -58,6 +58,20 @@ Reference<XComponentContext> localContext() {
     return *ctx;
 }
 
+// The bridge writes to the office's pipe from a thread of its own. When the office dies, that write
+// raises SIGPIPE, whose default action ends the whole process; ignored, the write fails with EPIPE
+// and the bridge reports itself disposed, which the calls turn into an Error and a restart. Set
+// for the process (a signal's disposition is not per thread) before the first office starts.
+void ignoreBrokenPipes() {
+    static const bool done = [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        return ::sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    }();
+    (void)done;
+}
+
 ShowHandler& showHandlerSlot() {
     static ShowHandler handler;
     return handler;
@@ -188,6 +202,7 @@ Error Session::startAndConnect() {
     env.remove("URE_BOOTSTRAP"); // ours, for the local context only
     env.insert("SAL_ENABLE_FILE_LOCKING", "1");
 
+    ignoreBrokenPipes();
     QDeadlineTimer deadline(kConnectTimeoutMs);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString pipe = QStringLiteral("qw_office_%1_%2_%3")
@@ -207,7 +222,8 @@ Error Session::startAndConnect() {
         m_process->setProcessEnvironment(env);
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
-        // Should we die without shutdown(), the office goes with us.
+        // Should we die without shutdown(), the office goes with us. (SIGPIPE stays ignored across
+        // exec; the office ignores it itself anyway.)
         m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process->start();
         if (!m_process->waitForStarted(10000)) {
@@ -349,6 +365,13 @@ bool isRunning() {
 
 qint64 processId() {
     return uno::Session::get().processId();
+}
+
+void removeStrayTempFiles(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("lu*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }
 
 void setOfficeProgram(const QString& path) {
