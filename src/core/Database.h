@@ -65,8 +65,17 @@ public:
     static QString makeConnectionString(const QString& file, const QString& password);
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
 
+    // A lock of another program is waited for up to 4 seconds, with the wait cursor meanwhile;
+    // each operation ends the wait cursor it started.
+    void endLockWait();
+
 private:
+    static int lockWait(void* connection, int attempt);
+
     sqlite3* m_db = nullptr;
+    qint64 m_lockWaitStart = 0;
+    bool m_waitCursor = false;
+    bool m_rules = false; // the rules of installRules are in force on this connection
 };
 
 // A static snapshot of a SELECT's rows. Values come back as QVariant: Null stays Null, dates as QDate,
