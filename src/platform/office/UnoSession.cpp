@@ -281,23 +281,44 @@ Error Session::startAndConnect() {
 }
 
 void Session::configure() {
-    // Lock files would tell the user's own office that a file we merely read is "in use".
+    // Settings of our private profile. Each is set on its own: one the office lacks must not keep
+    // the others from taking effect.
+    struct Setting {
+        const char* node;
+        const char* name;
+        Any value;
+    };
+    const Setting settings[] = {
+        // Lock files would tell the user's own office that a file we merely read is "in use".
+        {"/org.openoffice.Office.Common/Misc", "UseLocking", Any(false)},
+        // A template is never to reach outside: linked pictures and objects of a document loaded
+        // without a trusted referer (ours never have one) are not fetched...
+        {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", Any(true)},
+        // ...and links of a text document are never updated (2: never).
+        {"/org.openoffice.Office.Writer/Content/Update", "Link", Any(sal_Int32(2))},
+    };
+    Reference<css::lang::XMultiServiceFactory> provider;
     try {
-        Reference<css::lang::XMultiServiceFactory> provider =
-            css::configuration::theDefaultProvider::get(m_context);
-        css::beans::NamedValue path;
-        path.Name = "nodepath";
-        path.Value <<= OUString("/org.openoffice.Office.Common/Misc");
-        Sequence<Any> args(1);
-        args.getArray()[0] <<= path;
-        Reference<css::container::XNameReplace> node(
-            provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
-                                                  args),
-            UNO_QUERY_THROW);
-        node->replaceByName("UseLocking", Any(false));
-        Reference<css::util::XChangesBatch>(node, UNO_QUERY_THROW)->commitChanges();
+        provider = css::configuration::theDefaultProvider::get(m_context);
     } catch (const Exception&) {
-        // Not essential: without it the office still works, it only leaves lock files meanwhile.
+        return;
+    }
+    for (const Setting& setting : settings) {
+        try {
+            css::beans::NamedValue path;
+            path.Name = "nodepath";
+            path.Value <<= OUString::createFromAscii(setting.node);
+            Sequence<Any> args(1);
+            args.getArray()[0] <<= path;
+            Reference<css::container::XNameReplace> node(
+                provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
+                                                      args),
+                UNO_QUERY_THROW);
+            node->replaceByName(OUString::createFromAscii(setting.name), setting.value);
+            Reference<css::util::XChangesBatch>(node, UNO_QUERY_THROW)->commitChanges();
+        } catch (const Exception&) {
+            // The documents' own loading options still keep macros off and links unrefreshed.
+        }
     }
 }
 
