@@ -172,6 +172,8 @@ private slots:
     void openToEditShowsANewWorkbook();
     void sameDayReplacesEarlierYearIsKept();
     void titleWithForbiddenCharactersStaysInReports();
+    void titlesSharingAFileNameKeepBothReports();
+    void titleTooLongForAFileNameIsShortened();
     void failuresAreReportedAndLeaveNothing_data();
     void failuresAreReportedAndLeaveNothing();
     void printingReachesThePrinter_data();
@@ -736,6 +738,13 @@ void tst_reporting::fileNames_data() {
         << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
     QTest::newRow("dots and quotes stay") << QStringLiteral("Dr. O'Neil Detail") << QDate(2024, 1, 2)
                                           << QStringLiteral("Dr. O'Neil Detail_0102.xls");
+    // Longer than a file name may be: the title is shortened, the MMDD kept, with room for "_2023 (2)".
+    QTest::newRow("title too long") << QString(300, QLatin1Char('x')) << QDate(2024, 1, 2)
+                                    << QString(236, QLatin1Char('x')) + QStringLiteral("_0102.xls");
+    const QString face = QString::fromUcs4(U"\U0001F600"); // 4 bytes, two UTF-16 units
+    QTest::newRow("too long, cut between whole characters")
+        << QString(100, QChar(0x00e9)) + face.repeated(20) << QDate(2024, 1, 2)
+        << QString(100, QChar(0x00e9)) + face.repeated(9) + QStringLiteral("_0102.xls");
 }
 
 void tst_reporting::fileNames() {
@@ -1208,4 +1217,48 @@ void tst_reporting::officeKilledDuringReports() {
             return;
     }
     qInfo("%d of 32 killed reports were reported as failed, the others recovered", failed);
+}
+
+void tst_reporting::titlesSharingAFileNameKeepBothReports() {
+    const long slash = TestApp::addClient(QStringLiteral("A/B"));
+    const long underscore = TestApp::addClient(QStringLiteral("A_B"));
+    for (long c : {slash, underscore}) {
+        const long t =
+            TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+        TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("R"), c == slash ? 3 : 7);
+    }
+    frmReport dlg;
+    for (const char* client : {"A/B", "A_B", "A/B"}) {
+        pick(dlg.cmbClientSumm, QString::fromLatin1(client));
+        createReport(dlg);
+        expectOnlyBoxes({QStringLiteral("Save")});
+    }
+    // The third report, of "A/B" again, replaces its own file and not the other one.
+    QCOMPARE(reportFiles(), (QStringList{QStringLiteral("A_B Summary_0214 (2).xls"),
+                                         QStringLiteral("A_B Summary_0214.xls")}));
+    const QString reports = modMain::AppPath() + QStringLiteral("/reports/");
+    Sheet first(reports + QStringLiteral("A_B Summary_0214.xls"));
+    QCOMPARE(first.text(1, 1), QStringLiteral("A/B Summary Report"));
+    QCOMPARE(first.at(4, 3).value, 3.0);
+    Sheet second(reports + QStringLiteral("A_B Summary_0214 (2).xls"));
+    QCOMPARE(second.text(1, 1), QStringLiteral("A_B Summary Report"));
+    QCOMPARE(second.at(4, 3).value, 7.0);
+}
+
+void tst_reporting::titleTooLongForAFileNameIsShortened() {
+    const QString name(255, QChar(0x00e9)); // 510 bytes in a file name
+    const long c = TestApp::addClient(name);
+    const long t =
+        TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+    TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("R"), 3);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, name);
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    const QStringList files = reportFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().endsWith(QStringLiteral("_0214.xls")), qPrintable(files.first()));
+    QVERIFY(files.first().startsWith(QString(100, QChar(0x00e9))));
+    Sheet s(modMain::AppPath() + QStringLiteral("/reports/") + files.first());
+    QCOMPARE(s.text(1, 1), name + QStringLiteral(" Summary Report"));
 }
