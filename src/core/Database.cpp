@@ -50,11 +50,14 @@ DbError sqliteError(sqlite3* db, int rc) {
     return e;
 }
 
-// Typed text never holds control characters; a NUL would cut it short in the engine's functions.
+// Typed text holds no control characters but the tab and line breaks (a description may have
+// several lines); a NUL would cut it short in the engine's own functions.
 bool hasControlCharacter(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f)
             return true;
+    }
     return false;
 }
 
@@ -126,8 +129,7 @@ bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError*
                 const QString text = v.toString();
                 if (hasControlCharacter(text)) {
                     setError(err, {kInvalidArgument,
-                                   QStringLiteral("A text cannot hold control characters (such as a NUL, a "
-                                                  "tab or a line break).")});
+                                   QStringLiteral("A text cannot hold control characters such as a NUL.")});
                     return false;
                 }
                 const QByteArray s = text.toUtf8();

@@ -297,13 +297,15 @@ void tst_core::refusalsSayWhatToChange_data() {
     QTest::newRow("255 characters fit") << QStringLiteral("insert into jobacct (acctname) values (?)")
                                         << QVariantList{QString(255, QLatin1Char('x'))} << QString();
 
-    const QString control =
-        QStringLiteral("A text cannot hold control characters (such as a NUL, a tab or a line break).");
+    const QString control = QStringLiteral("A text cannot hold control characters such as a NUL.");
     const QString name = QStringLiteral("insert into jobacct (acctname) values (?)");
     QTest::newRow("NUL in a name") << name
                                    << QVariantList{QStringLiteral("Ac") + QChar(0) + QStringLiteral("me")}
                                    << control;
-    QTest::newRow("line break in a name") << name << QVariantList{QStringLiteral("Ac\nme")} << control;
+    QTest::newRow("bell in a name") << name << QVariantList{QStringLiteral("Ac\ame")} << control;
+    QTest::newRow("tab and line breaks in a description")
+        << QStringLiteral("insert into template (tempdesc) values (?)")
+        << QVariantList{QStringLiteral("one\ttwo\r\nthree")} << QString();
     QTest::newRow("escape in a name") << name << QVariantList{QStringLiteral("Ac\x1bme")} << control;
     QTest::newRow("DEL in a name") << name << QVariantList{QStringLiteral("Ac\x7fme")} << control;
 
