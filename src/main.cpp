@@ -2,6 +2,7 @@
 #include "app/mdiMain.h"
 #include "core/AppFolder.h"
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -28,11 +29,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // Lock files an office that ended without cleaning up left beside the documents.
+    office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/reports"));
+    office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/templates"));
+
     // A workbook handed to the user opens in the desktop's own spreadsheet program.
     office::setShowHandler([](const QString& file) { return platform::Shell::openFile(file); });
 
     // The data layer's error reports are shown to the user.
     modMain::setErrorReporter(platform::ErrorReport);
+    Connection::setWaitNotifier(platform::BusyCursor::show);
     modMain::BuildConnectionStrings();
     mdiMain main;
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &main, [&main] {

@@ -85,11 +85,13 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// The office suite's lock files of documents open right now: worthless in a backup and harmful in a
-// restore, where they would claim a document is in use.
+// The office suite's lock files of documents open right now, and the hidden partial file of a report
+// being written: worthless in a backup and harmful in a restore, where they would claim a document is
+// in use or leave a half-written file.
 bool isOfficeLock(const std::string& name) {
     return (startsWith(name, "lu") && endsWith(name, ".tmp")) ||
-           (startsWith(name, ".~lock.") && endsWith(name, "#"));
+           (startsWith(name, ".~lock.") && endsWith(name, "#")) ||
+           (startsWith(name, ".qw-") && endsWith(name, ".part"));
 }
 
 // Removes a folder's hidden leftovers of an interrupted run.

@@ -1030,8 +1030,9 @@ void tst_backup::namesAndLinksKeptAsTheyAre() {
     QVERIFY(
         QFile::link(QStringLiteral("Letters/letter.doc"), app() + QStringLiteral("/templates/latest.doc")));
     QVERIFY(QFile::link(QStringLiteral("gone.doc"), app() + QStringLiteral("/templates/dangling.doc")));
-    for (const char* lock : {"/templates/Letters/.~lock.letter.doc#", "/templates/lu12345abc.tmp",
-                             "/reports/.~lock.Summary_0214.xls#", "/data/dB.mdb-journal"})
+    for (const char* lock :
+         {"/templates/Letters/.~lock.letter.doc#", "/templates/lu12345abc.tmp",
+          "/reports/.~lock.Summary_0214.xls#", "/reports/.qw-0123456789abcdef.part", "/data/dB.mdb-journal"})
         QVERIFY(writeFile(app() + QLatin1String(lock), "lock"));
     QVERIFY(writeFile(app() + QStringLiteral("/templates/lunch.doc"), "kept"));
     const QString to = dest();
@@ -1050,8 +1051,9 @@ void tst_backup::namesAndLinksKeptAsTheyAre() {
     QCOMPARE(QFile::symLinkTarget(snap + QStringLiteral("/templates/latest.doc")),
              snap + QStringLiteral("/templates/Letters/letter.doc"));
     QVERIFY(QFileInfo(snap + QStringLiteral("/templates/dangling.doc")).isSymLink());
-    for (const char* lock : {"/templates/Letters/.~lock.letter.doc#", "/templates/lu12345abc.tmp",
-                             "/reports/.~lock.Summary_0214.xls#", "/data/dB.mdb-journal"})
+    for (const char* lock :
+         {"/templates/Letters/.~lock.letter.doc#", "/templates/lu12345abc.tmp",
+          "/reports/.~lock.Summary_0214.xls#", "/reports/.qw-0123456789abcdef.part", "/data/dB.mdb-journal"})
         QVERIFY2(!QFileInfo(snap + QLatin1String(lock)).exists() &&
                      !QFileInfo(snap + QLatin1String(lock)).isSymLink(),
                  lock);
