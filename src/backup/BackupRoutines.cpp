@@ -68,23 +68,12 @@ Snapshots::Database settingsDatabase() {
     return appDatabases().value(1);
 }
 
-bool ensureSettingsColumns(Connection& cn, DbError* err) {
-    Recordset rs;
-    if (!rs.Open(cn, QStringLiteral("pragma table_info(bu)"), {}, err))
-        return false;
-    for (; !rs.Eof(); rs.MoveNext())
-        if (rs.Fields(1).toString() == QLatin1String("bukeep"))
-            return true;
-    return cn.Execute(QStringLiteral("alter table bu add column bukeep INTEGER NOT NULL DEFAULT 10"), {},
-                      err);
-}
-
 } // namespace
 
 bool ReadBackupSettings(BackupSettings* settings, DbError* err) {
     Connection cn;
     Recordset rs;
-    if (!cn.Open(sBUConn, err) || !ensureSettingsColumns(cn, err) ||
+    if (!cn.Open(sBUConn, err) ||
         !rs.Open(cn, QStringLiteral("select dobackup,freq,lastbu,path,bukeep from bu where id=1"), {}, err))
         return false;
     *settings = BackupSettings();

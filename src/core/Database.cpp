@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/Currency.h"
+#include "core/Schema.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -485,7 +486,13 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
         setError(err, {SQLITE_NOTADB, notOurs(file)});
         return false;
     }
-    return openKeyed(file, file, password, SQLITE_OPEN_READWRITE, err);
+    if (!openKeyed(file, file, password, SQLITE_OPEN_READWRITE, err))
+        return false;
+    if (!Schema::addMissingColumns(*this, file, err)) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,

@@ -21,7 +21,11 @@ struct Job {
     QString type;
     QString unit;
     long charLine = 0;
+    // The type's billing increment in minutes, for Hourly jobs.
+    int increment = 1;
     std::optional<qint64> characters;
+    // The quantity billed at the rate: lines for a Line job, 1 for a Report, the typed quantity of a Misc
+    // job. An Hourly job bills its billed minutes instead.
     std::optional<qint64> lines;
     std::optional<Currency> rate;
     // Invalid while the job has no start.
@@ -44,9 +48,16 @@ struct Job {
 
     bool byLine() const { return unit == QLatin1String("Line"); }
     bool byReport() const { return unit == QLatin1String("Report"); }
+    bool byHour() const { return unit == QLatin1String("Hourly"); }
+    bool byQuantity() const { return unit == QLatin1String("Misc"); }
 
-    // The job's amount from its figures: lines times the rate for a Line job, the rate for a Report;
-    // none without a rate or, for a Line job, without lines.
+    // The length in seconds: the clock's count when it was used for this job, else the stored length.
+    qint64 lengthSeconds() const;
+    // What an Hourly job bills: its length rounded up to the type's increment.
+    long billedMinutes() const;
+
+    // The job's amount from its figures: the quantity (lines, 1, the typed quantity) times the rate, or
+    // for an Hourly job the billed minutes at the hourly rate; none without a rate or a quantity.
     std::optional<Currency> total() const;
     // The clock's count as the stored length: "m:s", or "h:m:s" from the first hour.
     QString clockLength() const;

@@ -60,12 +60,8 @@ bool readAmount(const QString& text, Currency* out) {
 }
 
 bool readCharacters(const QString& text, long* out) {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,10})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    const qint64 n = m.captured(1).toLongLong();
-    if (n > std::numeric_limits<qint32>::max())
+    qint64 n = 0;
+    if (!TextRules::parseWhole(text, &n) || n > std::numeric_limits<qint32>::max())
         return false;
     *out = long(n);
     return true;
@@ -77,6 +73,10 @@ long linesFor(long characters, long charLine) {
     if (2 * r > charLine || (2 * r == charLine && q % 2 == 1))
         return q + 1;
     return q;
+}
+
+QString billedHoursText(long minutes) {
+    return QLocale().toString(minutes / 60.0, 'f', 2) + QStringLiteral(" h");
 }
 
 } // namespace JobFigures

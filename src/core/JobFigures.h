@@ -14,10 +14,14 @@ QString rateText(const Currency& rate);
 // text holds no amount.
 bool readAmount(const QString& text, Currency* out);
 
-// A typed character count: a whole number from 0 up, digits only (blanks around it allowed).
+// A typed character count or quantity: a whole number from 0 up to 2,147,483,647, with or without the
+// locale's thousands separators (blanks around it allowed).
 bool readCharacters(const QString& text, long* out);
 // Billable lines: characters divided by characters per line, a remainder of exactly one half going to
 // the even neighbour (130 / 52 = 2, 182 / 52 = 4). charLine must be above 0.
 long linesFor(long characters, long charLine);
+
+// Billed minutes as hours for the job frame: "1.10 h".
+QString billedHoursText(long minutes);
 
 } // namespace JobFigures

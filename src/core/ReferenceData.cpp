@@ -37,7 +37,7 @@ bool type(qlonglong id, Type* out, bool* found, DbError* err) {
     Recordset rs;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select jobacct.acctname,accttype.accttype,accttype.acctunit") +
-                     QStringLiteral(",accttype.acctrate,accttype.acctcharline ") +
+                     QStringLiteral(",accttype.acctrate,accttype.acctcharline,accttype.acctincrement ") +
                      QStringLiteral("from accttype,jobacct") +
                      QStringLiteral(" where jobacct.id=accttype.acctid and ") +
                      QStringLiteral("accttype.id=?"),
@@ -54,6 +54,7 @@ bool type(qlonglong id, Type* out, bool* found, DbError* err) {
     out->rate = rate.userType() == qMetaTypeId<Currency>() ? std::optional<Currency>(rate.value<Currency>())
                                                            : std::nullopt;
     out->charLine = rs.Fields(4).toLongLong();
+    out->increment = rs.Fields(5).toInt();
     return true;
 }
 

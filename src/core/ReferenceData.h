@@ -33,6 +33,7 @@ struct Type {
     QString unit;
     std::optional<Currency> rate;
     long charLine = 0;
+    int increment = 1;
 };
 // False with err set when the read failed; true with found false when there is no such type.
 bool type(qlonglong id, Type* out, bool* found, DbError* err);

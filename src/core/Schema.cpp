@@ -1,7 +1,11 @@
 #include "core/Schema.h"
 
+#include "core/Database.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -19,7 +23,8 @@ CREATE TABLE accttype (
   accttype TEXT COLLATE NOCASE CHECK (length(accttype) <= 255),
   acctrate CURRENCY,
   acctunit TEXT COLLATE NOCASE CHECK (length(acctunit) <= 255),
-  acctcharline INTEGER
+  acctcharline INTEGER,
+  acctincrement INTEGER NOT NULL DEFAULT 1
 );
 CREATE TABLE jobs (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -31,7 +36,8 @@ CREATE TABLE jobs (
   jobchar INTEGER DEFAULT 0,
   joblines INTEGER DEFAULT 0,
   joblength TEXT COLLATE NOCASE CHECK (length(joblength) <= 255),
-  jobuploaded TEXT COLLATE NOCASE DEFAULT '.' CHECK (length(jobuploaded) <= 255)
+  jobuploaded TEXT COLLATE NOCASE DEFAULT '.' CHECK (length(jobuploaded) <= 255),
+  jobminutes INTEGER
 );
 CREATE INDEX jobs_jobdate ON jobs (jobdate);
 CREATE INDEX jobs_jobreference ON jobs (jobreference);
@@ -51,7 +57,8 @@ CREATE TABLE bu (
   dobackup YESNO NOT NULL DEFAULT 0,
   freq INTEGER,
   lastbu DATE,
-  path TEXT COLLATE NOCASE CHECK (length(path) <= 255)
+  path TEXT COLLATE NOCASE CHECK (length(path) <= 255),
+  bukeep INTEGER NOT NULL DEFAULT 10
 );
 INSERT INTO bu (id, dobackup, freq, lastbu, path) VALUES (1, 0, 7, NULL, 'Not set');
 )SQL";
@@ -83,7 +90,51 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
 
 } // namespace
 
+// Columns added since the first version, with the definitions that give older rows their meaning:
+// a type bills by the minute unless told otherwise, a job without billed minutes bills by its lines.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+const AddedColumn kAddedColumns[] = {
+    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
+    {"jobs", "jobminutes", "INTEGER"},
+    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
+};
+
 namespace Schema {
+
+bool addMissingColumns(Connection& cn, const QString& file, DbError* err) {
+    static QMutex mutex;
+    static QSet<QString> done;
+    const QString key = QFileInfo(file).absoluteFilePath();
+    {
+        const QMutexLocker lock(&mutex);
+        if (done.contains(key))
+            return true;
+    }
+    for (const AddedColumn& c : kAddedColumns) {
+        Recordset rs;
+        if (!rs.Open(cn, QStringLiteral("pragma table_info(%1)").arg(QLatin1String(c.table)), {}, err))
+            return false;
+        // A table the file does not have (the settings file has no jobs) needs nothing.
+        bool table = false, present = false;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            table = true;
+            present = present || rs.Fields(1).toString() == QLatin1String(c.column);
+        }
+        if (table && !present &&
+            !cn.Execute(
+                QStringLiteral("alter table %1 add column %2 %3")
+                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
+                {}, err))
+            return false;
+    }
+    const QMutexLocker lock(&mutex);
+    done.insert(key);
+    return true;
+}
 
 bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QString& buPassword,
                       QStringList* messages, QString* error) {

@@ -108,4 +108,112 @@ QString currencyText(const Currency& c) {
     return QLocale().toCurrencyString(double(c.units < 0 ? -r : r) / Currency::Scale);
 }
 
+namespace {
+
+// A number written with the given decimal sign and thousands separator, as plain digits with a "."
+// before the decimals; empty when the text is not such a number. Groups must have three digits, so
+// that "0.12" is never read as 12 where "." separates thousands.
+QString plainNumber(const QString& text, const QString& decimal, const QString& group, bool decimalsAllowed) {
+    QString whole = text;
+    QString frac;
+    const int at = text.lastIndexOf(decimal);
+    if (at >= 0) {
+        if (!decimalsAllowed)
+            return QString();
+        whole = text.left(at);
+        frac = text.mid(at + decimal.size());
+    }
+    auto digits = [](const QString& s) {
+        for (const QChar c : s)
+            if (!c.isDigit() || c.digitValue() < 0)
+                return false;
+        return true;
+    };
+    if (!digits(frac) || (whole.isEmpty() && frac.isEmpty()))
+        return QString();
+    if (!group.isEmpty() && whole.contains(group)) {
+        const QStringList parts = whole.split(group);
+        if (parts.first().isEmpty() || parts.first().size() > 3)
+            return QString();
+        for (int i = 1; i < parts.size(); ++i)
+            if (parts.at(i).size() != 3)
+                return QString();
+        whole = parts.join(QString());
+    }
+    if (!digits(whole))
+        return QString();
+    // Digits of other scripts count as what they are.
+    QString plain;
+    for (const QChar c : whole)
+        plain += QChar(u'0' + c.digitValue());
+    if (plain.isEmpty())
+        plain = QStringLiteral("0");
+    if (!frac.isEmpty()) {
+        plain += QLatin1Char('.');
+        for (const QChar c : frac)
+            plain += QChar(u'0' + c.digitValue());
+    }
+    return plain;
+}
+
+// The locale's form first, then the plain form with "." and ",".
+QString readNumber(QString s, bool decimalsAllowed) {
+    const QLocale loc;
+    QString plain = plainNumber(s, loc.decimalPoint(), loc.groupSeparator(), decimalsAllowed);
+    if (plain.isEmpty())
+        plain = plainNumber(s, QStringLiteral("."), QStringLiteral(","), decimalsAllowed);
+    return plain;
+}
+
+QString withoutBlanks(const QString& text) {
+    QString s;
+    for (const QChar c : text)
+        if (!c.isSpace() && c != QChar(0x202F))
+            s += c;
+    return s;
+}
+
+} // namespace
+
+bool parseMoney(const QString& text, Currency* out) {
+    const QLocale loc;
+    QString s = withoutBlanks(text);
+    for (const QString& symbol : {loc.currencySymbol(), loc.currencySymbol(QLocale::CurrencyIsoCode),
+                                  QStringLiteral("$"), QStringLiteral("€"), QStringLiteral("£")})
+        if (!symbol.isEmpty())
+            s.remove(symbol);
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        s = s.mid(1, s.size() - 2);
+    }
+    for (const QString& minus : {QStringLiteral("-"), QString(QChar(0x2212)), loc.negativeSign()}) {
+        if (!minus.isEmpty() && s.startsWith(minus)) {
+            negative = !negative;
+            s = s.mid(minus.size());
+            break;
+        }
+    }
+    const QString plain = readNumber(s, true);
+    Currency c;
+    if (plain.isEmpty() || !Currency::parse(plain, &c))
+        return false;
+    if (negative)
+        c.units = -c.units;
+    *out = c;
+    return true;
+}
+
+bool parseWhole(const QString& text, qint64* out) {
+    const QString plain = readNumber(withoutBlanks(text), false);
+    if (plain.isEmpty() || plain.size() > 18)
+        return false;
+    *out = plain.toLongLong();
+    return true;
+}
+
+QString exampleAmount() {
+    return QLocale().toString(0.12, 'f', 2);
+}
+
 } // namespace TextRules

@@ -27,6 +27,15 @@ bool parseTime(const QString& text, QTime* out);
 // A date, optionally followed by a blank and a time.
 bool parseDateTime(const QString& text, QDateTime* out);
 
+// Reads an amount as a person types it in the desktop's locale: a currency symbol, thousands
+// separators and the locale's decimal sign ("$1,234.50"; "0,15" or "1.234,50 €" in Germany), or a plain
+// decimal ("0.12"). A leading minus sign or brackets make it negative. False when the text is no amount.
+bool parseMoney(const QString& text, Currency* out);
+// A typed whole number of 0 or more, with or without the locale's thousands separators ("1,000").
+bool parseWhole(const QString& text, qint64* out);
+// An amount as the locale writes it, for the examples of messages ("0.12", "0,12").
+QString exampleAmount();
+
 // The locale's currency format with its default number of decimals ($1,234.50), halves rounded
 // away from zero.
 QString currencyText(const Currency& c);

@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 #include "core/ReferenceData.h"
+#include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -22,7 +23,7 @@ frmAddType::frmAddType(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddType"));
     setWindowTitle(QStringLiteral("Add Account/Job Type"));
-    setFixedSize(Twips::toPx(4920), Twips::toPx(3600));
+    setFixedSize(Twips::toPx(4920), Twips::toPx(4020));
 
     // Top to bottom: ID, client, name, rate, unit, characters per line.
     static const struct {
@@ -51,12 +52,21 @@ frmAddType::frmAddType(QWidget* parent)
     cmbUnit->setObjectName(QStringLiteral("cmbUnit"));
     place(cmbUnit, 1440, 1920, 1500, 315);
     place(txtFields[2], 1440, 2340, 1200, 315);
+    lblIncrement = new QLabel(QStringLiteral("Billing increment:"), this);
+    lblIncrement->setObjectName(QStringLiteral("lblIncrement"));
+    place(lblIncrement, 240, 2790, 1200, 255);
+    cmbIncrement = new QComboBox(this);
+    cmbIncrement->setObjectName(QStringLiteral("cmbIncrement"));
+    place(cmbIncrement, 1440, 2760, 1500, 315);
+    for (int minutes : {1, 6, 10, 15, 30, 60})
+        cmbIncrement->addItem(
+            minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes), minutes);
 
     auto button = [this](const QString& text, const char* name, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, 2940, 1095, 375);
+        place(b, left, 3360, 1095, 375);
         return b;
     };
     cmdSave = button(QStringLiteral("Save"), "cmdSave", 1080);
@@ -70,6 +80,14 @@ frmAddType::frmAddType(QWidget* parent)
     for (const char* unit : {"Line", "Report", "Hourly", "Misc"})
         cmbUnit->addItem(QString::fromLatin1(unit));
     cmbUnit->setCurrentIndex(0);
+    // Only time is billed in increments.
+    auto followUnit = [this] {
+        const bool hourly = cmbUnit->currentText() == QLatin1String("Hourly");
+        lblIncrement->setEnabled(hourly);
+        cmbIncrement->setEnabled(hourly);
+    };
+    connect(cmbUnit, &QComboBox::currentIndexChanged, this, followUnit);
+    followUnit();
     cmdDelete->setEnabled(false);
 }
 
@@ -87,10 +105,10 @@ void frmAddType::PopForm(long iID) {
     m_iID = iID;
     Recordset rs;
     DbError err;
-    if (!rs.Open(
-            modMain::sDBConn,
-            QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline from accttype where id=?"),
-            {qlonglong(iID)}, &err)) {
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline,acctincrement from "
+                                "accttype where id=?"),
+                 {qlonglong(iID)}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopForm"), QStringLiteral("frmAddType"));
         return;
     }
@@ -113,6 +131,8 @@ void frmAddType::PopForm(long iID) {
         if (unit >= 0)
             cmbUnit->setCurrentIndex(unit);
         txtFields[2]->setText(rs.Fields(4).toString());
+        const int increment = cmbIncrement->findData(rs.Fields(5).toInt());
+        cmbIncrement->setCurrentIndex(increment >= 0 ? increment : 0);
     }
     cmdDelete->setEnabled(true);
     setWindowTitle(QStringLiteral("Edit Account/Job Type"));
@@ -124,38 +144,51 @@ void frmAddType::closeAndList() {
 }
 
 void frmAddType::cmdSave_Click() {
+    // Every refusal keeps the dialog open with what was typed, and writes nothing.
+    auto refuse = [](QWidget* box, const QString& message) {
+        MessageBox::show(message);
+        box->setFocus();
+        return;
+    };
     const bool byLine = cmbUnit->currentText() == QLatin1String("Line");
-    if (byLine && txtFields[2]->text().isEmpty()) {
-        MessageBox::show(QStringLiteral("Please enter how many characters constitute a line."));
-        txtFields[2]->setFocus();
-        return;
-    }
-    QVariant probe;
-    if (byLine && !parseNumberText(txtFields[2]->text(), &probe)) {
-        MessageBox::show(QStringLiteral("Please enter a number ONLY."));
-        txtFields[2]->setFocus();
-        return;
-    }
+    if (byLine && txtFields[2]->text().trimmed().isEmpty())
+        return refuse(txtFields[2], QStringLiteral("Please enter how many characters constitute a line."));
+    qint64 charLine = 0;
+    if (byLine &&
+        (!TextRules::parseWhole(txtFields[2]->text(), &charLine) || charLine < 1 || charLine > 1000))
+        return refuse(txtFields[2],
+                      QStringLiteral("Characters per line must be a whole number from 1 to 1,000."));
+    Currency rate;
+    const bool hasRate = !txtFields[1]->text().trimmed().isEmpty();
+    if (hasRate && !TextRules::parseMoney(txtFields[1]->text(), &rate))
+        return refuse(txtFields[1], QStringLiteral("Please enter the rate as an amount, for example %1.")
+                                        .arg(TextRules::exampleAmount()));
+    if (hasRate && rate.units < 0)
+        return refuse(txtFields[1], QStringLiteral("The rate cannot be negative."));
     // A type always belongs to a client.
-    if (cmbAcct->currentIndex() < 0) {
-        MessageBox::show(QStringLiteral("Please choose the client this acct/type belongs to."));
-        cmbAcct->setFocus();
-        return;
-    }
-    const QVariantList values = {cmbAcct->currentData(), txtFields[0]->text(),
-                                 moneyParam(txtFields[1]->text()), wholeParam(txtFields[2]->text()),
-                                 cmbUnit->currentText()};
-    if (lblID->text() != kNoType)
-        modMain::ActionQry(
-            QStringLiteral(
-                "update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,acctunit=? where ID=?"),
-            values + QVariantList{qlonglong(m_iID)});
-    else
-        modMain::ActionQry(
-            QStringLiteral(
-                "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
-            values);
-    closeAndList();
+    if (cmbAcct->currentIndex() < 0)
+        return refuse(cmbAcct, QStringLiteral("Please choose the client this acct/type belongs to."));
+    // The other units do not count lines: they keep a number the box holds, and ignore anything else.
+    qint64 typedCharLine = 0;
+    const QVariant charLineParam = byLine ? QVariant(charLine)
+                                   : TextRules::parseWhole(txtFields[2]->text(), &typedCharLine)
+                                       ? QVariant(typedCharLine)
+                                       : QVariant();
+    const QVariantList values = {
+        cmbAcct->currentData(), txtFields[0]->text(),   hasRate ? QVariant::fromValue(rate) : QVariant(),
+        charLineParam,          cmbUnit->currentText(), cmbIncrement->currentData()};
+    const bool saved =
+        lblID->text() != kNoType
+            ? modMain::ActionQry(
+                  QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
+                                 "acctunit=?,acctincrement=? where ID=?"),
+                  values + QVariantList{qlonglong(m_iID)})
+            : modMain::ActionQry(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
+                                                "acctunit,acctincrement) values (?,?,?,?,?,?)"),
+                                 values);
+    // A statement the database refused leaves the dialog open with the type as typed.
+    if (saved)
+        closeAndList();
 }
 
 void frmAddType::cmdDelete_Click() {

@@ -23,6 +23,9 @@ public:
     QComboBox* cmbAcct = nullptr;
     QLineEdit* txtFields[3] = {};
     QComboBox* cmbUnit = nullptr;
+    // An Hourly type's billing increment in minutes (the item data); enabled for Hourly only.
+    QLabel* lblIncrement = nullptr;
+    QComboBox* cmbIncrement = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;

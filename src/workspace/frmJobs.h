@@ -119,6 +119,11 @@ public:
     QLabel* lblMin = nullptr;
     QLabel* lblSec = nullptr;
     QLineEdit* txtChar = nullptr;
+    // The quantity of a Misc job, in the characters box's place; the caption before either box.
+    QLineEdit* txtQty = nullptr;
+    QLabel* lblChar = nullptr;
+    // An Hourly job's billed hours, beside its length.
+    QLabel* lblBilled = nullptr;
     QPushButton* cmdStart = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdStop = nullptr;
@@ -145,6 +150,7 @@ public:
     void lblJob_Click(int index);
     void Timer1_Timer();
     void txtChar_LostFocus();
+    void txtQty_LostFocus();
     void dgList_DblClick();
     void cmdTempSave_Click();
     void cmdDeleteTemp_Click();
@@ -187,6 +193,9 @@ private:
     bool refuseWhileLoaded();
     void showClock();
     bool takeCharacters();
+    bool takeQuantity();
+    // A typed figure not taken yet (the box never lost the focus) is taken before saving.
+    bool takePendingFigures();
     void applyEdit(int field, const QVariant& value);
     void changeType(qlonglong typeId);
     void ClearJob();

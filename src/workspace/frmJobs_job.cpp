@@ -64,6 +64,8 @@ void frmJobs::buildJobFrame() {
     lblJob[9]->setText(QStringLiteral("."));
     lblJobTotal = label(QStringLiteral(".."), frJob, 4920, 1440, 1695, 255);
     lblJobTotal->setObjectName(QStringLiteral("lblJobTotal"));
+    lblBilled = label(QString(), frJob, 3480, 2280, 1335, 255);
+    lblBilled->setObjectName(QStringLiteral("lblBilled"));
 
     auto button = [this](const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
         auto* b = new QPushButton(text, parent);
@@ -92,10 +94,15 @@ void frmJobs::buildJobFrame() {
     lblMin = digit(QStringLiteral("0"), QStringLiteral("lblMin"), 840);
     lblColon[1] = digit(QStringLiteral(":"), QStringLiteral("lblColon(1)"), 1080);
     lblSec = digit(QStringLiteral("0"), QStringLiteral("lblSec"), 1320);
-    label(QStringLiteral("Char:"), frTimer, 1800, 300, 480, 255);
+    lblChar = label(QStringLiteral("Char:"), frTimer, 1800, 300, 480, 255);
+    lblChar->setObjectName(QStringLiteral("lblChar"));
     txtChar = new QLineEdit(frTimer);
     txtChar->setObjectName(QStringLiteral("txtChar"));
     place(txtChar, 2280, 270, 975, 285);
+    txtQty = new QLineEdit(frTimer);
+    txtQty->setObjectName(QStringLiteral("txtQty"));
+    place(txtQty, 2280, 270, 975, 285);
+    txtQty->hide();
     cmdStart = button(QStringLiteral("Start"), "cmdStart", frTimer, 120, 720, 975, 375);
     cmdReset = button(QStringLiteral("Reset"), "cmdReset", frTimer, 1200, 720, 975, 375);
     cmdStop = button(QStringLiteral("Stop"), "cmdStop", frTimer, 2280, 720, 975, 375);
@@ -116,8 +123,10 @@ void frmJobs::buildJobFrame() {
         if (i < 4 || i > 6)
             lblJob[i]->setCursor(Qt::PointingHandCursor);
     }
-    txtChar->installEventFilter(this);
-    platform::FocusHighlight::install(txtChar);
+    for (QLineEdit* box : {txtChar, txtQty}) {
+        box->installEventFilter(this);
+        platform::FocusHighlight::install(box);
+    }
 }
 
 namespace {
@@ -171,6 +180,7 @@ void frmJobs::showJob() {
         lblJob[i]->setText(fieldCaption(i));
     const std::optional<Currency> total = m_job.total();
     lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
+    lblBilled->setText(m_job.byHour() ? JobFigures::billedHoursText(m_job.billedMinutes()) : QString());
 }
 
 void frmJobs::showClock() {
@@ -205,6 +215,10 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     } else {
         txtChar->setEnabled(false);
     }
+    if (!rs.Open(cn, QStringLiteral("select acctincrement from accttype where id=?"), {qlonglong(iType)},
+                 err))
+        return false;
+    j.increment = rs.Eof() ? 1 : rs.Fields(0).toInt();
     if (!rs.Open(cn,
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
@@ -241,6 +255,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
     CalcForm();
     txtChar->setText(fieldCaption(4));
+    txtQty->setText(fieldCaption(5));
     return true;
 }
 
@@ -262,6 +277,26 @@ bool frmJobs::takeCharacters() {
     m_job.characters = chars;
     m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
     CalcForm();
+    return true;
+}
+
+// Takes the typed quantity of a Misc job, as takeCharacters does the characters.
+bool frmJobs::takeQuantity() {
+    long quantity = 0;
+    if (!JobFigures::readCharacters(txtQty->text(), &quantity)) {
+        MessageBox::show(QStringLiteral("Please enter the quantity as a whole number of 0 or more."));
+        return false;
+    }
+    m_job.lines = quantity;
+    CalcForm();
+    return true;
+}
+
+bool frmJobs::takePendingFigures() {
+    if (m_job.byLine() && txtChar->isEnabled() && txtChar->text() != fieldCaption(4))
+        return takeCharacters();
+    if (m_job.byQuantity() && txtQty->text() != fieldCaption(5))
+        return takeQuantity();
     return true;
 }
 
@@ -329,6 +364,11 @@ void frmJobs::LoadForm(long lID, const QString& sID, long iType, const QDate& dD
 void frmJobs::CalcForm() {
     lblJob[4]->setVisible(m_job.byLine());
     lblJob[5]->setVisible(m_job.byLine());
+    // A Misc job's quantity is typed where a Line job's characters are.
+    txtChar->setVisible(!m_job.byQuantity());
+    txtQty->setVisible(m_job.byQuantity());
+    lblChar->setText(m_job.byQuantity() ? QStringLiteral("Qty:") : QStringLiteral("Char:"));
+    lblBilled->setVisible(m_job.byHour());
     if (m_job.byReport())
         m_job.lines = 1;
     showJob();
@@ -387,6 +427,9 @@ void frmJobs::Timer1_Timer() {
         return;
     ++m_job.clockSeconds;
     showClock();
+    // An Hourly job's billed time and amount follow its clock.
+    if (m_job.byHour())
+        showJob();
 }
 
 void frmJobs::txtChar_LostFocus() {
@@ -395,9 +438,15 @@ void frmJobs::txtChar_LostFocus() {
         takeCharacters();
 }
 
+void frmJobs::txtQty_LostFocus() {
+    platform::FocusHighlight::unhighlight(txtQty);
+    if (m_jobLoaded && m_job.byQuantity())
+        takeQuantity();
+}
+
 void frmJobs::cmdSave_Click() {
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
-    if (m_job.byLine() && txtChar->isEnabled() && txtChar->text() != fieldCaption(4) && !takeCharacters())
+    if (!takePendingFigures())
         return;
 
     const QString length = m_job.clockUsed ? m_job.clockLength() : m_job.length;
@@ -414,16 +463,17 @@ void frmJobs::cmdSave_Click() {
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=? where id=?");
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=? where id=?");
     const QVariantList params = {m_job.date,
                                  qlonglong(acctId),
                                  m_job.typeId,
                                  m_job.reference,
                                  startAt,
                                  optionalParam(m_job.characters),
-                                 optionalParam(m_job.lines),
+                                 m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
                                  length.isEmpty() ? QVariant() : QVariant(length),
                                  m_job.submitted,
+                                 m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
                                  m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     if (!modMain::ActionQry(sql, params))
@@ -498,20 +548,29 @@ void frmJobs::changeType(qlonglong typeId) {
     m_job.unit = t.unit;
     m_job.rate = t.rate;
     m_job.charLine = t.charLine;
+    m_job.increment = t.increment;
     txtChar->setEnabled(m_job.byLine());
-    // The figures follow the new type at once, so that Save never writes lines counted for another
-    // type: by the line from the characters taken, one for a report.
-    if (m_job.byLine() && m_job.charLine > 0 && m_job.characters)
-        m_job.lines = JobFigures::linesFor(long(*m_job.characters), m_job.charLine);
+    // The quantity follows the new unit at once and never carries over from another: lines from the
+    // characters, one report, the length for an Hourly job, a Misc quantity typed anew from 0.
+    if (m_job.byLine())
+        m_job.lines =
+            m_job.charLine > 0 && m_job.characters
+                ? std::optional<qint64>(JobFigures::linesFor(long(*m_job.characters), m_job.charLine))
+                : std::optional<qint64>(0);
+    else if (m_job.byQuantity())
+        m_job.lines = 0;
+    else if (m_job.byHour())
+        m_job.lines.reset();
     CalcForm();
+    txtQty->setText(fieldCaption(5));
 }
 
 bool frmJobs::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtChar && event->type() == QEvent::FocusOut) {
+    if ((watched == txtChar || watched == txtQty) && event->type() == QEvent::FocusOut) {
         // Switching to another window is no leaving of the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            txtChar_LostFocus();
+            watched == txtChar ? txtChar_LostFocus() : txtQty_LostFocus();
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {

@@ -1180,7 +1180,7 @@ void tst_backup::keepColumnOnOlderSettings() {
                 return true;
         return false;
     };
-    QVERIFY(!hasColumn());
+    TestApp::freshFirstVersionAppFolder();
     setBu(true, 7, QDate(2024, 2, 1), m_work->path());
     frmBackup dlg;
     QVERIFY(hasColumn());

@@ -163,14 +163,14 @@ void tst_jobframe::loadingFillsTheFrame_data() {
                                                     << "7.5" << 0L << 0L << false << "$7.50"
                                                     << "1"
                                                     << "$7.50";
-    QTest::newRow("Hourly: nothing computed") << "Hourly"
-                                              << "30" << 0L << 3L << false << "$30.00"
-                                              << "3"
-                                              << "..";
-    QTest::newRow("Misc: nothing computed") << "Misc"
-                                            << "5" << 12L << 2L << false << "$5.00"
-                                            << "2"
-                                            << "..";
+    QTest::newRow("Hourly: no length bills nothing") << "Hourly"
+                                                     << "30" << 0L << 3L << false << "$30.00"
+                                                     << "3"
+                                                     << "$0.00";
+    QTest::newRow("Misc: quantity times the rate") << "Misc"
+                                                   << "5" << 12L << 2L << false << "$5.00"
+                                                   << "2"
+                                                   << "$10.00";
 }
 
 void tst_jobframe::loadingFillsTheFrame() {
@@ -516,7 +516,7 @@ void tst_jobframe::unusableCharacters_data() {
     QTest::newRow("empty") << 65L << "" << notACount;
     QTest::newRow("negative") << 65L << "-5" << notACount;
     QTest::newRow("fraction") << 65L << "1.5" << notACount;
-    QTest::newRow("thousands separator") << 65L << "1,000" << notACount;
+    QTest::newRow("misplaced thousands separator") << 65L << "1,00" << notACount;
     QTest::newRow("too large") << 65L << "2147483648" << notACount;
     QTest::newRow("type with 0 characters per line")
         << 0L << "1000"
@@ -611,12 +611,13 @@ void tst_jobframe::saveWritesTheWholeJob_data() {
     QTest::newRow("Report") << "Report"
                             << "7.5" << 0L << 0L << 0L << "" << 0L << 1L << "$7.50"
                             << "$7.50";
-    QTest::newRow("Hourly keeps the stored figures") << "Hourly"
-                                                     << "30" << 0L << 0L << 3L << "" << 0L << 3L << ".."
-                                                     << "$90.00";
-    QTest::newRow("Misc keeps the stored figures") << "Misc"
-                                                   << "5" << 0L << 12L << 2L << "" << 12L << 2L << ".."
-                                                   << "$10.00";
+    // 12:05 timed at $30.00 an hour bills 13 minutes; an Hourly job keeps no lines.
+    QTest::newRow("Hourly bills its time") << "Hourly"
+                                           << "30" << 0L << 0L << 3L << "" << 0L << 0L << "$6.50"
+                                           << "$6.50";
+    QTest::newRow("Misc bills its quantity") << "Misc"
+                                             << "5" << 0L << 12L << 2L << "" << 12L << 2L << "$10.00"
+                                             << "$10.00";
 }
 
 void tst_jobframe::saveWritesTheWholeJob() {

@@ -42,7 +42,7 @@ private slots:
     void typeValidation_data();
     void typeValidation();
     void typeWithoutClientIsRefused();
-    void typeNonLineWithEmptyCharsFailsInDatabase();
+    void typeNonLineIgnoresEmptyCharsPerLine();
     void typeRateShownPlain();
     void typeWhoseClientIsGone();
     void typeDelete_data();
@@ -253,7 +253,12 @@ void tst_reference::typeValidation_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QString()
                            << QStringLiteral("Please enter how many characters constitute a line.");
-    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("Please enter a number ONLY.");
+    const QString rule = QStringLiteral("Characters per line must be a whole number from 1 to 1,000.");
+    QTest::newRow("letters") << QStringLiteral("abc") << rule;
+    QTest::newRow("zero") << QStringLiteral("0") << rule;
+    QTest::newRow("negative") << QStringLiteral("-5") << rule;
+    QTest::newRow("fraction") << QStringLiteral("1.5") << rule;
+    QTest::newRow("above 1,000") << QStringLiteral("1001") << rule;
 }
 
 void tst_reference::typeValidation() {
@@ -288,7 +293,8 @@ void tst_reference::typeWithoutClientIsRefused() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
 }
 
-void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase() {
+// Report, Hourly and Misc types count no lines: an empty characters-per-line box is no error.
+void tst_reference::typeNonLineIgnoresEmptyCharsPerLine() {
     TestApp::addClient(QStringLiteral("Acme"));
     frmAddType dlg(TestApp::mainWindow());
     dlg.show();
@@ -297,10 +303,10 @@ void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase() {
     dlg.cmbUnit->setCurrentIndex(2);
     dlg.txtFields[1]->setText(QStringLiteral("25"));
     dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(), QStringList());
     QCOMPARE(
-        TestApp::shownTexts(),
-        QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
-    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+        TestApp::scalar(QStringLiteral("select count(*) from accttype where acctcharline is null")).toInt(),
+        1);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(saved.size(), 1);
 }

@@ -1,5 +1,6 @@
 // The report dialog and its output: the queries and texts it builds, and the workbooks it writes,
 // shows, prints and saves through the real LibreOffice.
+#include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/modMain.h"
 #include "office/Office.h"
@@ -36,9 +37,10 @@ using platform::MessageBox;
 namespace {
 
 const QString kNoResults = QStringLiteral("The search criteria you enter returned no results.");
-const QString kSummaryQuery =
-    QStringLiteral("SELECT count(jobs.jobreference),sum(jobs.joblines * accttype.acctrate)  "
-                   "from jobs,accttype where jobs.jobtypeid=accttype.id");
+// A job's amount, as every query computes it.
+const QString kAmount = Amounts::jobAmountSql();
+const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),sum(") + kAmount +
+                              QStringLiteral(")  from jobs,accttype where jobs.jobtypeid=accttype.id");
 const QString kDetailTail = QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
@@ -475,23 +477,22 @@ void tst_reporting::detailFieldsAndHeaders_data() {
     QTest::addColumn<QString>("pieces");
     QTest::addColumn<QString>("header");
     QTest::newRow("none") << QStringList() << QString() << QString();
-    QTest::newRow("total alone") << QStringList{QStringLiteral("chkTotal")}
-                                 << QStringLiteral(",jobs.joblines * accttype.acctrate")
+    QTest::newRow("total alone") << QStringList{QStringLiteral("chkTotal")} << QStringLiteral(",") + kAmount
                                  << QStringLiteral("Total");
     QTest::newRow("lines and total") << QStringList{QStringLiteral("chkTotal"), QStringLiteral("chkLine")}
-                                     << QStringLiteral(",jobs.joblines,jobs.joblines * accttype.acctrate")
+                                     << QStringLiteral(",jobs.joblines,") + kAmount
                                      << QStringLiteral("Lines,Job Total");
     QTest::newRow("total then later fields")
         << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkTotal")}
-        << QStringLiteral(",jobs.joblines * accttype.acctrate,jobs.jobuploaded")
+        << QStringLiteral(",") + kAmount + QStringLiteral(",jobs.jobuploaded")
         << QStringLiteral("Total,Submitted");
     QTest::newRow("every field, ticked backwards")
         << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"),
                        QStringLiteral("chkStart"),     QStringLiteral("chkTotal"),
                        QStringLiteral("chkRate"),      QStringLiteral("chkLine"),
                        QStringLiteral("chkChar")}
-        << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,jobs.joblines * accttype.acctrate,"
-                          "jobs.jobstart,jobs.joblength,jobs.jobuploaded")
+        << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,") + kAmount +
+               QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded")
         << QStringLiteral("Char #,Lines,Rate,Job Total,Job Start,Job Length,Submitted");
 }
 

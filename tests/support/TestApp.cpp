@@ -70,6 +70,49 @@ QString freshAppFolder() {
     return gDir->path();
 }
 
+QString freshFirstVersionAppFolder() {
+    const QString folder = freshAppFolder();
+    // The tables as the first version made them, before any column was added.
+    static const char* const jobTables[] = {
+        "CREATE TABLE jobacct (id INTEGER PRIMARY KEY AUTOINCREMENT, acctname TEXT COLLATE NOCASE)",
+        "CREATE TABLE accttype (id INTEGER PRIMARY KEY AUTOINCREMENT, acctid INTEGER, accttype TEXT COLLATE "
+        "NOCASE, acctrate CURRENCY, acctunit TEXT COLLATE NOCASE, acctcharline INTEGER)",
+        "CREATE TABLE jobs (id INTEGER PRIMARY KEY AUTOINCREMENT, jobdate DATE, jobacctid INTEGER, jobtypeid "
+        "INTEGER, jobreference TEXT COLLATE NOCASE, jobstart DATETIME, jobchar INTEGER DEFAULT 0, joblines "
+        "INTEGER DEFAULT 0, joblength TEXT COLLATE NOCASE, jobuploaded TEXT COLLATE NOCASE DEFAULT '.')",
+        "CREATE TABLE template (ID INTEGER PRIMARY KEY AUTOINCREMENT, tempname TEXT COLLATE NOCASE, tempref "
+        "TEXT COLLATE NOCASE, tempdesc TEXT COLLATE NOCASE, temppath TEXT COLLATE NOCASE)",
+    };
+    static const char* const settingsTables[] = {
+        "CREATE TABLE bu (id INTEGER PRIMARY KEY, dobackup YESNO NOT NULL DEFAULT 0, freq INTEGER, lastbu "
+        "DATE, "
+        "path TEXT COLLATE NOCASE)",
+        "INSERT INTO bu (id, dobackup, freq, lastbu, path) VALUES (1, 0, 7, NULL, 'Not set')",
+    };
+    struct Db {
+        const char* name;
+        QString password;
+        const char* const* statements;
+        int count;
+    };
+    for (const Db& d :
+         {Db{"data/dB.mdb", kDbPassword, jobTables, 4}, Db{"data/BU.mdb", kBuPassword, settingsTables, 2}}) {
+        const QString file = QDir(folder).filePath(QString::fromLatin1(d.name));
+        const QString made = file + QStringLiteral(".first");
+        Connection cn;
+        DbError err;
+        if (!cn.CreateKeyedLike(made, file, d.password, &err))
+            qFatal("cannot make %s: %s", d.name, qPrintable(err.description));
+        for (int i = 0; i < d.count; ++i)
+            if (!cn.Execute(QString::fromLatin1(d.statements[i]), {}, &err))
+                qFatal("cannot make %s: %s", d.name, qPrintable(err.description));
+        cn.Close();
+        if (!QFile::remove(file) || !QFile::rename(made, file))
+            qFatal("cannot replace %s", d.name);
+    }
+    return folder;
+}
+
 QString appFolder() {
     return gDir ? gDir->path() : QString();
 }

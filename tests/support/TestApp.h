@@ -25,6 +25,9 @@ void initTestCase();
 // paths and connection strings point at it. The previous folder is removed.
 QString freshAppFolder();
 QString appFolder();
+// The same, with databases whose tables are those of the first version (none of the columns added
+// since), to show that older files open and read as they always did.
+QString freshFirstVersionAppFolder();
 
 // Back to the start state: no workspace, no job loaded, no boxes or dialogs pending, menus unlocked.
 void resetState();
