@@ -5,6 +5,7 @@
 #include "platform/office/Office.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
     modMain::BuildConnectionStrings();
     mdiMain main;
     main.show();
+    // The database is first touched once the window is up: a job that a crash left behind is offered.
+    QTimer::singleShot(0, &main, &mdiMain::offerJournaledJob);
     const int rc = app.exec();
     office::shutdown();
     return rc;

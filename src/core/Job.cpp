@@ -10,12 +10,17 @@ std::optional<Currency> Job::total() const {
     return std::nullopt;
 }
 
-QString Job::clockLength() const {
-    const int hr = clockSeconds / 3600;
-    const int min = clockSeconds / 60 % 60;
-    const int sec = clockSeconds % 60;
-    QString length = QString::number(min) + QLatin1Char(':') + QString::number(sec);
-    if (hr != 0)
-        length = QString::number(hr) + QLatin1Char(':') + length;
-    return length;
+QString Job::lengthText() const {
+    return clock.hasLength() ? JobClock::lengthText(totalSeconds()) : storedLength;
+}
+
+void Job::startClockAtStoredLength() {
+    int seconds = 0;
+    if (JobClock::parseLength(storedLength, &seconds))
+        clock.setLength(seconds);
+}
+
+int Job::storedSeconds() const {
+    int seconds = 0;
+    return JobClock::parseLength(storedLength, &seconds) ? seconds : 0;
 }
