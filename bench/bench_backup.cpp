@@ -1,9 +1,12 @@
-// The backup copy against cp -r of the same three folders.
+// Backup snapshots against cp -r of the same three folders: the first one, and one after a single
+// file has changed.
 #include "Bench.h"
 
 #include "backup/BackupRoutines.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -82,42 +85,71 @@ void benchBackup() {
     const QString outRoot = QDir::temp().filePath(QStringLiteral("quillwright-bench/backup-out"));
     const QString ours = outRoot + QStringLiteral("/ours");
     const QString reference = outRoot + QStringLiteral("/cp");
-    QVector<double> oursMs, referenceMs;
+    auto snapshotNow = [&](QVector<double>* times) {
+        QString path = ours;
+        bool ok = false;
+        const double ms = bench::timeMs([&] { ok = modMain::BackUpFolders(path); });
+        if (!ok)
+            qFatal("BackUpFolders failed: %s", qPrintable(platform::MessageBox::lastText()));
+        if (times)
+            *times << ms;
+    };
+    auto copyReference = [&](QVector<double>* times) {
+        QDir(reference).removeRecursively();
+        QDir().mkpath(reference);
+        flushWrites();
+        *times << bench::runMs(QStringLiteral("cp"), {QStringLiteral("-r"), app + QStringLiteral("/reports"),
+                                                      app + QStringLiteral("/data"),
+                                                      app + QStringLiteral("/templates"), reference});
+    };
+    // The snapshot is flushed to the medium before it is named; cp leaves its writes in the cache.
+    // The same copy followed by sync shows what that durability costs on this machine.
+    auto copyReferenceDurably = [&](QVector<double>* times) {
+        QDir(reference).removeRecursively();
+        QDir().mkpath(reference);
+        flushWrites();
+        const double cp =
+            bench::runMs(QStringLiteral("cp"),
+                         {QStringLiteral("-r"), app + QStringLiteral("/reports"),
+                          app + QStringLiteral("/data"), app + QStringLiteral("/templates"), reference});
+        *times << cp + bench::runMs(QStringLiteral("sync"), {});
+    };
+    QVector<double> firstMs, secondMs, referenceMs, durableMs;
     for (int run = 0; run < 5; ++run) {
-        for (const QString& d : {ours, reference}) {
-            QDir(d).removeRecursively();
-            QDir().mkpath(d);
-        }
+        QDir(ours).removeRecursively();
+        QDir().mkpath(ours);
         // Each copy starts with no writes of an earlier one still pending; the order alternates.
-        auto measureOurs = [&] {
-            flushWrites();
-            QString path = ours;
-            bool ok = false;
-            oursMs << bench::timeMs([&] { ok = modMain::BackUpFolders(path); });
-            if (!ok)
-                qFatal("BackUpFolders failed: %s", qPrintable(platform::MessageBox::lastText()));
-        };
-        auto measureReference = [&] {
-            flushWrites();
-            referenceMs << bench::runMs(QStringLiteral("cp"),
-                                        {QStringLiteral("-r"), app + QStringLiteral("/reports"),
-                                         app + QStringLiteral("/data"), app + QStringLiteral("/templates"),
-                                         reference});
-        };
         if (run % 2 == 0) {
-            measureOurs();
-            measureReference();
+            flushWrites();
+            snapshotNow(&firstMs);
+            copyReference(&referenceMs);
+            copyReferenceDurably(&durableMs);
         } else {
-            measureReference();
-            measureOurs();
+            copyReferenceDurably(&durableMs);
+            copyReference(&referenceMs);
+            flushWrites();
+            snapshotNow(&firstMs);
         }
+        // One saved report changed since the first snapshot; a second later, so the names differ.
+        writeRandom(app + QStringLiteral("/reports/Client 0 Detail_0000.xls"), 40 * 1024,
+                    *QRandomGenerator::global());
+        platform::Clock::setNow(QDateTime::currentDateTime().addSecs(run * 10 + 1));
+        flushWrites();
+        snapshotNow(&secondMs);
+        platform::Clock::setNow(QDateTime());
     }
-    const Tally copied = tally(ours);
+    const QString newest = QDir(ours).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).last();
+    const Tally copied = tally(ours + QLatin1Char('/') + newest);
     const Tally copiedRef = tally(reference);
-    if (copied.files != source.files || copied.bytes != source.bytes || copiedRef.bytes != source.bytes)
+    const Tally now = tally(app);
+    if (copied.files != now.files || copied.bytes != now.bytes || copiedRef.files != now.files)
         qFatal("the copies differ from the source: %lld/%lld files", copied.files, copiedRef.files);
-    bench::ratio(QStringLiteral("BackUpFolders of 300 MB against cp -r (median of 5)"), median(oursMs),
+    bench::ratio(QStringLiteral("first snapshot of 300 MB against cp -r (median of 5)"), median(firstMs),
                  median(referenceMs), 1.2);
+    bench::ratio(QStringLiteral("first snapshot of 300 MB against cp -r and sync (median of 5)"),
+                 median(firstMs), median(durableMs), 1.2);
+    bench::ratio(QStringLiteral("second snapshot, one file changed, against cp -r (median of 5)"),
+                 median(secondMs), median(referenceMs), 0.1);
     QDir(outRoot).removeRecursively();
     QDir(app).removeRecursively();
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools libgl-dev
-  libsqlcipher-dev sqlcipher libssl-dev
+  libsqlcipher-dev sqlcipher libssl-dev zlib1g-dev
   libxss-dev
   qtkeychain-qt6-dev
   libreoffice-dev
@@ -14,6 +14,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth xdg-utils poppler-utils
   fonts-dejavu-core fonts-liberation2
+  librsvg2-bin desktop-file-utils appstream lintian file fakeroot
 )
 
 # The office suite: the ordinary packages on a desktop, the ones without a user interface elsewhere.

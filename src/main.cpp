@@ -1,7 +1,12 @@
+#include "about/AppIcon.h"
 #include "app/mdiMain.h"
+#include "core/AppFolder.h"
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/ErrorReport.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/SingleInstance.h"
 #include "platform/office/Office.h"
 
 #include <QApplication>
@@ -11,14 +16,38 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.quillwright.Quillwright"));
+    QApplication::setWindowIcon(AppIcon::icon());
+
+    // One program per application folder: a second start brings the first to the front.
+    platform::SingleInstance instance(modMain::AppPath());
+    if (!instance.claim())
+        return 0;
+    QString error;
+    if (!AppFolder::ensure(&error)) {
+        platform::MessageBox::show(error);
+        return 1;
+    }
+
+    // Lock files an office that ended without cleaning up left beside the documents.
+    office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/reports"));
+    office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/templates"));
 
     // A workbook handed to the user opens in the desktop's own spreadsheet program.
     office::setShowHandler([](const QString& file) { return platform::Shell::openFile(file); });
 
     // The data layer's error reports are shown to the user.
     modMain::setErrorReporter(platform::ErrorReport);
+    Connection::setWaitNotifier(platform::BusyCursor::show);
     modMain::BuildConnectionStrings();
     mdiMain main;
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &main, [&main] {
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+        main.show();
+        main.raise();
+        main.activateWindow();
+    });
     main.show();
     // The database is first touched once the window is up: a job that a crash left behind is offered.
     QTimer::singleShot(0, &main, &mdiMain::offerJournaledJob);

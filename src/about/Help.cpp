@@ -1,17 +1,35 @@
 #include "about/Help.h"
 
+#include "about/HelpWindow.h"
 #include "core/modMain.h"
-#include "platform/Shell.h"
+
+#include <QPointer>
 
 namespace Help {
+
+namespace {
+QPointer<HelpWindow> gWindow;
+}
 
 QString HelpFile() {
     return modMain::AppPath() + QStringLiteral("/QWR.html");
 }
 
-// The outcome is not examined: without a viewer or the file there is nothing the user can do here.
-void ShowContents() {
-    platform::Shell::openFile(HelpFile());
+HelpWindow* ShowContents(QWidget* parent, const QString& section) {
+    if (gWindow && gWindow->parentWidget() != parent)
+        delete gWindow;
+    if (!gWindow)
+        gWindow = new HelpWindow(parent);
+    gWindow->showSection(section);
+    gWindow->show();
+    gWindow->setWindowState(gWindow->windowState() & ~Qt::WindowMinimized);
+    gWindow->raise();
+    gWindow->activateWindow();
+    return gWindow;
+}
+
+HelpWindow* Window() {
+    return gWindow;
 }
 
 } // namespace Help

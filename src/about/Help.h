@@ -2,12 +2,20 @@
 
 #include <QString>
 
-// The help file, opened with the desktop's viewer.
+class QWidget;
+class HelpWindow;
+
+// The help file, shown in the help window.
 namespace Help {
 
 // The help document in the application folder.
 QString HelpFile();
 
-void ShowContents();
+// Opens the help window at a section of the help file (an id in it; empty for the top), or brings the
+// open one to the front there. The window belongs to parent when one is given.
+HelpWindow* ShowContents(QWidget* parent = nullptr, const QString& section = {});
+
+// The help window that is open, if any.
+HelpWindow* Window();
 
 } // namespace Help

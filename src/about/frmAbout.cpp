@@ -1,14 +1,14 @@
 #include "about/frmAbout.h"
 
+#include "about/AppIcon.h"
+#include "about/Components.h"
+#include "about/Programs.h"
 #include "platform/MessageBox.h"
-#include "platform/Shell.h"
 #include "platform/Twips.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 
 using Twips::place;
 
@@ -24,15 +24,12 @@ frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ") + kTitle);
-    setFixedSize(Twips::toPx(5760), Twips::toPx(3840));
+    setFixedSize(Twips::toPx(5760), Twips::toPx(4560));
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     place(picIcon, 240, 240, 480, 480);
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    picIcon->setPixmap(icon.pixmap(32, 32));
+    picIcon->setPixmap(AppIcon::icon().pixmap(32, 32));
 
     auto label = [this](const QString& text, const char* name, int left, int top, int width, int height) {
         auto* l = new QLabel(text, this);
@@ -54,6 +51,7 @@ frmAbout::frmAbout(QWidget* parent)
                        "lblVersion", 1080, 780, 3900, 255);
     lblDescription = label(kTitle, "lblDescription", 1080, 1140, 3900, 720);
     lblDisclaimer = label(kDisclaimer, "lblDisclaimer", 240, 2040, 3840, 1560);
+    lblComponents = label(Components::summary(), "lblComponents", 240, 3660, 5280, 780);
 
     // An etched separator: a shadow line with a highlight line just below it.
     for (int i = 0; i < 2; ++i) {
@@ -98,13 +96,6 @@ QStringList frmAbout::SysInfoPrograms() {
 }
 
 void frmAbout::StartSysInfo() {
-    for (const QString& name : SysInfoPrograms()) {
-        const QString program = platform::Shell::findProgram(name);
-        if (program.isEmpty())
-            continue;
-        if (platform::Shell::startProgram(program))
-            return;
-        break;
-    }
-    platform::MessageBox::show(QStringLiteral("System Information Is Unavailable At This Time"));
+    if (!Programs::startFirstFound(SysInfoPrograms()))
+        platform::MessageBox::show(QStringLiteral("System Information Is Unavailable At This Time"));
 }

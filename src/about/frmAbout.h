@@ -6,8 +6,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-// The about box: the application's name, version, description and legal notice, and a way to the
-// desktop's system-information program.
+// The about box: the application's name, icon, version, description, legal notice and licence, the
+// components it runs on, and a way to the desktop's system-information program.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +18,7 @@ public:
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;
     QLabel* lblDisclaimer = nullptr;
+    QLabel* lblComponents = nullptr; // the licence and the versions of Qt, SQLCipher and LibreOffice
     QFrame* Line1[2] = {};
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;

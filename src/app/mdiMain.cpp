@@ -4,6 +4,7 @@
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmRestore.h"
 #include "core/Journal.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 mdiMain::mdiMain(QWidget* parent)
     : QMainWindow(parent) {
@@ -56,6 +58,8 @@ mdiMain::mdiMain(QWidget* parent)
     mnuFile = menu(bar, QStringLiteral("File"), "mnuFile");
     mnuFileBackup =
         addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
+    mnuFileRestore =
+        addEntry(mnuFile, QStringLiteral("Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
     mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
@@ -94,6 +98,13 @@ mdiMain::mdiMain(QWidget* parent)
     mnuHelpShow =
         addEntry(mnuHelp, QStringLiteral("Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click, Qt::Key_F1);
     mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
+
+    // A user who leaves the application open for weeks still gets the backups that fall due.
+    m_backupTimer = new QTimer(this);
+    m_backupTimer->setObjectName(QStringLiteral("tmrBackup"));
+    m_backupTimer->setInterval(60 * 60 * 1000);
+    connect(m_backupTimer, &QTimer::timeout, this, &mdiMain::backupCheck_Timer);
+    m_backupTimer->start();
 }
 
 mdiMain::~mdiMain() = default;
@@ -113,6 +124,10 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::jobClosed, this, [this] {
+        if (m_backupWaiting)
+            backupCheck_Timer();
+    });
     connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
@@ -184,6 +199,21 @@ void mdiMain::closeEvent(QCloseEvent* event) {
 void mdiMain::mnuFileBackup_Click() {
     frmBackup dlg(this);
     platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuFileRestore_Click() {
+    frmRestore dlg(this, isJobLoaded());
+    connect(&dlg, &frmRestore::restored, this, [this] {
+        if (m_jobs)
+            m_jobs->ShowList(QStringLiteral("job"), QDate());
+    });
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::backupCheck_Timer() {
+    m_backupWaiting = m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock.running();
+    if (!m_backupWaiting)
+        modMain::RunDueBackup(false);
 }
 
 void mdiMain::mnuDataJobsAdd_Click() {

@@ -8,6 +8,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QAction;
+class QTimer;
 class QSystemTrayIcon;
 class frmJobs;
 
@@ -40,6 +41,7 @@ public:
     QMenu* mnuHelp = nullptr;
 
     QAction* mnuFileBackup = nullptr;
+    QAction* mnuFileRestore = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuDataJobsAdd = nullptr;
     QAction* mnuDataJobList = nullptr;
@@ -57,6 +59,10 @@ public:
 
     // Menu commands, public so that tests drive them as the menu would.
     void mnuFileBackup_Click();
+    void mnuFileRestore_Click();
+    // The hourly backup check: runs a due backup unless a job's clock is running, when it waits for
+    // the job to leave the frame.
+    void backupCheck_Timer();
     void mnuDataJobsAdd_Click();
     void mnuDataJobList_Click();
     void mnuDataJobsUp_Click();
@@ -100,6 +106,8 @@ private:
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<frmJobs> m_jobs;
+    QTimer* m_backupTimer = nullptr;
+    bool m_backupWaiting = false;
     QSystemTrayIcon* m_tray = nullptr;
     // What the tray shows: a running clock or a standing one.
     int m_trayState = -1;

@@ -1,25 +1,76 @@
 #pragma once
 
+#include "core/Database.h"
+
+#include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class QWidget;
 
 // The backup routines of the application module.
 namespace modMain {
 
-// The backup due check run when the main window closes: when automatic backup is on and the interval
-// has passed since the last backup, the folders are copied and the outcome shown. False only when the
-// backup settings could not be read (the error has been reported then); on true the caller ends the
-// application.
+// How many snapshots are kept when the settings say nothing else.
+constexpr int kDefaultSnapshotsKept = 10;
+
+// The row of the backup settings.
+struct BackupSettings {
+    bool active = false;
+    QVariant freq;
+    QDate last;
+    QString path;
+    int keep = kDefaultSnapshotsKept;
+};
+
+// Reads the backup settings. Settings files from before the snapshots get their column for the
+// number kept (with its default) here.
+bool ReadBackupSettings(BackupSettings* settings, DbError* err);
+
+// Whether a backup is due: with the daily interval (1) when the last one was on an earlier calendar
+// day, with the weekly one (7) when 7 or more days ago, with the monthly one (30) when a calendar
+// month or more ago; any other interval counts in days as the weekly one does. Never backed up is due.
+bool BackupDue(const QVariant& freq, const QDate& last, const QDate& today);
+
+enum class DueRun {
+    Unreadable, // the settings could not be read; the error has been reported
+    NotDue,     // automatic backup is off or not due
+    Done,       // a snapshot was taken and lastbu set
+    Failed      // the backup failed; it has been reported
+};
+
+// The due check: when automatic backup is on and due, takes a snapshot, sets the date of the last
+// backup and says so (the success message only when announceSuccess; a failure or a damaged database
+// is always told). Safe to call at any time when no job's clock is running.
+DueRun RunDueBackup(bool announceSuccess);
+
+// The due check run when the main window closes: RunDueBackup with the success message. False only
+// when the backup settings could not be read; on true the caller ends the application.
 bool GetBackUpInfo();
 
-// Copies the reports, data and templates folders of the application folder, each whole and under its
-// own name, into the backup folder sPath, which must exist. A missing trailing separator is added to
-// sPath. Files of the same name are replaced, files only the backup folder has are kept. A failure is
-// reported (naming BackUpFolders of modMain) and gives false; the application folder is only read.
-bool BackUpFolders(QString& sPath);
+// Takes a snapshot of the reports, data and templates folders into the backup folder sPath, which
+// must exist; older snapshots beyond the number kept are removed afterwards. A missing trailing
+// separator is added to sPath. A failure is reported (naming BackUpFolders of modMain) and gives
+// false; the application folder is only read. When a database fails its check the snapshot is still
+// made and marked damaged; `damaged` then names the databases (and the caller tells the user).
+bool BackUpFolders(QString& sPath, QStringList* damaged = nullptr);
+
+// The message after a backup by hand or on closing: success, or the damaged databases.
+void ShowBackupDone(const QStringList& damaged);
 
 // The user's documents folder, or empty text when the desktop has none.
 QString GetMyDocumentsLocation(QWidget* owner);
+
+// The folder "QWR Backup" in the user's documents folder (in the home folder without one).
+QString DefaultBackupFolder();
+
+// The backup folder of the settings; the default folder while none has been chosen.
+QString BackupFolderInUse();
+
+// Restores the snapshot `snapshot` (a folder in a backup folder) into the application folder after
+// taking a snapshot of the present state beside it. Refused, with a message, while a job is loaded.
+// The backup settings database keeps its present state. Failures are reported; true when restored.
+bool RestoreSnapshot(const QString& snapshot, bool jobLoaded);
 
 } // namespace modMain

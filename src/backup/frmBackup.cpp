@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/Shell.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 using platform::MessageBox;
 using Twips::place;
@@ -76,6 +76,13 @@ frmBackup::frmBackup(QWidget* parent)
 
     Label2 = label(QStringLiteral("Last backup was:"), "Label2", 2880, 720, 2280, 255);
     lblBU = label(QStringLiteral(".."), "lblBU", 2880, 1020, 2280, 255);
+    Label3 = label(QStringLiteral("Snapshots to keep:"), "Label3", 2880, 1500, 1560, 255);
+    spnKeep = new QSpinBox(this);
+    spnKeep->setObjectName(QStringLiteral("spnKeep"));
+    spnKeep->setRange(1, 999);
+    spnKeep->setValue(modMain::kDefaultSnapshotsKept);
+    Label3->setBuddy(spnKeep);
+    place(spnKeep, 4440, 1440, 720, 375);
     Label1 = label(QStringLiteral("To where:"), "Label1", 240, 2280, 960, 255);
     lblPath = label(kNotSet, "lblPath", 1200, 2280, 3960, 495);
     lblPath->setWordWrap(true);
@@ -106,10 +113,7 @@ frmBackup::frmBackup(QWidget* parent)
 frmBackup::~frmBackup() = default;
 
 QString frmBackup::DefaultFolder() {
-    QString base = modMain::GetMyDocumentsLocation(this);
-    if (base.isEmpty())
-        base = platform::Shell::homeFolder();
-    return QDir(base).filePath(QStringLiteral("QWR Backup"));
+    return modMain::DefaultBackupFolder();
 }
 
 void frmBackup::newBrowser() {
@@ -124,25 +128,20 @@ void frmBackup::Form_Load() {
         MessageBox::show(QStringLiteral("The default backup folder could not be created:\r\n") + folder);
     newBrowser();
 
-    Recordset rs;
+    modMain::BackupSettings settings;
     DbError err;
-    if (!rs.Open(modMain::sBUConn, QStringLiteral("select freq,lastbu,path,dobackup  from bu where id=1"), {},
-                 &err)) {
+    if (!modMain::ReadBackupSettings(&settings, &err)) {
         modMain::ErrorReport(err, QStringLiteral("Form_Load"), kForm);
         return;
     }
-    if (rs.Eof())
-        return;
-    const QVariant freq = rs.Fields(0);
     for (QRadioButton* opt : optFreq)
-        if (!freq.isNull() && opt->property("Tag").toString() == freq.toString())
+        if (!settings.freq.isNull() && opt->property("Tag").toString() == settings.freq.toString())
             opt->setChecked(true);
-    const QDate last = rs.Fields(1).toDate();
-    lblBU->setText(last.isValid() ? TextRules::dateText(last) : QStringLiteral("Never"));
+    lblBU->setText(settings.last.isValid() ? TextRules::dateText(settings.last) : QStringLiteral("Never"));
     // An empty folder would be taken as the root folder: it counts as none chosen.
-    const QString path = rs.Fields(2).toString();
-    lblPath->setText(path.trimmed().isEmpty() ? kNotSet : path);
-    chkActive->setChecked(rs.Fields(3).toBool());
+    lblPath->setText(settings.path.trimmed().isEmpty() ? kNotSet : settings.path);
+    chkActive->setChecked(settings.active);
+    spnKeep->setValue(settings.keep);
 }
 
 void frmBackup::cmdPath_Click() {
@@ -177,17 +176,24 @@ void frmBackup::cmdSave_Click() {
         return;
     }
     // On failure the dialog stays open with the settings, so nothing chosen is lost.
-    if (buStatement(QStringLiteral("update bu set freq=?,path=?,dobackup=? where id=1"),
-                    {interval, lblPath->text(), active}, QStringLiteral("cmdSave_Click")))
+    if (buStatement(QStringLiteral("update bu set freq=?,path=?,dobackup=?,bukeep=? where id=1"),
+                    {interval, lblPath->text(), active, spnKeep->value()}, QStringLiteral("cmdSave_Click")))
         accept();
 }
 
 void frmBackup::cmdBackup_Click() {
-    QString path = lblPath->text();
-    if (modMain::BackUpFolders(path)) {
+    // Before a folder is chosen, the default folder (made when the dialog opened) is the one in use,
+    // and it is stored as Cancel would store it.
+    const bool notSet = lblPath->text() == kNotSet;
+    QString path = notSet ? DefaultFolder() : lblPath->text();
+    if (notSet)
+        buStatement(QStringLiteral("update bu set path=? where id=1"), {DefaultFolder()},
+                    QStringLiteral("cmdBackup_Click"));
+    QStringList damaged;
+    if (modMain::BackUpFolders(path, &damaged)) {
         buStatement(QStringLiteral("update bu set lastbu=? where id=1"), {platform::Clock::today()},
                     QStringLiteral("cmdBackup_Click"));
-        MessageBox::show(QStringLiteral("Backup was successful."));
+        modMain::ShowBackupDone(damaged);
     } else {
         MessageBox::show(QStringLiteral("Backup failed."));
     }

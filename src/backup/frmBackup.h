@@ -8,6 +8,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 // The folder-browse dialog held by the backup dialog: set its owner, title, prompt, starting folder
 // and root, show it, and read the chosen folder when it says yes.
@@ -24,7 +25,8 @@ public:
     bool Show();
 };
 
-// The backup settings: automatic backup on closing, its interval and folder; a backup at once.
+// The backup settings: automatic backup on closing, its interval and folder, how many snapshots are
+// kept; a backup at once.
 class frmBackup : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     QRadioButton* optFreq[3] = {};
     QLabel* Label2 = nullptr;
     QLabel* lblBU = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* spnKeep = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblPath = nullptr;
     QPushButton* cmdPath = nullptr;

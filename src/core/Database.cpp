@@ -2,13 +2,17 @@
 
 #include "core/Currency.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <cmath>
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
@@ -20,11 +24,41 @@ constexpr long kOverflow = 6;
 const QString kSource = QStringLiteral("Data Source=");
 const QString kPassword = QStringLiteral(";Password=");
 
+constexpr long kInvalidArgument = 5;
+constexpr int kBusyWaitMs = 4000;
+Connection::WaitNotifier gWaitNotifier = nullptr;
+
+// The engine's own words, where a person can act on them, in words of the application.
+QString describe(int rc, const QString& engineMessage) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full, so the database could not be written.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database is in use by another program; try again when it has finished.");
+    default:
+        break;
+    }
+    return engineMessage;
+}
+
 DbError sqliteError(sqlite3* db, int rc) {
     DbError e;
     e.number = rc;
-    e.description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    e.description =
+        describe(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
     return e;
+}
+
+// Typed text holds no control characters but the tab and line breaks (a description may have
+// several lines); a NUL would cut it short in the engine's own functions.
+bool hasControlCharacter(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f)
+            return true;
+    }
+    return false;
 }
 
 void setError(DbError* err, const DbError& e) {
@@ -92,7 +126,13 @@ bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError*
                 break;
             }
             default: {
-                const QByteArray s = v.toString().toUtf8();
+                const QString text = v.toString();
+                if (hasControlCharacter(text)) {
+                    setError(err, {kInvalidArgument,
+                                   QStringLiteral("A text cannot hold control characters such as a NUL.")});
+                    return false;
+                }
+                const QByteArray s = text.toUtf8();
                 rc = sqlite3_bind_text(st, idx, s.constData(), s.size(), SQLITE_TRANSIENT);
                 break;
             }
@@ -275,9 +315,116 @@ QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
     return raw;
 }
 
-bool applyKey(sqlite3* db, const QByteArray& key) {
-    return sqlite3_key(db, key.constData(), key.size()) == SQLITE_OK &&
-           sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+// Reads the first page with the key in force, which is when the engine checks the key, and tells
+// whether the file holds any table of ours. SQLITE_NOTADB: the key (or the file) is wrong.
+int checkKey(sqlite3* db, bool* ours) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                "('jobacct','accttype','jobs','template','bu')",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            *ours = sqlite3_column_int(st, 0) > 0;
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+bool hasTable(sqlite3* db, const QByteArray& name) {
+    return sqlite3_table_column_metadata(db, "main", name.constData(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
+// The rules a change must keep, in words a person can act on. The tables' own CHECKs would refuse
+// a text that is too long as well, but name only the table; these run first and name the field.
+// They are temporary triggers of each connection that writes, so databases made before a rule
+// existed keep it too.
+struct Rule {
+    const char* table;
+    const char* refused; // a condition on NEW
+    const char* message;
+};
+
+const QVector<Rule>& rules() {
+    static const QVector<Rule> list = [] {
+        QVector<Rule> r;
+        struct Limited {
+            const char* table;
+            const char* column;
+            const char* field;
+        };
+        static const Limited limited[] = {
+            {"jobacct", "acctname", "client name"},
+            {"accttype", "accttype", "type name"},
+            {"accttype", "acctunit", "unit"},
+            {"jobs", "jobreference", "reference"},
+            {"jobs", "joblength", "job length"},
+            {"jobs", "jobuploaded", "submission mark"},
+            {"template", "tempname", "template name"},
+            {"template", "tempref", "key code"},
+            {"template", "tempdesc", "description"},
+            {"template", "temppath", "template path"},
+            {"bu", "path", "backup path"},
+        };
+        static QList<QByteArray> texts; // kept for the pointers
+        for (const Limited& l : limited) {
+            texts << QByteArray("length(NEW.") + l.column + ") > 255"
+                  << QByteArray("The ") + l.field + " can hold at most 255 characters.";
+            r.append({l.table, texts.at(texts.size() - 2).constData(), texts.last().constData()});
+        }
+        r.append({"accttype", "NEW.acctrate < 0", "The rate cannot be negative."});
+        r.append({"accttype",
+                  "NEW.acctunit = 'Line' COLLATE NOCASE AND (NEW.acctcharline IS NULL OR "
+                  "NEW.acctcharline NOT BETWEEN 1 AND 1000)",
+                  "A Line type needs from 1 to 1,000 characters per line."});
+        return r;
+    }();
+    return list;
+}
+
+int installRules(sqlite3* db) {
+    QMap<QByteArray, QByteArray> bodies; // table -> the trigger's statements
+    for (const Rule& rule : rules())
+        bodies[rule.table] +=
+            QByteArray("SELECT RAISE(ABORT, '") + rule.message + "') WHERE " + rule.refused + ";\n";
+    QByteArray sql;
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it) {
+        if (!hasTable(db, it.key()))
+            continue;
+        for (const char* when : {"INSERT", "UPDATE"})
+            sql += QByteArray("CREATE TEMP TRIGGER IF NOT EXISTS qw_rules_") + it.key() + "_" + when +
+                   " BEFORE " + when + " ON main." + it.key() + " BEGIN\n" + it.value() + "END;\n";
+    }
+    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+bool writes(const QString& sql) {
+    const QString start = sql.trimmed().left(7).toLower();
+    return start.startsWith(QLatin1String("insert")) || start.startsWith(QLatin1String("update")) ||
+           start.startsWith(QLatin1String("replace"));
+}
+
+// A file of ours is encrypted from its first byte, and its size is a whole number of pages.
+bool couldBeOurs(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // let the engine say why it cannot be read
+    const qint64 size = f.size();
+    return size > 0 && size % 512 == 0 && !f.read(16).startsWith("SQLite format 3");
+}
+
+// Ends an operation's lock wait however the operation ends.
+struct LockWaitScope {
+    Connection& connection;
+    ~LockWaitScope() { connection.endLockWait(); }
+};
+
+QString notOurs(const QString& file) {
+    return QStringLiteral("'%1' is not a Quillwright database.").arg(file);
 }
 
 } // namespace
@@ -323,6 +470,7 @@ bool Connection::parseConnectionString(const QString& cs, QString* file, QString
 
 bool Connection::Open(const QString& connectionString, DbError* err) {
     Close();
+    const LockWaitScope scope{*this};
     QString file, password;
     if (!parseConnectionString(connectionString, &file, &password)) {
         setError(err, {SQLITE_MISUSE, QStringLiteral("The connection string is not valid")});
@@ -333,31 +481,63 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
         setError(err, {SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(file)});
         return false;
     }
+    if (!couldBeOurs(file)) {
+        setError(err, {SQLITE_NOTADB, notOurs(file)});
+        return false;
+    }
+    return openKeyed(file, file, password, SQLITE_OPEN_READWRITE, err);
+}
+
+bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
+                                 DbError* err) {
+    Close();
+    const LockWaitScope scope{*this};
+    if (QFileInfo::exists(file)) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("The file '%1' already exists").arg(file)});
+        return false;
+    }
+    return openKeyed(file, keyedLike, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, err);
+}
+
+bool Connection::openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+                           DbError* err) {
     const QByteArray path = file.toUtf8();
     const QByteArray key = password.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    // A new file has none of our tables yet; any other must have them.
+    const bool creating = (flags & SQLITE_OPEN_CREATE) != 0;
+    bool ours = false;
+    int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(m_db, 2000);
-        const QByteArray raw = rawKeyFor(file, key);
-        if (raw.isEmpty() || !applyKey(m_db, raw)) {
-            // A file made with other key settings: let the engine derive the key itself. The key can
-            // only be set once per connection, so start again on a new one.
+        sqlite3_busy_handler(m_db, &Connection::lockWait, this);
+        const QByteArray raw = rawKeyFor(saltFile, key);
+        rc = raw.isEmpty() ? SQLITE_NOTADB : sqlite3_key(m_db, raw.constData(), raw.size());
+        if (rc == SQLITE_OK)
+            rc = checkKey(m_db, &ours);
+        // A file made with other key settings: let the engine derive the key itself. The key can
+        // only be set once per connection, so start again on a new one. A lock is no reason to:
+        // it has been waited for once already.
+        if (rc == SQLITE_NOTADB) {
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            rc = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+            rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
             if (rc == SQLITE_OK) {
-                sqlite3_busy_timeout(m_db, 2000);
+                sqlite3_busy_handler(m_db, &Connection::lockWait, this);
                 rc = sqlite3_key(m_db, key.constData(), key.size());
             }
-            // The key is only checked when the first page is read.
             if (rc == SQLITE_OK)
-                rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+                rc = checkKey(m_db, &ours);
         }
+    }
+    if (rc == SQLITE_OK && !ours && !creating) {
+        setError(err, {SQLITE_NOTADB, notOurs(file)});
+        Close();
+        return false;
     }
     if (rc != SQLITE_OK) {
         DbError e = sqliteError(m_db, rc);
         if (rc == SQLITE_NOTADB)
-            e.description = QStringLiteral("Not a valid password, or the file is not a database");
+            e.description =
+                QStringLiteral("The password is not valid, or '%1' is not a Quillwright database.").arg(file);
         setError(err, e);
         Close();
         return false;
@@ -365,7 +545,36 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
     return true;
 }
 
+int Connection::lockWait(void* connection, int attempt) {
+    auto* self = static_cast<Connection*>(connection);
+    if (attempt == 0) {
+        self->m_lockWaitStart = QDateTime::currentMSecsSinceEpoch();
+        // Only the interface thread shows that it waits; reports also read on a thread of their own.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (gWaitNotifier && app && QThread::currentThread() == app->thread() && !self->m_waitCursor) {
+            gWaitNotifier(true);
+            self->m_waitCursor = true;
+        }
+    }
+    if (QDateTime::currentMSecsSinceEpoch() - self->m_lockWaitStart >= kBusyWaitMs)
+        return 0; // give up: the statement fails with SQLITE_BUSY
+    sqlite3_sleep(attempt < 4 ? 10 : 50);
+    return 1;
+}
+
+void Connection::endLockWait() {
+    if (m_waitCursor && gWaitNotifier)
+        gWaitNotifier(false);
+    m_waitCursor = false;
+}
+
+void Connection::setWaitNotifier(WaitNotifier notifier) {
+    gWaitNotifier = notifier;
+}
+
 void Connection::Close() {
+    endLockWait();
+    m_rules = false;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -373,6 +582,15 @@ void Connection::Close() {
 }
 
 bool Connection::Execute(const QString& sql, const QVariantList& params, DbError* err) {
+    const LockWaitScope scope{*this};
+    if (m_db && !m_rules && writes(sql)) {
+        const int rc = installRules(m_db);
+        if (rc != SQLITE_OK) {
+            setError(err, sqliteError(m_db, rc));
+            return false;
+        }
+        m_rules = true;
+    }
     sqlite3_stmt* st = prepare(m_db, sql, params, err);
     if (!st)
         return false;
@@ -389,6 +607,7 @@ bool Connection::Execute(const QString& sql, const QVariantList& params, DbError
 }
 
 bool Recordset::Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err) {
+    const LockWaitScope scope{connection};
     Close();
     sqlite3* db = connection.handle();
     sqlite3_stmt* st = prepare(db, sql, params, err);

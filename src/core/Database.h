@@ -54,6 +54,11 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool Open(const QString& connectionString, DbError* err);
+    // Makes the new, empty database file `file`, keyed with the password exactly as the existing
+    // database `keyedLike` is (the same salt, so one derived key serves both): the target of a copy
+    // through the engine's online backup. Fails when `file` exists.
+    bool CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
+                         DbError* err);
     void Close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -65,8 +70,22 @@ public:
     static QString makeConnectionString(const QString& file, const QString& password);
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
 
+    // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it
+    // waits through the notifier the application installs (the busy cursor), called with true when
+    // a wait begins and false when it ends. Each operation ends the wait it started.
+    using WaitNotifier = void (*)(bool waiting);
+    static void setWaitNotifier(WaitNotifier notifier);
+    void endLockWait();
+
 private:
+    bool openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+                   DbError* err);
+    static int lockWait(void* connection, int attempt);
+
     sqlite3* m_db = nullptr;
+    qint64 m_lockWaitStart = 0;
+    bool m_waitCursor = false;
+    bool m_rules = false; // the rules of installRules are in force on this connection
 };
 
 // A static snapshot of a SELECT's rows. Values come back as QVariant: Null stays Null, dates as QDate,

@@ -1,8 +1,8 @@
 #include "core/modMain.h"
 
+#include "core/AppFolder.h"
 #include "core/Settings.h"
 
-#include <QCoreApplication>
 #include <QtDebug>
 
 namespace modMain {
@@ -22,7 +22,7 @@ ErrorReporter gReporter = logReport;
 } // namespace
 
 QString AppPath() {
-    return gAppPath.isEmpty() ? QCoreApplication::applicationDirPath() : gAppPath;
+    return gAppPath.isEmpty() ? AppFolder::path() : gAppPath;
 }
 void setAppPath(const QString& path) {
     gAppPath = path;

@@ -11,7 +11,7 @@ namespace modMain {
 extern QString sDBConn;
 extern QString sBUConn;
 
-// The folder of the executable; tests point it at a fresh application folder of their own.
+// The application folder (AppFolder::path()); tests point it at a fresh one of their own.
 QString AppPath();
 void setAppPath(const QString& path);
 

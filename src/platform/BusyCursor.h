@@ -27,6 +27,17 @@ public:
         m_on = false;
     }
 
+    // The same, unscoped: on shows the wait cursor, off takes it back; for waits that begin and end
+    // in different places (the data layer's wait for a lock).
+    static void show(bool on) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    }
+
 private:
     bool m_on = false;
 };

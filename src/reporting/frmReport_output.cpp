@@ -112,7 +112,32 @@ private:
     office::Error m_error;
 };
 
-office::Error save(office::Workbook& wb, const QString& target) {
+// Whether the file at the path is a report of this title (its sheet's first cell says so). Titles
+// that differ only in characters a file name cannot hold ("A/B", "A_B") share a file name.
+bool reportOfTitle(const QString& path, const QString& title) {
+    office::Workbook wb;
+    office::CellInfo cell;
+    return !wb.open(path, office::Workbook::OpenMode::AsTemplate) && !wb.activateSheet(kSheet) &&
+           !wb.cell(1, 1, &cell) && cell.text == title + QStringLiteral(" Report");
+}
+
+// Where today's report of this title goes: its own name, unless a report of another title saved
+// this year holds it; then, as earlier years' copies are numbered, " (2)", " (3)"... after it.
+// A file of an earlier year is no obstacle: spareEarlierYear keeps it under another name.
+QString targetFor(const QString& target, const QString& title) {
+    const QFileInfo fi(target);
+    QString candidate = target;
+    for (int n = 2;; ++n) {
+        const QFileInfo at(candidate);
+        if (!at.exists() || at.lastModified().date().year() < platform::Clock::today().year() ||
+            reportOfTitle(candidate, title))
+            return candidate;
+        candidate = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(" (%1).xls").arg(n));
+    }
+}
+
+office::Error save(office::Workbook& wb, const QString& reportTarget, const QString& title) {
+    const QString target = targetFor(reportTarget, title);
     QString kept;
     if (Failure f = spareEarlierYear(target, &kept))
         return {f.number, f.description};
@@ -180,7 +205,7 @@ public:
         } else {
             s.then([&] { return m_wb.activateSheet(kSheet); });
             m_wb.setDisplayAlerts(false);
-            s.then([&] { return save(m_wb, target); });
+            s.then([&] { return save(m_wb, target, l.title); });
             if (sMode == QLatin1String("Both"))
                 s.then([&] { return m_wb.print(copies); });
         }
@@ -222,6 +247,16 @@ QString frmReport::ReportFileName(const QString& sReportTitle, const QDate& toda
     const QString mmdd = QStringLiteral("%1%2")
                              .arg(today.month(), 2, 10, QLatin1Char('0'))
                              .arg(today.day(), 2, 10, QLatin1Char('0'));
+    // A file name holds at most 255 bytes. The title gives way, whole characters at a time, so the
+    // MMDD and room for what an earlier year's copy or a second report of the day adds
+    // ("_2023 (12)") always fit.
+    const int room = 255 - int(QStringLiteral("_0000_0000 (99).xls").toUtf8().size());
+    while (fileTitle.toUtf8().size() > room) {
+        int cut = fileTitle.size() - 1;
+        if (cut > 0 && fileTitle.at(cut).isLowSurrogate())
+            --cut;
+        fileTitle.truncate(cut);
+    }
     return modMain::AppPath() + QStringLiteral("/reports/") + fileTitle + QLatin1Char('_') + mmdd +
            QStringLiteral(".xls");
 }

@@ -1,5 +1,7 @@
 // The about box, the system-information button and the help file.
+#include "about/AppIcon.h"
 #include "about/Help.h"
+#include "about/HelpWindow.h"
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
 #include "core/modMain.h"
@@ -12,8 +14,11 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -44,13 +49,25 @@ private slots:
     void init() {
         TestApp::freshAppFolder();
         Shell::setTestMode(true);
+        // The help file of the application folder.
+        QFile::copy(QStringLiteral(QW_HELP_SOURCE), Help::HelpFile());
     }
+    void cleanup() { delete Help::Window(); }
 
     void aboutBox();
     void sysInfo_data();
     void sysInfo();
+    void aboutBoxNamesLicenceAndComponents();
     void helpContents();
     void helpWhileJobLoaded();
+    void helpAtSection_data();
+    void helpAtSection();
+    void helpLinksStayInside();
+    void helpFind_data();
+    void helpFind();
+    void helpInBrowser_data();
+    void helpInBrowser();
+    void helpFileMissing();
     void helpFileCoversTheApplication();
     void helpFileShipped();
 };
@@ -126,14 +143,32 @@ void tst_about::sysInfo() {
     QCOMPARE(Shell::started(), expectedStarts);
 }
 
+void tst_about::aboutBoxNamesLicenceAndComponents() {
+    frmAbout dlg;
+    QCOMPARE(dlg.picIcon->pixmap().toImage(), AppIcon::icon().pixmap(32, 32).toImage());
+    QVERIFY(!AppIcon::icon().isNull());
+    const QString text = dlg.lblComponents->text();
+    QVERIFY2(text.contains(QLatin1String("GNU General Public License")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Qt ") + QLatin1String(qVersion())), qPrintable(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("SQLCipher \\d+\\.\\d+")).match(text).hasMatch(),
+             qPrintable(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("LibreOffice \\d+\\.\\d+")).match(text).hasMatch(),
+             qPrintable(text));
+}
+
+// Help > Contents opens the help window; nothing outside the program is started.
 void tst_about::helpContents() {
     TestApp::mainWindow()->mnuHelpShow->trigger();
-    QCOMPARE(Shell::opened(), QStringList{modMain::AppPath() + QStringLiteral("/QWR.html")});
-    // A missing viewer is not reported.
-    Shell::clear();
-    Shell::setStartResult(false);
+    HelpWindow* w = Help::Window();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->txtHelp->source(), QUrl::fromLocalFile(Help::HelpFile()));
+    QVERIFY(w->txtHelp->toPlainText().contains(QLatin1String("Quillwright Help")));
+    // A second call brings the same window back.
     TestApp::mainWindow()->mnuHelpShow->trigger();
-    QCOMPARE(Shell::opened().size(), 1);
+    QCOMPARE(Help::Window(), w);
+    QVERIFY(Shell::opened().isEmpty());
+    QVERIFY(Shell::started().isEmpty());
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
@@ -145,8 +180,133 @@ void tst_about::helpWhileJobLoaded() {
     TestApp::loadNewJob(QDate(2024, 2, 14));
     QVERIFY(!m->mnuFile->isEnabled());
     QTest::keyClick(m, Qt::Key_F1);
-    QCOMPARE(Shell::opened(), QStringList{Help::HelpFile()});
+    QVERIFY(Help::Window() && Help::Window()->isVisible());
+    QVERIFY(Shell::opened().isEmpty());
     TestApp::jobs()->cmdClose_Click();
+}
+
+void tst_about::helpAtSection_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("a menu entry") << "mnuDataJobsAdd"
+                                  << "Data > Jobs > Add (F6)";
+    QTest::newRow("a window") << "frmBackup"
+                              << "The Backup window";
+    QTest::newRow("a topic") << "figures"
+                             << "How lines and amounts are computed";
+}
+
+// The window opens at the section: the heading is at the top of what is shown.
+void tst_about::helpAtSection() {
+    QFETCH(QString, section);
+    QFETCH(QString, heading);
+    HelpWindow* w = Help::ShowContents(TestApp::mainWindow(), section);
+    QCOMPARE(w->currentSection(), section);
+    // The heading's text stands in the contents too; one of its places is at the top.
+    const int top = w->txtHelp->cursorForPosition(QPoint(4, 4)).block().blockNumber();
+    QList<int> places;
+    for (QTextCursor c = w->txtHelp->document()->find(heading); !c.isNull();
+         c = w->txtHelp->document()->find(heading, c))
+        places << c.blockNumber();
+    QVERIFY(!places.isEmpty());
+    QVERIFY2(std::any_of(places.begin(), places.end(), [top](int b) { return qAbs(b - top) <= 1; }),
+             qPrintable(QStringLiteral("shown from block %1, heading at %2").arg(top).arg(places.last())));
+}
+
+// Links between sections are followed and can be gone back on; links out of the file are not.
+void tst_about::helpLinksStayInside() {
+    HelpWindow* w = Help::ShowContents(nullptr, QStringLiteral("contents"));
+    QVERIFY(!w->cmdBack->isEnabled());
+    emit w->txtHelp->anchorClicked(QUrl(QStringLiteral("#backups")));
+    QCOMPARE(w->currentSection(), QStringLiteral("backups"));
+    QVERIFY(w->cmdBack->isEnabled());
+    w->cmdBack->click();
+    QCOMPARE(w->currentSection(), QStringLiteral("contents"));
+    w->cmdForward->click();
+    QCOMPARE(w->currentSection(), QStringLiteral("backups"));
+    w->cmdContents->click();
+    QCOMPARE(w->currentSection(), QStringLiteral("contents"));
+
+    for (const char* outside : {"https://example.org/", "file:///etc/passwd", "mailto:someone@example.org"}) {
+        emit w->txtHelp->anchorClicked(QUrl(QString::fromLatin1(outside)));
+        QCOMPARE(w->txtHelp->source().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(Help::HelpFile()));
+        QCOMPARE(w->currentSection(), QStringLiteral("contents"));
+        QVERIFY(w->lblStatus->text().contains(QLatin1String("Open in browser")));
+    }
+    QVERIFY(Shell::opened().isEmpty());
+    QVERIFY(Shell::started().isEmpty());
+}
+
+void tst_about::helpFind_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a word of the help") << "characters per line" << false << true;
+    QTest::newRow("backward, round the start") << "Backup window" << true << true;
+    QTest::newRow("nowhere") << "zebra crossing" << false << false;
+}
+
+void tst_about::helpFind() {
+    QFETCH(QString, text);
+    QFETCH(bool, backward);
+    QFETCH(bool, found);
+    HelpWindow* w = Help::ShowContents();
+    w->txtFind->setText(text);
+    (backward ? w->cmdFindPrevious : w->cmdFindNext)->click();
+    QCOMPARE(w->txtHelp->textCursor().hasSelection(), found);
+    if (found) {
+        QCOMPARE(w->txtHelp->textCursor().selectedText().toLower(), text.toLower());
+        QVERIFY(w->lblStatus->text().isEmpty());
+    } else {
+        QVERIFY(w->lblStatus->text().contains(text));
+    }
+    // Each further search finds the next place, going round the end.
+    if (found) {
+        const int first = w->txtHelp->textCursor().position();
+        QTest::keyClick(w->txtFind, Qt::Key_Return);
+        QVERIFY(w->txtHelp->textCursor().hasSelection());
+        const int second = w->txtHelp->textCursor().position();
+        QVERIFY(second != first ||
+                w->txtHelp->document()->toPlainText().count(text, Qt::CaseInsensitive) == 1);
+    }
+}
+
+void tst_about::helpInBrowser_data() {
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("started"); // empty: none, the user is told
+    QTest::newRow("the system's browser") << QStringList{"firefox-esr", "x-www-browser"} << "x-www-browser";
+    QTest::newRow("a browser by name") << QStringList{"chromium"} << "chromium";
+    QTest::newRow("none") << QStringList{} << "";
+    // A terminal browser or the generic opener is never used.
+    QTest::newRow("only a terminal browser") << QStringList{"www-browser", "lynx", "xdg-open", "sh"} << "";
+}
+
+void tst_about::helpInBrowser() {
+    QFETCH(QStringList, installed);
+    QFETCH(QString, started);
+    QTemporaryDir bin;
+    for (const QString& name : installed)
+        QVERIFY(makeProgram(bin.path(), name));
+    Shell::setProgramSearchPaths({bin.path()});
+    HelpWindow* w = Help::ShowContents(nullptr, QStringLiteral("frmReport"));
+    w->cmdBrowser->click();
+    if (started.isEmpty()) {
+        QVERIFY(Shell::started().isEmpty());
+        QVERIFY(w->lblStatus->text().contains(Help::HelpFile()));
+    } else {
+        QUrl url = QUrl::fromLocalFile(Help::HelpFile());
+        url.setFragment(QStringLiteral("frmReport"));
+        QCOMPARE(Shell::started(), (QStringList{bin.filePath(started), url.toString(QUrl::FullyEncoded)}));
+    }
+    QVERIFY(Shell::opened().isEmpty());
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_about::helpFileMissing() {
+    QVERIFY(QFile::remove(Help::HelpFile()));
+    HelpWindow* w = Help::ShowContents();
+    QVERIFY(w->txtHelp->toPlainText().contains(QLatin1String("missing")));
+    QVERIFY(Shell::opened().isEmpty());
 }
 
 // The help file is well formed, its links lead somewhere, and it has a section for every menu entry
@@ -185,7 +345,7 @@ void tst_about::helpFileCoversTheApplication() {
             entries << a->objectName();
     QVERIFY(!entries.isEmpty());
     const QStringList windows{"frmJobs",    "frmAddJob",   "frmEditJob", "frmUpload", "frmAddAcct",
-                              "frmAddType", "frmCallTemp", "frmReport",  "frmBackup", "frmAbout"};
+                              "frmAddType", "frmCallTemp", "frmReport",  "frmBackup", "frmRestore", "frmAbout"};
     for (const QString& name : entries + windows) {
         QVERIFY2(ids.contains(name), qPrintable(QStringLiteral("no section for ") + name));
         QVERIFY2(links.contains(name), qPrintable(QStringLiteral("the contents do not lead to ") + name));

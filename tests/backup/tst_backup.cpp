@@ -1,7 +1,9 @@
 // Backups: the due check on closing, the folder copy, the backup dialog and the shell's drive check.
 #include "app/mdiMain.h"
 #include "backup/BackupRoutines.h"
+#include "backup/Snapshots.h"
 #include "backup/frmBackup.h"
+#include "backup/frmRestore.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/Clock.h"
@@ -17,9 +19,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using platform::FileDialog;
 using platform::MessageBox;
@@ -33,6 +44,8 @@ const QString kBuPassword = QStringLiteral("xH203");
 const QString kDueFailed = QStringLiteral("Backup failed - please check your backup settings.");
 const QString kSuccess = QStringLiteral("Backup was successful.");
 const QDate kToday(2024, 2, 14);
+// The name of a snapshot taken at ten in the morning of kToday, the pinned time.
+const QString kSnapshotName = QStringLiteral("Quillwright 2024-02-14 100000");
 
 QString reportText(long number, const QString& description) {
     return QStringLiteral("Error %1 (%2) in procedure BackUpFolders of Module modMain")
@@ -90,6 +103,16 @@ void setBu(bool active, const QVariant& freq, const QVariant& lastbu, const QStr
              qPrintable(err.description));
 }
 
+// The number of snapshots kept; reading the settings first gives an older file its column.
+void setKeep(int keep) {
+    modMain::BackupSettings settings;
+    DbError err;
+    Connection cn;
+    QVERIFY2(modMain::ReadBackupSettings(&settings, &err) && cn.Open(modMain::sBUConn, &err) &&
+                 cn.Execute(QStringLiteral("update bu set bukeep=? where id=1"), {keep}, &err),
+             qPrintable(err.description));
+}
+
 QVariant bu(const QString& column) {
     Recordset rs;
     DbError err;
@@ -106,6 +129,31 @@ QVariant scalarIn(const QString& file, const QString& password, const QString& s
     if (!rs.Open(Connection::makeConnectionString(file, password), sql, {}, &err))
         return QStringLiteral("<cannot open: %1>").arg(err.description);
     return rs.Eof() ? QVariant() : rs.Fields(0);
+}
+
+// The snapshots in a backup folder, newest first, by name.
+QStringList snapshotNames(const QString& folder) {
+    QStringList out;
+    for (const Snapshots::Info& info : Snapshots::list(QFile::encodeName(folder).toStdString()))
+        out << QFile::decodeName(info.path.filename().c_str());
+    return out;
+}
+
+QString newestSnapshot(const QString& folder) {
+    const QStringList names = snapshotNames(folder);
+    return names.isEmpty() ? QStringLiteral("<no snapshot>") : folder + QLatin1Char('/') + names.first();
+}
+
+// Entries whose names start with a dot: what an interrupted run would leave.
+QStringList hiddenEntries(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+ino_t inode(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 frmBackup* asBackup(QDialog* d) {
@@ -131,6 +179,10 @@ private slots:
 
     void dueCheck_data();
     void dueCheck();
+    void dueRule_data();
+    void dueRule();
+    void hourlyCheck_data();
+    void hourlyCheck();
     void closingTheMainWindowRunsTheCheck();
     void copiesAreWholeAndOpen();
     void copyOverEarlierBackup();
@@ -142,6 +194,17 @@ private slots:
     void insideTheApplicationFolder();
     void failurePartWay_data();
     void failurePartWay();
+    void leftoversOfAnInterruptedRun();
+    void snapshotsRotated();
+    void unchangedFilesLinked();
+    void namesAndLinksKeptAsTheyAre();
+    void writerDuringTheBackup();
+    void damagedSource_data();
+    void damagedSource();
+    void keepColumnOnOlderSettings();
+    void restoreChosenSnapshot();
+    void restoreRefused_data();
+    void restoreRefused();
     void driveNotReady_data();
     void driveNotReady();
     void settingsUnreadable_data();
@@ -201,18 +264,20 @@ void tst_backup::fillAppFolder() {
 }
 
 // Automatic backup on closing: due only when more days than the interval have passed.
+// Automatic backup on closing: daily on any earlier calendar day, weekly after seven days or more,
+// monthly after a calendar month or more.
 void tst_backup::dueCheck_data() {
     QTest::addColumn<bool>("active");
     QTest::addColumn<int>("freq");
     QTest::addColumn<int>("daysAgo"); // -1: never backed up
     QTest::addColumn<bool>("due");
     QTest::newRow("off, long overdue") << false << 1 << 100 << false;
-    QTest::newRow("daily, yesterday") << true << 1 << 1 << false;
+    QTest::newRow("daily, yesterday") << true << 1 << 1 << true;
     QTest::newRow("daily, two days ago") << true << 1 << 2 << true;
-    QTest::newRow("weekly, seven days ago") << true << 7 << 7 << false;
-    QTest::newRow("weekly, eight days ago") << true << 7 << 8 << true;
+    QTest::newRow("weekly, six days ago") << true << 7 << 6 << false;
+    QTest::newRow("weekly, seven days ago") << true << 7 << 7 << true;
     QTest::newRow("monthly, thirty days ago") << true << 30 << 30 << false;
-    QTest::newRow("monthly, thirty-one days ago") << true << 30 << 31 << true;
+    QTest::newRow("monthly, one month ago") << true << 30 << 31 << true;
     QTest::newRow("never backed up") << true << 30 << -1 << true;
     QTest::newRow("backed up today") << true << 1 << 0 << false;
 }
@@ -232,9 +297,62 @@ void tst_backup::dueCheck() {
 
     QCOMPARE(TestApp::shownTexts(), due ? QStringList{kSuccess} : QStringList{});
     QCOMPARE(bu(QStringLiteral("lastbu")), due ? QVariant(kToday) : last);
-    QCOMPARE(QFileInfo::exists(to + QStringLiteral("/data/dB.mdb")), due);
-    if (due)
+    QCOMPARE(snapshotNames(to), due ? QStringList{"Quillwright 2024-02-14 235900"} : QStringList{});
+    if (due) {
+        QVERIFY(QFileInfo::exists(newestSnapshot(to) + QStringLiteral("/data/dB.mdb")));
         QCOMPARE(MessageBox::shown().first().icon, MessageBox::NoIcon);
+    }
+}
+
+// The rule itself at the ends of months and for intervals of no option.
+void tst_backup::dueRule_data() {
+    QTest::addColumn<int>("freq");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("monthly, 31 January to 28 February")
+        << 30 << QDate(2023, 1, 31) << QDate(2023, 2, 28) << true;
+    QTest::newRow("monthly, 31 January to 27 February")
+        << 30 << QDate(2023, 1, 31) << QDate(2023, 2, 27) << false;
+    QTest::newRow("monthly, 15 March to 14 April") << 30 << QDate(2024, 3, 15) << QDate(2024, 4, 14) << false;
+    QTest::newRow("monthly, 15 March to 15 April") << 30 << QDate(2024, 3, 15) << QDate(2024, 4, 15) << true;
+    QTest::newRow("daily, across the new year") << 1 << QDate(2023, 12, 31) << QDate(2024, 1, 1) << true;
+    QTest::newRow("no interval chosen, yesterday") << 0 << QDate(2024, 2, 13) << QDate(2024, 2, 14) << true;
+    QTest::newRow("fourteen days, thirteen ago") << 14 << QDate(2024, 2, 1) << QDate(2024, 2, 14) << false;
+    QTest::newRow("a last backup in the future") << 7 << QDate(2024, 3, 1) << QDate(2024, 2, 14) << false;
+}
+
+void tst_backup::dueRule() {
+    QFETCH(int, freq);
+    QFETCH(QDate, last);
+    QFETCH(QDate, today);
+    QFETCH(bool, due);
+    QCOMPARE(modMain::BackupDue(freq, last, today), due);
+}
+
+// The check the main window runs every hour: quiet when it succeeds, outspoken when it fails.
+void tst_backup::hourlyCheck_data() {
+    QTest::addColumn<QString>("path"); // "@" stands for a usable folder
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("due and done") << "@" << QStringList() << int(modMain::DueRun::Done);
+    QTest::newRow("due and failed") << "Not set"
+                                    << QStringList{reportText(76, "Path not found: Not set/"), kDueFailed}
+                                    << int(modMain::DueRun::Failed);
+}
+
+void tst_backup::hourlyCheck() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, shown);
+    QFETCH(int, outcome);
+    if (path == QLatin1String("@"))
+        path = dest();
+    setBu(true, 1, kToday.addDays(-1), path);
+    QCOMPARE(int(modMain::RunDueBackup(false)), outcome);
+    QCOMPARE(TestApp::shownTexts(), shown);
+    // Once done, the next hour finds nothing due.
+    if (outcome == int(modMain::DueRun::Done))
+        QCOMPARE(int(modMain::RunDueBackup(false)), int(modMain::DueRun::NotDue));
 }
 
 void tst_backup::closingTheMainWindowRunsTheCheck() {
@@ -245,13 +363,14 @@ void tst_backup::closingTheMainWindowRunsTheCheck() {
     m->show();
     QVERIFY(m->close());
     QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
-    QCOMPARE(scalarIn(to + QStringLiteral("/data/dB.mdb"), kDbPassword,
+    QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
     QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
 }
 
 // The copies are made from closed databases: each opens with its password and holds what was saved.
+// A snapshot is one dated folder; the databases in it open with their passwords and pass the check.
 void tst_backup::copiesAreWholeAndOpen() {
     fillAppFolder();
     const QString to = dest();
@@ -261,7 +380,12 @@ void tst_backup::copiesAreWholeAndOpen() {
 
     QVERIFY(modMain::GetBackUpInfo());
 
-    const QString copy = to + QStringLiteral("/data/dB.mdb");
+    QCOMPARE(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{kSnapshotName});
+    const QString snap = to + QLatin1Char('/') + kSnapshotName;
+    QCOMPARE(QDir(snap).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"data", "reports", "templates"}));
+    const QString copy = snap + QStringLiteral("/data/dB.mdb");
     QCOMPARE(scalarIn(copy, kDbPassword, QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
     QCOMPARE(
@@ -270,37 +394,37 @@ void tst_backup::copiesAreWholeAndOpen() {
     QCOMPARE(scalarIn(copy, kDbPassword, QStringLiteral("pragma integrity_check")),
              QVariant(QStringLiteral("ok")));
     // The settings were copied before the new backup date was written.
-    const QString buCopy = to + QStringLiteral("/data/BU.mdb");
+    const QString buCopy = snap + QStringLiteral("/data/BU.mdb");
     QCOMPARE(scalarIn(buCopy, kBuPassword, QStringLiteral("select path from bu where id=1")), QVariant(to));
     QCOMPARE(scalarIn(buCopy, kBuPassword, QStringLiteral("select lastbu from bu where id=1")),
              QVariant(kToday.addDays(-2)));
-    QCOMPARE(readFile(to + QStringLiteral("/templates/Letters/letter.doc")), QByteArray("letter body"));
-    QCOMPARE(readFile(to + QStringLiteral("/reports/Summary_0214.xls")), QByteArray("report body"));
-    QCOMPARE(QFileInfo(to + QStringLiteral("/templates/Letters/letter.doc")).lastModified(), letterTime);
-    QCOMPARE(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             (QStringList{"data", "reports", "templates"}));
-    QCOMPARE(leftovers(to), QStringList());
+    QCOMPARE(readFile(snap + QStringLiteral("/templates/Letters/letter.doc")), QByteArray("letter body"));
+    QCOMPARE(readFile(snap + QStringLiteral("/reports/Summary_0214.xls")), QByteArray("report body"));
+    QCOMPARE(QFileInfo(snap + QStringLiteral("/templates/Letters/letter.doc")).lastModified(), letterTime);
+    QVERIFY(!QFileInfo::exists(snap + QLatin1Char('/') + Snapshots::kDamagedMarker));
 }
 
+// A backup folder holding the single copy that earlier versions made: it is left as it is and the
+// snapshot goes beside it.
 void tst_backup::copyOverEarlierBackup() {
     fillAppFolder();
     const QString to = dest();
     QVERIFY(writeFile(to + QStringLiteral("/data/dB.mdb"), "an old, unreadable copy"));
     QVERIFY(writeFile(to + QStringLiteral("/data/notes.txt"), "only in the backup"));
     QVERIFY(writeFile(to + QStringLiteral("/templates/Letters/letter.doc"), "old letter"));
-    QVERIFY(writeFile(to + QStringLiteral("/templates/Retired/old.doc"), "retired template"));
     QVERIFY(writeFile(to + QStringLiteral("/reports/Summary_0214.xls"), QByteArray(300 * 1024, 'x')));
+    const auto before = snapshot(to);
 
     QString path = to;
     QVERIFY(modMain::BackUpFolders(path));
 
-    QCOMPARE(scalarIn(to + QStringLiteral("/data/dB.mdb"), kDbPassword,
+    auto after = snapshot(to);
+    for (auto it = after.begin(); it != after.end();)
+        it = it.key().startsWith(kSnapshotName) ? after.erase(it) : std::next(it);
+    QCOMPARE(after, before);
+    QCOMPARE(scalarIn(to + QLatin1Char('/') + kSnapshotName + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select count(*) from jobs")),
              QVariant(qlonglong(1)));
-    QCOMPARE(readFile(to + QStringLiteral("/templates/Letters/letter.doc")), QByteArray("letter body"));
-    QCOMPARE(readFile(to + QStringLiteral("/reports/Summary_0214.xls")), QByteArray("report body"));
-    QCOMPARE(readFile(to + QStringLiteral("/data/notes.txt")), QByteArray("only in the backup"));
-    QCOMPARE(readFile(to + QStringLiteral("/templates/Retired/old.doc")), QByteArray("retired template"));
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
@@ -316,9 +440,11 @@ void tst_backup::trailingSeparator() {
     QString path = withSeparator ? to + QLatin1Char('/') : to;
     QVERIFY(modMain::BackUpFolders(path));
     QCOMPARE(path, to + QLatin1Char('/'));
-    QVERIFY(QFileInfo::exists(to + QStringLiteral("/data/BU.mdb")));
-    QVERIFY(QFileInfo(to + QStringLiteral("/reports")).isDir());
-    QVERIFY(QFileInfo(to + QStringLiteral("/templates")).isDir());
+    QCOMPARE(snapshotNames(to), QStringList{kSnapshotName});
+    const QString snap = newestSnapshot(to);
+    QVERIFY(QFileInfo::exists(snap + QStringLiteral("/data/BU.mdb")));
+    QVERIFY(QFileInfo(snap + QStringLiteral("/reports")).isDir());
+    QVERIFY(QFileInfo(snap + QStringLiteral("/templates")).isDir());
 }
 
 // The due check with a folder that cannot take the backup: the copy's report, then the failure.
@@ -354,16 +480,25 @@ void tst_backup::noUsableFolder() {
 
 void tst_backup::insideTheApplicationFolder_data() {
     QTest::addColumn<QString>("sub");
-    QTest::newRow("the application folder") << "";
-    QTest::newRow("a folder in it") << "/backup";
-    QTest::newRow("its data folder") << "/data";
+    QTest::addColumn<bool>("throughLink"); // named by a link outside that points into the folder
+    QTest::newRow("the application folder") << "" << false;
+    QTest::newRow("a folder in it") << "/backup" << false;
+    QTest::newRow("its data folder") << "/data" << false;
+    QTest::newRow("a link to a folder in it") << "/backup" << true;
+    QTest::newRow("a way round through ..") << "/backup/../templates" << false;
 }
 
 void tst_backup::insideTheApplicationFolder() {
     QFETCH(QString, sub);
+    QFETCH(bool, throughLink);
     QDir().mkpath(app() + sub);
-    const auto before = snapshot(app());
     QString path = app() + sub;
+    if (throughLink) {
+        const QString link = m_work->filePath(QStringLiteral("looks outside"));
+        QVERIFY(QFile::link(path, link));
+        path = link;
+    }
+    const auto before = snapshot(app());
     QVERIFY(!modMain::BackUpFolders(path));
     QCOMPARE(
         TestApp::shownTexts(),
@@ -375,86 +510,115 @@ void tst_backup::insideTheApplicationFolder() {
 
 // A copy that fails part-way: the report names the copy, the application folder is untouched and
 // the earlier backup's file of the same name is still whole.
+// A snapshot that fails part-way is never named: the earlier snapshot stays whole, nothing half-made
+// is left, and the application folder is untouched.
 void tst_backup::failurePartWay_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("the medium is full") << "full";
-    QTest::newRow("a file in the way of a folder") << "blocked";
+    QTest::addColumn<qlonglong>("limit"); // the largest file the process may write
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("full at a large template")
+        << qlonglong(128 * 1024) << "Error 61 (Disk full: @templates/big.doc)";
+    QTest::newRow("full at a database") << qlonglong(4 * 1024) << "Error 61 (Disk full: @data/dB.mdb)";
 }
 
 void tst_backup::failurePartWay() {
-    QFETCH(QString, how);
+    QFETCH(qlonglong, limit);
+    QFETCH(QString, expected);
     fillAppFolder();
-    QVERIFY(writeFile(app() + QStringLiteral("/templates/big.doc"), QByteArray(512 * 1024, 'n')));
     const QString to = dest();
-    QString expected;
-    const bool full = how == QLatin1String("full");
-    if (full) {
-        QVERIFY(writeFile(to + QStringLiteral("/templates/big.doc"), "earlier backup"));
-        expected = reportText(61, QStringLiteral("Disk full: ") + to + QStringLiteral("/templates/big.doc"));
-    } else {
-        QVERIFY(writeFile(to + QStringLiteral("/templates"), "a file named like the folder"));
-        expected =
-            reportText(58, QStringLiteral("File already exists: ") + to + QStringLiteral("/templates"));
-    }
-    const auto before = snapshot(app());
-
     QString path = to;
-    bool ok = true;
-    if (full) {
-        // No file may grow past 128 KB: the databases fit, the big template does not.
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 128 * 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
-        ok = modMain::BackUpFolders(path);
-        setrlimit(RLIMIT_FSIZE, &old);
-    } else {
-        ok = modMain::BackUpFolders(path);
-    }
+    QVERIFY(modMain::BackUpFolders(path));
+    const QStringList earlier = snapshotNames(to);
+    const auto earlierContent = snapshot(to);
+    QVERIFY(writeFile(app() + QStringLiteral("/templates/big.doc"), QByteArray(512 * 1024, 'n')));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    TestApp::setToday(kToday, QTime(11, 0));
+    const auto before = snapshot(app());
+    MessageBox::clear();
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(limit);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = modMain::BackUpFolders(path);
+    setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY(!ok);
-    QCOMPARE(TestApp::shownTexts(), QStringList{expected});
+    const QStringList shown = TestApp::shownTexts();
+    QCOMPARE(shown.size(), 1);
+    // The failing file is named inside the hidden folder of the unfinished snapshot.
+    const QString head = expected.section(QLatin1Char('@'), 0, 0);
+    const QString tail = expected.section(QLatin1Char('@'), 1) +
+                         QStringLiteral(" in procedure BackUpFolders of Module modMain");
+    QVERIFY2(shown.first().startsWith(head + to + QStringLiteral("/.Quillwright partial ")),
+             qPrintable(shown.first()));
+    QVERIFY2(shown.first().endsWith(tail), qPrintable(shown.first()));
     QCOMPARE(snapshot(app()), before);
-    if (full)
-        QCOMPARE(readFile(to + QStringLiteral("/templates/big.doc")), QByteArray("earlier backup"));
-    QCOMPARE(leftovers(to), QStringList());
-    // What was copied before the failure stays.
-    QCOMPARE(readFile(to + QStringLiteral("/reports/Summary_0214.xls")), QByteArray("report body"));
-    QCOMPARE(scalarIn(to + QStringLiteral("/data/dB.mdb"), kDbPassword,
-                      QStringLiteral("select count(*) from jobacct")),
-             QVariant(qlonglong(1)));
+    QCOMPARE(snapshotNames(to), earlier);
+    QCOMPARE(snapshot(to), earlierContent);
+    QCOMPARE(hiddenEntries(to), QStringList());
 }
 
+// What a run cut off by a crash or a power cut leaves is hidden, and the next run removes it.
+void tst_backup::leftoversOfAnInterruptedRun() {
+    fillAppFolder();
+    const QString to = dest();
+    QVERIFY(writeFile(to + QStringLiteral("/.Quillwright partial x1y2z3/data/dB.mdb"), "half a copy"));
+    QVERIFY(writeFile(app() + QStringLiteral("/.Quillwright restore a1b2c3/data/dB.mdb"), "half a restore"));
+    QCOMPARE(snapshotNames(to), QStringList());
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    QCOMPARE(hiddenEntries(to), QStringList());
+    QCOMPARE(hiddenEntries(app()), QStringList());
+    QCOMPARE(snapshotNames(to), QStringList{kSnapshotName});
+}
+
+// "@" stands for the folder of removable media. Only a path where a medium is missing is refused; a
+// plain folder that is there and writable is used wherever it lies.
 void tst_backup::driveNotReady_data() {
-    QTest::addColumn<bool>("mounted");
-    QTest::newRow("medium not mounted") << false;
-    QTest::newRow("medium mounted") << true;
+    QTest::addColumn<QString>("mount");  // the medium mounted there; empty: nothing mounted
+    QTest::addColumn<QString>("folder"); // the backup folder, made beforehand unless it is the missing one
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("medium not mounted") << ""
+                                        << "@/user/USB STICK/backup" << false << false;
+    QTest::newRow("medium mounted") << "@/user/USB STICK"
+                                    << "@/user/USB STICK/backup" << true << true;
+    QTest::newRow("a plain folder under the media folder") << ""
+                                                           << "@/backup" << true << true;
+    QTest::newRow("a plain folder where a medium would be") << ""
+                                                            << "@/user/USB STICK/backup" << true << true;
 }
 
 void tst_backup::driveNotReady() {
-    QFETCH(bool, mounted);
+    QFETCH(QString, mount);
+    QFETCH(QString, folder);
+    QFETCH(bool, made);
+    QFETCH(bool, ready);
     const QString media = m_work->filePath(QStringLiteral("media"));
-    const QString stick = media + QStringLiteral("/user/USB STICK");
-    const QString to = stick + QStringLiteral("/backup");
-    QDir().mkpath(to);
+    mount.replace(QLatin1Char('@'), media);
+    const QString to = QString(folder).replace(QLatin1Char('@'), media);
+    // The mount point of the medium is there either way.
+    QDir().mkpath(media + QStringLiteral("/user/USB STICK"));
+    if (made)
+        QDir().mkpath(to);
     Shell::setRemovableRoots({media});
     QString table = QStringLiteral("/dev/vda / ext4 rw,relatime 0 0\n");
-    if (mounted)
+    if (!mount.isEmpty())
         table += QStringLiteral("/dev/sdb1 %1 vfat rw 0 0\n")
-                     .arg(QString(stick).replace(QLatin1Char(' '), QStringLiteral("\\040")));
+                     .arg(QString(mount).replace(QLatin1Char(' '), QStringLiteral("\\040")));
     Shell::setMountTable(table);
     const QDate last = kToday.addDays(-3);
     setBu(true, 1, last, to);
 
     QVERIFY(modMain::GetBackUpInfo());
 
-    if (mounted) {
+    if (ready) {
         QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
-        QVERIFY(QFileInfo::exists(to + QStringLiteral("/data/dB.mdb")));
+        QVERIFY(QFileInfo::exists(newestSnapshot(to) + QStringLiteral("/data/dB.mdb")));
     } else {
         QCOMPARE(TestApp::shownTexts(), (QStringList{QStringLiteral("Drive is not ready"), kDueFailed}));
-        QCOMPARE(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(to));
         QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(last));
     }
 }
@@ -565,6 +729,8 @@ void tst_backup::dialogShowsSettings() {
         QCOMPARE(dlg->lblBU->text(), shownDate);
         QCOMPARE(dlg->lblPath->text(), QStringLiteral("/media/x/O'Brien's backup"));
         QCOMPARE(dlg->chkActive->isChecked(), active);
+        QCOMPARE(dlg->spnKeep->value(), 10);
+        QCOMPARE(dlg->spnKeep->minimum(), 1);
         QVERIFY(dlg->cmdBackup->font().bold());
         QCOMPARE(dlg->cmdClose->text(), QStringLiteral("Cancel"));
         dlg->cmdClose->click();
@@ -710,6 +876,7 @@ void tst_backup::save() {
         dlg->chkActive->setChecked(active);
         if (option >= 0)
             dlg->optFreq[option]->setChecked(true);
+        dlg->spnKeep->setValue(option + 3);
         dlg->cmdSave->click();
         closed = !dlg->isVisible();
     });
@@ -718,6 +885,7 @@ void tst_backup::save() {
     QVERIFY(MessageBox::shown().isEmpty());
     QCOMPARE(bu(QStringLiteral("dobackup")), QVariant(active));
     QCOMPARE(bu(QStringLiteral("freq")), QVariant(savedFreq));
+    QCOMPARE(bu(QStringLiteral("bukeep")), QVariant(qlonglong(option + 3)));
     QCOMPARE(bu(QStringLiteral("path")), QVariant(QStringLiteral("/srv/O'Brien's backup")));
     QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(last));
 }
@@ -749,28 +917,34 @@ void tst_backup::backupNow() {
     QCOMPARE(bu(QStringLiteral("dobackup")), QVariant(false));
     QCOMPARE(bu(QStringLiteral("freq")), QVariant(qlonglong(7)));
     QCOMPARE(bu(QStringLiteral("path")), QVariant(QStringLiteral("/srv/stored")));
-    QCOMPARE(scalarIn(to + QStringLiteral("/data/dB.mdb"), kDbPassword,
+    QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
 }
 
+// Backup now before any folder was chosen uses the default folder, which the dialog has made, and
+// stores it as the folder in use.
 void tst_backup::backupNowFails() {
+    fillAppFolder();
     const QDate last(2024, 1, 1);
     setBu(true, 7, last, QStringLiteral("Not set"));
+    const QString folder = m_docs + QStringLiteral("/QWR Backup");
     bool closed = false;
     Modal::pushHandler([&](QDialog* d) {
         frmBackup* dlg = asBackup(d);
         QVERIFY(dlg);
+        QCOMPARE(dlg->lblPath->text(), QStringLiteral("Not set"));
         dlg->cmdBackup->click();
         closed = !dlg->isVisible();
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();
     QVERIFY(closed);
-    QCOMPARE(TestApp::shownTexts(), (QStringList{reportText(76, QStringLiteral("Path not found: Not set/")),
-                                                 QStringLiteral("Backup failed.")}));
-    QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(last));
-    // Backup now closes the dialog without the Cancel step.
-    QCOMPARE(bu(QStringLiteral("path")), QVariant(QStringLiteral("Not set")));
+    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
+    QCOMPARE(bu(QStringLiteral("path")), QVariant(folder));
+    QCOMPARE(scalarIn(newestSnapshot(folder) + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select acctname from jobacct")),
+             QVariant(QStringLiteral("O'Brien")));
 }
 
 void tst_backup::escapeLeavesAsCancel() {
@@ -781,6 +955,338 @@ void tst_backup::escapeLeavesAsCancel() {
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();
     QCOMPARE(bu(QStringLiteral("path")), QVariant(m_docs + QStringLiteral("/QWR Backup")));
+}
+
+// Four runs keeping two: the newest two stay, named by their time, " (2)" where the name is taken.
+void tst_backup::snapshotsRotated() {
+    fillAppFolder();
+    const QString to = dest();
+    setBu(false, 7, QVariant(), to);
+    setKeep(2);
+    const QList<QDateTime> runs{QDateTime(kToday, QTime(9, 0)), QDateTime(kToday, QTime(9, 0)),
+                                QDateTime(kToday.addDays(1), QTime(17, 5, 12)),
+                                QDateTime(kToday.addDays(2), QTime(8, 0, 1))};
+    QStringList seen;
+    for (const QDateTime& when : runs) {
+        platform::Clock::setNow(when);
+        QString path = to;
+        QVERIFY(modMain::BackUpFolders(path));
+        seen << snapshotNames(to).first();
+    }
+    QCOMPARE(seen, (QStringList{"Quillwright 2024-02-14 090000", "Quillwright 2024-02-14 090000 (2)",
+                                "Quillwright 2024-02-15 170512", "Quillwright 2024-02-16 080001"}));
+    QCOMPARE(snapshotNames(to),
+             (QStringList{"Quillwright 2024-02-16 080001", "Quillwright 2024-02-15 170512"}));
+    QCOMPARE(hiddenEntries(to), QStringList());
+}
+
+// A second snapshot shares the unchanged files with the first and holds its own copy of the changed.
+void tst_backup::unchangedFilesLinked() {
+    fillAppFolder();
+    const QString to = dest();
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString first = newestSnapshot(to);
+    QVERIFY(writeFile(app() + QStringLiteral("/reports/Summary_0214.xls"), "report body, changed"));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    TestApp::setToday(kToday, QTime(11, 0));
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString second = newestSnapshot(to);
+    QVERIFY(first != second);
+
+    const QString letter = QStringLiteral("/templates/Letters/letter.doc");
+    QCOMPARE(inode(second + letter), inode(first + letter));
+    QCOMPARE(QFileInfo(second + letter).size(), qint64(11));
+    const QString report = QStringLiteral("/reports/Summary_0214.xls");
+    QVERIFY(inode(second + report) != inode(first + report));
+    QCOMPARE(readFile(second + report), QByteArray("report body, changed"));
+    QCOMPARE(readFile(first + report), QByteArray("report body"));
+    // The databases are always copied afresh, never shared with a snapshot.
+    QVERIFY(inode(second + QStringLiteral("/data/BU.mdb")) != inode(first + QStringLiteral("/data/BU.mdb")));
+    QCOMPARE(scalarIn(second + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(2)));
+    QCOMPARE(scalarIn(first + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(1)));
+    // The application's own file is never linked to a snapshot.
+    QVERIFY(inode(app() + letter) != inode(first + letter));
+}
+
+// Names in any encoding arrive byte for byte, links stay links (never followed), and the office
+// suite's lock files and a database's journal are left out.
+void tst_backup::namesAndLinksKeptAsTheyAre() {
+    fillAppFolder();
+    const QByteArray latin1Name = QFile::encodeName(app()) + "/templates/caf\xe9 notes.doc";
+    {
+        const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "latin", 5), ssize_t(5));
+        ::close(fd);
+    }
+    const QString outside = m_work->filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/big.bin"), QByteArray(4096, 'o')));
+    QVERIFY(QFile::link(outside, app() + QStringLiteral("/templates/Shared")));
+    QVERIFY(
+        QFile::link(QStringLiteral("Letters/letter.doc"), app() + QStringLiteral("/templates/latest.doc")));
+    QVERIFY(QFile::link(QStringLiteral("gone.doc"), app() + QStringLiteral("/templates/dangling.doc")));
+    for (const char* lock :
+         {"/templates/Letters/.~lock.letter.doc#", "/templates/lu12345abc.tmp",
+          "/reports/.~lock.Summary_0214.xls#", "/reports/.qw-0123456789abcdef.part", "/data/dB.mdb-journal"})
+        QVERIFY(writeFile(app() + QLatin1String(lock), "lock"));
+    QVERIFY(writeFile(app() + QStringLiteral("/templates/lunch.doc"), "kept"));
+    const QString to = dest();
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString snap = newestSnapshot(to);
+
+    const QByteArray copied = QFile::encodeName(snap) + "/templates/caf\xe9 notes.doc";
+    struct stat st;
+    QCOMPARE(::lstat(copied.constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), qint64(5));
+    QCOMPARE(QFileInfo(snap + QStringLiteral("/templates/Shared")).symLinkTarget(), outside);
+    QVERIFY(QFileInfo(snap + QStringLiteral("/templates/Shared")).isSymLink());
+    QVERIFY(!QFileInfo::exists(snap + QStringLiteral("/templates/Shared/big.bin")) ||
+            QFileInfo(snap + QStringLiteral("/templates/Shared")).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(snap + QStringLiteral("/templates/latest.doc")),
+             snap + QStringLiteral("/templates/Letters/letter.doc"));
+    QVERIFY(QFileInfo(snap + QStringLiteral("/templates/dangling.doc")).isSymLink());
+    for (const char* lock :
+         {"/templates/Letters/.~lock.letter.doc#", "/templates/lu12345abc.tmp",
+          "/reports/.~lock.Summary_0214.xls#", "/reports/.qw-0123456789abcdef.part", "/data/dB.mdb-journal"})
+        QVERIFY2(!QFileInfo(snap + QLatin1String(lock)).exists() &&
+                     !QFileInfo(snap + QLatin1String(lock)).isSymLink(),
+                 lock);
+    QCOMPARE(readFile(snap + QStringLiteral("/templates/lunch.doc")), QByteArray("kept"));
+}
+
+// Another connection writes pairs of rows, each pair in one transaction, all through the backup: the
+// copy holds whole pairs only and passes its check.
+void tst_backup::writerDuringTheBackup() {
+    const QString to = dest();
+    std::atomic<int> committed{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::thread writer([&] {
+        Connection cn;
+        DbError err;
+        if (!cn.Open(modMain::sDBConn, &err)) {
+            failed = true;
+            return;
+        }
+        while (!stop) {
+            bool ok = cn.Execute(QStringLiteral("begin immediate"), {}, &err);
+            for (int i = 0; ok && i < 2; ++i)
+                ok = cn.Execute(QStringLiteral("insert into jobacct (acctname) values (?)"),
+                                {QStringLiteral("pair %1").arg(committed.load())}, &err);
+            if (ok && cn.Execute(QStringLiteral("commit"), {}, &err))
+                ++committed;
+            else
+                cn.Execute(QStringLiteral("rollback"), {}, &err);
+        }
+    });
+    while (committed < 20 && !failed)
+        std::this_thread::yield();
+    const int before = committed;
+    QString path = to;
+    const bool ok = modMain::BackUpFolders(path);
+    const int after = committed;
+    stop = true;
+    writer.join();
+    QVERIFY(!failed);
+    QVERIFY(ok);
+    const QString copy = newestSnapshot(to) + QStringLiteral("/data/dB.mdb");
+    QCOMPARE(scalarIn(copy, kDbPassword, QStringLiteral("pragma integrity_check")),
+             QVariant(QStringLiteral("ok")));
+    const qlonglong rows =
+        scalarIn(copy, kDbPassword, QStringLiteral("select count(*) from jobacct")).toLongLong();
+    QCOMPARE(rows % 2, qlonglong(0));
+    QVERIFY2(rows >= 2 * before && rows <= 2 * after,
+             qPrintable(QStringLiteral("%1 rows, %2..%3 pairs").arg(rows).arg(before).arg(after)));
+    QCOMPARE(hiddenEntries(newestSnapshot(to) + QStringLiteral("/data")), QStringList());
+}
+
+void tst_backup::damagedSource_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("an index out of step with its table") << "index";
+    QTest::newRow("a page overwritten") << "page";
+}
+
+// A job database that fails its own check is still copied, the user is told, and the snapshot is
+// marked damaged; it does not count among the snapshots kept.
+void tst_backup::damagedSource() {
+    QFETCH(QString, how);
+    fillAppFolder();
+    for (int i = 0; i < 200; ++i)
+        TestApp::addClient(QStringLiteral("Client %1 with a name long enough to fill pages").arg(i));
+    const QString to = dest();
+    setBu(false, 7, QVariant(), to);
+    setKeep(1);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString good = newestSnapshot(to);
+    const QString db = app() + QStringLiteral("/data/dB.mdb");
+    if (how == QLatin1String("index")) {
+        Connection cn;
+        DbError err;
+        QVERIFY(cn.Open(modMain::sDBConn, &err));
+        QVERIFY(cn.Execute(QStringLiteral("create index jobacct_name on jobacct (acctname)"), {}, &err));
+        // The index's definition names another column than the one its entries were made from.
+        QCOMPARE(sqlite3_exec(cn.handle(), "pragma writable_schema=on", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(cn.Execute(
+            QStringLiteral("update sqlite_master set sql='CREATE INDEX jobacct_name ON jobacct (id)' "
+                           "where name='jobacct_name'"),
+            {}, &err));
+    } else {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() > 5 * 4096);
+        f.seek(3 * 4096 + 100);
+        f.write(QByteArray(64, '\x5a'));
+    }
+    TestApp::setToday(kToday, QTime(11, 0));
+    QStringList damaged;
+    QVERIFY(modMain::BackUpFolders(path, &damaged));
+    QCOMPARE(damaged.size(), 1);
+    QVERIFY2(damaged.first().startsWith(QLatin1String("data/dB.mdb: ")), qPrintable(damaged.first()));
+    modMain::ShowBackupDone(damaged);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY(MessageBox::shown().first().text.contains(QLatin1String("data/dB.mdb")));
+    QCOMPARE(MessageBox::shown().first().icon, MessageBox::Exclamation);
+
+    const QString marked = newestSnapshot(to);
+    QVERIFY(marked != good);
+    QVERIFY(QFileInfo::exists(marked + QLatin1Char('/') + Snapshots::kDamagedMarker));
+    QVERIFY(QFileInfo(marked + QStringLiteral("/data/dB.mdb")).size() > 0);
+    const auto listed = Snapshots::list(QFile::encodeName(to).toStdString());
+    QCOMPARE(listed.size(), 2);
+    QVERIFY(listed.at(0).damaged);
+    QVERIFY(!listed.at(1).damaged);
+    // With one kept, the good snapshot stays: the damaged one does not count.
+    QCOMPARE(snapshotNames(to), (QStringList{QFileInfo(marked).fileName(), QFileInfo(good).fileName()}));
+}
+
+// A settings file made before snapshots has no column for the number kept: it is added, with its
+// default, when the file is opened, and the dialog stores the number chosen.
+void tst_backup::keepColumnOnOlderSettings() {
+    auto hasColumn = [] {
+        Recordset rs;
+        DbError err;
+        if (!rs.Open(modMain::sBUConn, QStringLiteral("pragma table_info(bu)"), {}, &err))
+            return false;
+        for (; !rs.Eof(); rs.MoveNext())
+            if (rs.Fields(1).toString() == QLatin1String("bukeep"))
+                return true;
+        return false;
+    };
+    QVERIFY(!hasColumn());
+    setBu(true, 7, QDate(2024, 2, 1), m_work->path());
+    frmBackup dlg;
+    QVERIFY(hasColumn());
+    QCOMPARE(dlg.spnKeep->value(), 10);
+    QCOMPARE(bu(QStringLiteral("freq")), QVariant(qlonglong(7)));
+    dlg.spnKeep->setValue(4);
+    dlg.cmdSave->click();
+    QCOMPARE(bu(QStringLiteral("bukeep")), QVariant(qlonglong(4)));
+    frmBackup again;
+    QCOMPARE(again.spnKeep->value(), 4);
+}
+
+// Two snapshots, then more work: the older snapshot is chosen and restored. The present state goes
+// into a snapshot of its own first; the backup settings stay as they are.
+void tst_backup::restoreChosenSnapshot() {
+    fillAppFolder();
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    QVERIFY(writeFile(app() + QStringLiteral("/templates/Letters/letter.doc"), "letter, second version"));
+    TestApp::setToday(kToday, QTime(11, 0));
+    QVERIFY(modMain::BackUpFolders(path));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-3"), 8);
+    QVERIFY(writeFile(app() + QStringLiteral("/templates/new since.doc"), "made after both"));
+    setBu(true, 1, kToday, to);
+    TestApp::setToday(kToday, QTime(12, 0));
+    MessageBox::clear();
+
+    frmRestore dlg(nullptr, false);
+    QSignalSpy restored(&dlg, &frmRestore::restored);
+    QCOMPARE(dlg.folder(), to);
+    QCOMPARE(dlg.lstSnapshots->topLevelItemCount(), 2);
+    const QStringList rows{
+        dlg.lstSnapshots->topLevelItem(0)->text(0) + " | " + dlg.lstSnapshots->topLevelItem(0)->text(1) +
+            " | " + dlg.lstSnapshots->topLevelItem(0)->text(3),
+        dlg.lstSnapshots->topLevelItem(1)->text(0) + " | " + dlg.lstSnapshots->topLevelItem(1)->text(1) +
+            " | " + dlg.lstSnapshots->topLevelItem(1)->text(3)};
+    QCOMPARE(rows, (QStringList{"2/14/2024 11:00:00 | 2 | good", "2/14/2024 10:00:00 | 1 | good"}));
+    QVERIFY(!dlg.lstSnapshots->topLevelItem(1)->text(2).isEmpty());
+    dlg.lstSnapshots->setCurrentItem(dlg.lstSnapshots->topLevelItem(1));
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    dlg.cmdRestore->click();
+
+    QCOMPARE(TestApp::shownTexts().size(), 2);
+    QVERIFY(TestApp::shownTexts().at(0).startsWith(
+        QLatin1String("Restore the snapshot taken 2/14/2024 10:00:00?")));
+    QCOMPARE(TestApp::shownTexts().at(1), QStringLiteral("The snapshot was restored."));
+    QCOMPARE(restored.count(), 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
+    QCOMPARE(readFile(app() + QStringLiteral("/templates/Letters/letter.doc")), QByteArray("letter body"));
+    QVERIFY(!QFileInfo::exists(app() + QStringLiteral("/templates/new since.doc")));
+    // The settings of now, not of the snapshot.
+    QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
+    QCOMPARE(bu(QStringLiteral("freq")), QVariant(qlonglong(1)));
+    // The safety snapshot holds the state before the restore.
+    QCOMPARE(snapshotNames(to).size(), 3);
+    QCOMPARE(snapshotNames(to).first(), QStringLiteral("Quillwright 2024-02-14 120000"));
+    QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(3)));
+    QCOMPARE(readFile(newestSnapshot(to) + QStringLiteral("/templates/new since.doc")),
+             QByteArray("made after both"));
+    QCOMPARE(hiddenEntries(app()), QStringList());
+    QCOMPARE(scalarIn(app() + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("pragma integrity_check")),
+             QVariant(QStringLiteral("ok")));
+}
+
+void tst_backup::restoreRefused_data() {
+    QTest::addColumn<bool>("jobLoaded");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("while a job is loaded")
+        << true << int(MessageBox::AnswerYes)
+        << "A job is loaded. Save or cancel it before restoring a snapshot.";
+    QTest::newRow("the question answered No")
+        << false << int(MessageBox::AnswerNo) << "Restore the snapshot taken 2/14/2024 10:00:00?";
+}
+
+void tst_backup::restoreRefused() {
+    QFETCH(bool, jobLoaded);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    fillAppFolder();
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    MessageBox::clear();
+    const auto appBefore = snapshot(app());
+    const auto backupBefore = snapshot(to);
+
+    frmRestore dlg(nullptr, jobLoaded);
+    QSignalSpy restored(&dlg, &frmRestore::restored);
+    MessageBox::setNextAnswer(MessageBox::Answer(answer));
+    dlg.cmdRestore->click();
+
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY2(TestApp::shownTexts().first().startsWith(shown), qPrintable(TestApp::shownTexts().first()));
+    QCOMPARE(restored.count(), 0);
+    QCOMPARE(snapshot(app()), appBefore);
+    QCOMPARE(snapshot(to), backupBefore);
 }
 
 QTEST_MAIN(tst_backup)

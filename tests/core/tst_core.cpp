@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlcipher/sqlite3.h>
+#include <thread>
 
 using platform::MessageBox;
 
@@ -31,6 +33,10 @@ private slots:
     void updateMatchingNoRowIsNoFailure();
     void unreadableDatabase_data();
     void unreadableDatabase();
+    void refusalsSayWhatToChange_data();
+    void refusalsSayWhatToChange();
+    void fullDiskIsSaidSo();
+    void lockIsWaitedForOnce();
     void valuesComeBackTyped();
     void oneStatementPerCall();
 
@@ -144,7 +150,7 @@ void tst_core::typedNumberIsTestedBeforeRunning() {
         QStringLiteral(
             "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
         {1, QStringLiteral("t"), moneyParam(QStringLiteral("1")), numberParam(typed),
-         QStringLiteral("Line")});
+         QStringLiteral("Misc")}); // no per-line limits: only the number's form counts here
     QCOMPARE(ok, accepted);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), accepted ? 1 : 0);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
@@ -191,10 +197,18 @@ void tst_core::updateMatchingNoRowIsNoFailure() {
 
 void tst_core::unreadableDatabase_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("missing file") << QStringLiteral("missing");
-    QTest::newRow("not a database") << QStringLiteral("garbage");
-    QTest::newRow("wrong password") << QStringLiteral("password");
-    QTest::newRow("locked by another process") << QStringLiteral("locked");
+    QTest::addColumn<QString>("says"); // what the description must contain
+    const QString notOurs = QStringLiteral("dB.mdb' is not a Quillwright database.");
+    QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("Could not find file");
+    QTest::newRow("not a database") << QStringLiteral("garbage") << notOurs;
+    QTest::newRow("zero bytes") << QStringLiteral("empty") << notOurs;
+    QTest::newRow("a text file") << QStringLiteral("text") << notOurs;
+    QTest::newRow("a database of another program") << QStringLiteral("plain") << notOurs;
+    QTest::newRow("an encrypted database without our tables") << QStringLiteral("foreign") << notOurs;
+    QTest::newRow("wrong password") << QStringLiteral("password")
+                                    << QStringLiteral("The password is not valid, or '");
+    QTest::newRow("locked by another process")
+        << QStringLiteral("locked") << QStringLiteral("(The database is in use by another program;");
 }
 
 void tst_core::unreadableDatabase() {
@@ -204,10 +218,27 @@ void tst_core::unreadableDatabase() {
     Connection holder;
     if (fault == QLatin1String("missing")) {
         QVERIFY(QFile::remove(file));
-    } else if (fault == QLatin1String("garbage")) {
+    } else if (fault == QLatin1String("garbage") || fault == QLatin1String("empty") ||
+               fault == QLatin1String("text")) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(4096, 'z'));
+        if (fault == QLatin1String("garbage"))
+            f.write(QByteArray(4096, 'z'));
+        else if (fault == QLatin1String("text"))
+            f.write("Dear client,\nthe jobs of August.\n");
+    } else if (fault == QLatin1String("plain") || fault == QLatin1String("foreign")) {
+        // A database file that is sound but not ours: unencrypted, or with the key but other tables.
+        QVERIFY(QFile::remove(file));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        if (fault == QLatin1String("foreign")) {
+            QString path, password;
+            QVERIFY(Connection::parseConnectionString(goodConn, &path, &password));
+            const QByteArray key = password.toUtf8();
+            QCOMPARE(sqlite3_key(db, key.constData(), key.size()), SQLITE_OK);
+        }
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (x TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     } else if (fault == QLatin1String("password")) {
         modMain::sDBConn = Connection::makeConnectionString(file, QStringLiteral("not-the-password"));
     } else {
@@ -226,6 +257,8 @@ void tst_core::unreadableDatabase() {
     QCOMPARE(MessageBox::shown().size(), 1);
     const QString text = MessageBox::lastText();
     QVERIFY2(text.endsWith(QStringLiteral(" in procedure ActionQry of Module modMain")), qPrintable(text));
+    QFETCH(QString, says);
+    QVERIFY2(text.contains(says), qPrintable(text));
     // The password never appears in a message.
     QVERIFY(!text.contains(QStringLiteral("kqRW3071TeP")));
     QVERIFY(!text.contains(QStringLiteral("not-the-password")));
@@ -238,6 +271,128 @@ void tst_core::unreadableDatabase() {
         QCOMPARE(f.readAll(), before);
     }
     modMain::sDBConn = goodConn;
+}
+
+void tst_core::refusalsSayWhatToChange_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("description");
+    const QString tooLong(256, QLatin1Char('x'));
+    auto limit = [](const char* field) {
+        return QStringLiteral("The %1 can hold at most 255 characters.").arg(QLatin1String(field));
+    };
+    struct Column {
+        const char* table;
+        const char* column;
+        const char* field;
+    };
+    for (const Column& c :
+         {Column{"jobacct", "acctname", "client name"}, Column{"accttype", "accttype", "type name"},
+          Column{"accttype", "acctunit", "unit"}, Column{"jobs", "jobreference", "reference"},
+          Column{"template", "tempname", "template name"}, Column{"template", "tempref", "key code"},
+          Column{"template", "tempdesc", "description"}, Column{"template", "temppath", "template path"}})
+        QTest::addRow("%s too long", c.column) << QStringLiteral("insert into %1 (%2) values (?)")
+                                                      .arg(QLatin1String(c.table), QLatin1String(c.column))
+                                               << QVariantList{tooLong} << limit(c.field);
+    QTest::newRow("255 characters fit") << QStringLiteral("insert into jobacct (acctname) values (?)")
+                                        << QVariantList{QString(255, QLatin1Char('x'))} << QString();
+
+    const QString control = QStringLiteral("A text cannot hold control characters such as a NUL.");
+    const QString name = QStringLiteral("insert into jobacct (acctname) values (?)");
+    QTest::newRow("NUL in a name") << name
+                                   << QVariantList{QStringLiteral("Ac") + QChar(0) + QStringLiteral("me")}
+                                   << control;
+    QTest::newRow("bell in a name") << name << QVariantList{QStringLiteral("Ac\ame")} << control;
+    QTest::newRow("tab and line breaks in a description")
+        << QStringLiteral("insert into template (tempdesc) values (?)")
+        << QVariantList{QStringLiteral("one\ttwo\r\nthree")} << QString();
+    QTest::newRow("escape in a name") << name << QVariantList{QStringLiteral("Ac\x1bme")} << control;
+    QTest::newRow("DEL in a name") << name << QVariantList{QStringLiteral("Ac\x7fme")} << control;
+
+    const QString type = QStringLiteral(
+        "insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) values (1,'T',?,?,?)");
+    const QString perLine = QStringLiteral("A Line type needs from 1 to 1,000 characters per line.");
+    QTest::newRow("negative rate") << type << QVariantList{moneyParam("-0.01"), "Report", qlonglong(0)}
+                                   << QStringLiteral("The rate cannot be negative.");
+    QTest::newRow("rate of zero") << type << QVariantList{moneyParam("0"), "Hourly", qlonglong(0)}
+                                  << QString();
+    QTest::newRow("no characters per line")
+        << type << QVariantList{moneyParam("0.1"), "Line", qlonglong(0)} << perLine;
+    QTest::newRow("1,001 characters per line")
+        << type << QVariantList{moneyParam("0.1"), "line", qlonglong(1001)} << perLine;
+    QTest::newRow("characters per line left empty")
+        << type << QVariantList{moneyParam("0.1"), "Line", QVariant()} << perLine;
+    QTest::newRow("1 and 1,000 characters per line fit")
+        << QStringLiteral("insert into accttype (acctunit,acctcharline) values ('Line',1),('Line',?)")
+        << QVariantList{qlonglong(1000)} << QString();
+    QTest::newRow("no characters per line for a report")
+        << type << QVariantList{moneyParam("12"), "Report", qlonglong(0)} << QString();
+    QTest::newRow("rate changed to negative")
+        << QStringLiteral("update accttype set acctrate=? where id=1") << QVariantList{moneyParam("-5")}
+        << QStringLiteral("The rate cannot be negative.");
+    QTest::newRow("unit changed to Line without characters per line")
+        << QStringLiteral("update accttype set acctunit='Line' where id=1") << QVariantList{} << perLine;
+}
+
+void tst_core::refusalsSayWhatToChange() {
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, description);
+    TestApp::addType(TestApp::addClient(QStringLiteral("Acme")), QStringLiteral("Cardio"),
+                     QStringLiteral("12"), QStringLiteral("Report"), 0);
+    const QString before =
+        TestApp::scalar(QStringLiteral("select acctrate||acctunit||acctcharline from accttype")).toString();
+    MessageBox::clear();
+    const bool ok = modMain::ActionQry(sql, params);
+    QCOMPARE(ok, description.isEmpty());
+    if (ok)
+        return;
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const QString text = MessageBox::lastText();
+    QVERIFY2(text.contains(QStringLiteral(" (") + description +
+                           QStringLiteral(") in procedure ActionQry of Module modMain")),
+             qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Error ")), qPrintable(text));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select acctrate||acctunit||acctcharline from accttype")).toString(),
+        before);
+}
+
+void tst_core::fullDiskIsSaidSo() {
+    // The file may grow no further: the engine's "full" whichever way the room ran out.
+    Connection cn;
+    DbError err;
+    QVERIFY(cn.Open(modMain::sDBConn, &err));
+    Recordset pages;
+    QVERIFY(pages.Open(cn, QStringLiteral("PRAGMA page_count"), {}, &err));
+    QVERIFY(
+        cn.Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.Fields(0).toLongLong()), {}, &err));
+    QString text;
+    for (int i = 0; i < 50 && !err.isError(); ++i)
+        cn.Execute(QStringLiteral("insert into template (tempdesc) values (?)"),
+                   {QString(250, QLatin1Char('d'))}, &err);
+    QCOMPARE(err.number, long(SQLITE_FULL));
+    QCOMPARE(err.description, QStringLiteral("The disk is full, so the database could not be written."));
+}
+
+void tst_core::lockIsWaitedForOnce() {
+    // Another program's lock that ends within the wait: the statement goes through.
+    Connection holder;
+    DbError err;
+    QVERIFY(holder.Open(modMain::sDBConn, &err));
+    QVERIFY(holder.Execute(QStringLiteral("BEGIN EXCLUSIVE"), {}, &err));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        DbError e;
+        holder.Execute(QStringLiteral("COMMIT"), {}, &e);
+    });
+    const bool ok = modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"),
+                                       {QStringLiteral("x")});
+    release.join();
+    QVERIFY2(ok, qPrintable(TestApp::shownTexts().join('|')));
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
 }
 
 void tst_core::valuesComeBackTyped() {

@@ -9,6 +9,7 @@
 #include "workspace/frmJobs.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::MessageBox;
@@ -47,6 +49,9 @@ private slots:
     void savedClientRefreshesTheClientList();
     void loadedJobLocksTheMenusAndCloseUnlocks();
     void editedTypeLandsInTheJobAndItsFigures();
+
+    void restoreFromTheMenu();
+    void hourlyBackupWaitsForTheRunningClock();
 };
 
 void tst_mainwindow::menuBar() {
@@ -59,6 +64,7 @@ void tst_mainwindow::menuBar() {
     };
     const QList<Entry> expected = {
         {"File/Backup", "mnuFileBackup", {}},
+        {"File/Restore...", "mnuFileRestore", {}},
         {"File/Exit", "mnuFileExit", {}},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},
@@ -293,6 +299,39 @@ void tst_mainwindow::editedTypeLandsInTheJobAndItsFigures() {
                  {qlonglong(id)})
                  .toString(),
              QStringLiteral("%1 R-1b 1").arg(report));
+}
+
+void tst_mainwindow::restoreFromTheMenu() {
+    QString shown;
+    platform::Modal::pushHandler([&shown](QDialog* d) { shown = d->objectName(); });
+    TestApp::mainWindow()->findChild<QAction*>(QStringLiteral("mnuFileRestore"))->trigger();
+    QCOMPARE(shown, QStringLiteral("frmRestore"));
+}
+
+void tst_mainwindow::hourlyBackupWaitsForTheRunningClock() {
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    Connection cn;
+    DbError err;
+    QVERIFY(cn.Open(modMain::sBUConn, &err));
+    QVERIFY(cn.Execute(QStringLiteral("update bu set dobackup=?,freq=?,lastbu=?,path=? where id=1"),
+                       {true, 1, QDate(2024, 2, 13), target.path()}, &err));
+    cn.Close();
+    auto snapshots = [&target] {
+        return QDir(target.path()).entryList({QStringLiteral("Quillwright *")}, QDir::Dirs).size();
+    };
+
+    mdiMain* m = TestApp::mainWindow();
+    TestApp::loadNewJob(QDate(2024, 2, 14));
+    frmJobs* w = TestApp::jobs();
+    w->cmdStart->click();
+    m->backupCheck_Timer();
+    QCOMPARE(snapshots(), 0);
+
+    // Saving the job ends the wait: the backup that fell due is taken then.
+    w->cmdSave->click();
+    QCOMPARE(snapshots(), 1);
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 QObject* newMainWindowTest() {

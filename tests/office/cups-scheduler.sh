@@ -5,8 +5,8 @@
 #   cups-scheduler.sh stop DIR    stop it and remove DIR
 #
 # The queue's device is a backend of ours that copies each job to DIR/out/job-<id>.pdf and writes
-# the copies it was asked for to DIR/out/job-<id>.copies (written last, so its presence means the
-# job is complete). Clients reach the scheduler with CUPS_SERVER=DIR/cups.sock.
+# the job title to DIR/out/job-<id>.title and the copies it was asked for to DIR/out/job-<id>.copies
+# (written last, so its presence means the job is complete). Clients reach the scheduler with CUPS_SERVER=DIR/cups.sock.
 #
 # cupsd refuses to run its filters as root and must start as root, so this needs root. Elsewhere
 # it writes DIR/unavailable with the reason and succeeds; the printing tests then skip (and fail
@@ -75,6 +75,7 @@ umask 022
 out="$dir/out"
 if [ -n "\${6:-}" ]; then cp "\$6" "\$out/.job-\$1"; else cat >"\$out/.job-\$1"; fi
 mv "\$out/.job-\$1" "\$out/job-\$1.pdf"
+printf '%s\n' "\$3" >"\$out/job-\$1.title"
 echo "\$4" >"\$out/.copies-\$1"
 mv "\$out/.copies-\$1" "\$out/job-\$1.copies"
 exit 0

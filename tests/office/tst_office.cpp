@@ -17,8 +17,17 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <signal.h>
 
@@ -56,6 +65,126 @@ QVector<QVector<QVariant>> reportRows() {
     };
 }
 
+// A zip archive of stored (uncompressed) entries: enough for a .docx made by hand.
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries) {
+    auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto le32 = [&](QByteArray& b, quint32 v) {
+        le16(b, quint16(v & 0xffff));
+        le16(b, quint16(v >> 16));
+    };
+    QByteArray out, central;
+    for (const auto& [name, data] : entries) {
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 offset = quint32(out.size());
+        auto header = [&](QByteArray& b, bool centralEntry) {
+            le32(b, centralEntry ? 0x02014b50 : 0x04034b50);
+            if (centralEntry)
+                le16(b, 20);
+            le16(b, 20);
+            le16(b, 0);
+            le16(b, 0); // stored
+            le16(b, 0);
+            le16(b, 0x21); // time and date: any valid one
+            le32(b, crc);
+            le32(b, quint32(data.size()));
+            le32(b, quint32(data.size()));
+            le16(b, quint16(name.size()));
+            le16(b, 0);
+            if (centralEntry) {
+                le16(b, 0);
+                le16(b, 0);
+                le16(b, 0);
+                le32(b, 0);
+                le32(b, offset);
+            }
+            b.append(name);
+        };
+        header(out, false);
+        out.append(data);
+        header(central, true);
+    }
+    const quint32 at = quint32(out.size());
+    out.append(central);
+    le32(out, 0x06054b50);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, quint16(entries.size()));
+    le16(out, quint16(entries.size()));
+    le32(out, quint32(central.size()));
+    le32(out, at);
+    le16(out, 0);
+    return out;
+}
+
+// A text document whose one picture is a link to the URL, in the format of the suffix.
+QByteArray documentLinkingTo(const QString& suffix, const QByteArray& url) {
+    if (suffix == "fodt")
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+               " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+               " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"\n"
+               " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"\n"
+               " xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.3\"\n"
+               " office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+               "<office:body><office:text><text:p>Linked picture: <draw:frame draw:name=\"pic\" "
+               "text:anchor-type=\"as-char\"\n"
+               " svg:width=\"1cm\" svg:height=\"1cm\"><draw:image xlink:href=\"" +
+               url +
+               "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame> "
+               "end.</text:p>\n"
+               "</office:text></office:body></office:document>";
+    if (suffix == "html")
+        return "<html><body><p>Linked picture: <img src=\"" + url +
+               "\" width=\"8\" height=\"8\"> end.</p></body></html>";
+    // .docx: the picture's relationship points outside the package.
+    const QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>\n"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>\n"
+        "</Types>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/>\n"
+        "</Relationships>";
+    const QByteArray docRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+        "<Relationship Id=\"rId5\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"" +
+        url +
+        "\" TargetMode=\"External\"/>\n"
+        "</Relationships>";
+    const QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"\n"
+        " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"\n"
+        " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"\n"
+        " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"\n"
+        " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">\n"
+        "<w:body><w:p><w:r><w:t xml:space=\"preserve\">Linked picture: </w:t></w:r><w:r><w:drawing>\n"
+        "<wp:inline><wp:extent cx=\"360000\" cy=\"360000\"/><wp:docPr id=\"1\" name=\"pic\"/>\n"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">\n"
+        "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"pic\"/><pic:cNvPicPr/></pic:nvPicPr>\n"
+        "<pic:blipFill><a:blip r:link=\"rId5\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>\n"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"360000\" cy=\"360000\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\"/></pic:spPr>\n"
+        "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r><w:r><w:t "
+        "xml:space=\"preserve\"> end.</w:t></w:r></w:p></w:body>\n"
+        "</w:document>";
+    return storedZip({{"[Content_Types].xml", types},
+                      {"_rels/.rels", rels},
+                      {"word/document.xml", document},
+                      {"word/_rels/document.xml.rels", docRels}});
+}
+
 } // namespace
 
 // Printing needs the private scheduler; without it the test is skipped, except in CI.
@@ -87,6 +216,7 @@ private slots:
     void saveCopyReplacesAndLeavesNoPartialFile();
     void showHandsTheDocumentOver_data();
     void showHandsTheDocumentOver();
+    void brokenPipeLeavesTheProcessAlone();
     void survivesKilledOffice_data();
     void survivesKilledOffice();
     void failuresAreReported_data();
@@ -100,6 +230,8 @@ private slots:
     void documentContent();
     void clipboardHoldsAllFormats_data();
     void clipboardHoldsAllFormats();
+    void linkedPicturesAreNeverFetched_data();
+    void linkedPicturesAreNeverFetched();
 
     void shutdownEndsTheOffice();
 
@@ -384,6 +516,10 @@ void OfficeTest::saveCopyReplacesAndLeavesNoPartialFile() {
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("an earlier report of the same day");
     junk.close();
+    // What an office killed during an earlier save leaves beside its target.
+    QFile stray(dir.filePath("lu4021x8k2.tmp"));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
 
     Workbook wb;
     QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
@@ -451,6 +587,24 @@ void OfficeTest::showHandsTheDocumentOver() {
     QVERIFY_OK(again.open(own));
     QCOMPARE(again.show().number, long(office::ShowFailed));
     office::setShowHandler([this](const QString& file) { return recordShown(file); });
+}
+
+void OfficeTest::brokenPipeLeavesTheProcessAlone() {
+    QVERIFY_OK(office::start());
+    struct sigaction now {};
+    QCOMPARE(::sigaction(SIGPIPE, nullptr, &now), 0);
+    QVERIFY2(now.sa_handler == SIG_IGN, "SIGPIPE is ignored once an office runs");
+    // Stray temporary files of an office go, only the office's pattern, only in that folder.
+    QTemporaryDir dir;
+    for (const char* name : {"lu1a2b3c.tmp", "lu.tmp", "lunch.txt", "report.tmp", "sub/lu9z.tmp"}) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path()));
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    office::removeStrayTempFiles(dir.path());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"lunch.txt", "report.tmp"}));
+    QVERIFY(QFileInfo::exists(dir.filePath("sub/lu9z.tmp")));
 }
 
 void OfficeTest::survivesKilledOffice_data() {
@@ -697,7 +851,7 @@ void OfficeTest::documentContent() {
     // The HTML filter wraps long lines.
     QVERIFY(QString::fromUtf8(content.html).simplified().contains("bold words"));
     if (formatted) {
-        QVERIFY2(QString::fromLatin1(content.rtf).contains(QRegularExpression(R"(\\b(?![a-z]))")),
+        QVERIFY2(QString::fromLatin1(content.rtf).contains(QRegularExpression("\\\\b(?![a-z])")),
                  "the RTF has bold");
         QVERIFY2(content.html.contains("<b>") || content.html.contains("<B>") ||
                      content.html.contains("font-weight"),
@@ -726,6 +880,70 @@ void OfficeTest::clipboardHoldsAllFormats() {
     QVERIFY(mime->data("text/rtf").startsWith("{\\rtf"));
     QVERIFY(QString::fromUtf8(mime->data("text/html")).simplified().contains("bold words"));
     QVERIFY(mime->text().contains("bold words"));
+}
+
+void OfficeTest::linkedPicturesAreNeverFetched_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("web"); // a web address, else a file: address of a FIFO outside
+    for (const char* suffix : {"fodt", "docx", "html"})
+        for (bool web : {true, false})
+            QTest::addRow("%s, %s", suffix, web ? "http picture" : "file: picture") << QString(suffix) << web;
+}
+
+void OfficeTest::linkedPicturesAreNeverFetched() {
+    QFETCH(QString, suffix);
+    QFETCH(bool, web);
+
+    // Anything that asks for the picture is counted: a connection to the server, or a reader of
+    // the FIFO (which would block it until a writer comes).
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    std::atomic<int> asked{0};
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            ++asked;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    QTemporaryDir outside;
+    const QString fifo = outside.filePath("picture.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        // A FIFO opens for writing without blocking only while someone has it open for reading.
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++asked;
+                ::close(fd); // the reader sees the end and goes on
+            }
+            QThread::msleep(20);
+        }
+    });
+
+    const QByteArray url =
+        web ? QStringLiteral("http://127.0.0.1:%1/picture.png").arg(server.serverPort()).toUtf8()
+            : QUrl::fromLocalFile(fifo).toEncoded();
+    const QString file = m_dir.filePath(QStringLiteral("linked-%1-%2.%3").arg(suffix).arg(web).arg(suffix));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(documentLinkingTo(suffix, url));
+    f.close();
+
+    QGuiApplication::clipboard()->clear();
+    const Error e = office::copyDocumentToClipboard(file);
+    QCoreApplication::processEvents(); // connections made meanwhile are counted
+    done = true;
+    watcher.join();
+    QVERIFY_OK(e);
+    QCOMPARE(asked.load(), 0);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    QVERIFY(mime->text().contains("Linked picture"));
+    const QByteArray where = web ? QByteArray("127.0.0.1") : QFile::encodeName(outside.path());
+    for (const char* format : {"text/rtf", "text/html"})
+        QVERIFY2(!mime->data(format).contains(where), mime->data(format).constData());
 }
 
 void OfficeTest::shutdownEndsTheOffice() {

@@ -133,6 +133,7 @@ void tst_reference::clientDelete() {
     frmAddAcct dlg(TestApp::mainWindow());
     dlg.PopForm(c);
     dlg.show();
+    QSignalSpy saved(&dlg, &frmAddAcct::saved);
     MessageBox::setNextAnswer(MessageBox::Answer(answer));
     dlg.cmdDelete->click();
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -143,9 +144,9 @@ void tst_reference::clientDelete() {
     QCOMPARE(box.icon, MessageBox::Exclamation);
     QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), remaining);
-    // Either way the dialog closes and the client list is shown; types and jobs stay.
+    // Either way the dialog closes and tells that the client list is out of date; types and jobs stay.
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Clients List"));
+    QCOMPARE(saved.size(), 1);
     QCOMPARE(TestApp::scalar(QStringLiteral("select acctid from accttype")).toLongLong(), c);
     QCOMPARE(TestApp::scalar(QStringLiteral("select jobacctid from jobs")).toLongLong(), c);
 }
@@ -291,6 +292,7 @@ void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase() {
     TestApp::addClient(QStringLiteral("Acme"));
     frmAddType dlg(TestApp::mainWindow());
     dlg.show();
+    QSignalSpy saved(&dlg, &frmAddType::saved);
     dlg.cmbAcct->setCurrentIndex(0);
     dlg.cmbUnit->setCurrentIndex(2);
     dlg.txtFields[1]->setText(QStringLiteral("25"));
@@ -300,7 +302,7 @@ void tst_reference::typeNonLineWithEmptyCharsFailsInDatabase() {
         QStringList{QStringLiteral("Error 13 (Type mismatch) in procedure ActionQry of Module modMain")});
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
+    QCOMPARE(saved.size(), 1);
 }
 
 void tst_reference::typeRateShownPlain() {
@@ -340,6 +342,7 @@ void tst_reference::typeDelete() {
     frmAddType dlg(TestApp::mainWindow());
     dlg.PopForm(t);
     dlg.show();
+    QSignalSpy saved(&dlg, &frmAddType::saved);
     MessageBox::setNextAnswer(MessageBox::Answer(answer));
     dlg.cmdDelete->click();
     QCOMPARE(TestApp::shownTexts(),
@@ -349,7 +352,7 @@ void tst_reference::typeDelete() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), remaining);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 1);
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
+    QCOMPARE(saved.size(), 1);
 }
 
 QTEST_MAIN(tst_reference)

@@ -24,10 +24,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
+#include <thread>
 
 using platform::MessageBox;
 
@@ -170,11 +172,14 @@ private slots:
     void openToEditShowsANewWorkbook();
     void sameDayReplacesEarlierYearIsKept();
     void titleWithForbiddenCharactersStaysInReports();
+    void titlesSharingAFileNameKeepBothReports();
+    void titleTooLongForAFileNameIsShortened();
     void failuresAreReportedAndLeaveNothing_data();
     void failuresAreReportedAndLeaveNothing();
     void printingReachesThePrinter_data();
     void printingReachesThePrinter();
     void secondReportAfterTheOfficeWasKilled();
+    void officeKilledDuringReports();
 
 private:
     QString m_templateCopy; // the shipped Report.xls
@@ -733,6 +738,13 @@ void tst_reporting::fileNames_data() {
         << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
     QTest::newRow("dots and quotes stay") << QStringLiteral("Dr. O'Neil Detail") << QDate(2024, 1, 2)
                                           << QStringLiteral("Dr. O'Neil Detail_0102.xls");
+    // Longer than a file name may be: the title is shortened, the MMDD kept, with room for "_2023 (2)".
+    QTest::newRow("title too long") << QString(300, QLatin1Char('x')) << QDate(2024, 1, 2)
+                                    << QString(236, QLatin1Char('x')) + QStringLiteral("_0102.xls");
+    const QString face = QString::fromUcs4(U"\U0001F600"); // 4 bytes, two UTF-16 units
+    QTest::newRow("too long, cut between whole characters")
+        << QString(100, QChar(0x00e9)) + face.repeated(20) << QDate(2024, 1, 2)
+        << QString(100, QChar(0x00e9)) + face.repeated(9) + QStringLiteral("_0102.xls");
 }
 
 void tst_reporting::fileNames() {
@@ -1153,3 +1165,100 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
 
 QTEST_MAIN(tst_reporting)
 #include "tst_reporting.moc"
+
+// The office killed at many points of a report: this process lives on, the report is either right
+// or reported as the procedure's error, nothing half-written stays in reports/, and the next
+// report is right.
+void tst_reporting::officeKilledDuringReports() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("K-1"), 4);
+    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString name = QFileInfo(file).fileName();
+    const QRegularExpression reported(
+        QStringLiteral("^Error \\d+ \\(.+\\) in procedure FillReport of Form frmReport$"));
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    auto expectRightReport = [&] {
+        QCOMPARE(reportFiles(), QStringList{name});
+        Sheet s(file);
+        QCOMPARE(s.error, QString());
+        QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Summary Report"));
+        QCOMPARE(s.at(4, 2).value, 1.0);
+    };
+    int failed = 0;
+    for (int run = 0; run < 32; ++run) {
+        QFile::remove(file);
+        QVERIFY(!office::start());
+        const qint64 pid = office::processId();
+        // The kill lands at a different point of the report each run: starting, writing, saving.
+        const int delayMs = (run * 53) % 800;
+        std::thread killer([pid, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(pid_t(pid), SIGKILL);
+        });
+        createReport(dlg);
+        killer.join();
+        const QStringList boxes = TestApp::shownTexts();
+        QVERIFY2(!boxes.isEmpty() && boxes.first() == QStringLiteral("Save"), qPrintable(boxes.join('|')));
+        if (boxes.size() == 1) {
+            expectRightReport();
+        } else {
+            ++failed;
+            QCOMPARE(boxes.size(), 2);
+            QVERIFY2(reported.match(boxes.at(1)).hasMatch(), qPrintable(boxes.at(1)));
+            const QStringList left = reportFiles();
+            QVERIFY2(left.isEmpty() || left == QStringList{name}, qPrintable(left.join('|')));
+            QFile::remove(file);
+            createReport(dlg);
+            expectOnlyBoxes({QStringLiteral("Save")});
+            expectRightReport();
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%d of 32 killed reports were reported as failed, the others recovered", failed);
+}
+
+void tst_reporting::titlesSharingAFileNameKeepBothReports() {
+    const long slash = TestApp::addClient(QStringLiteral("A/B"));
+    const long underscore = TestApp::addClient(QStringLiteral("A_B"));
+    for (long c : {slash, underscore}) {
+        const long t =
+            TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+        TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("R"), c == slash ? 3 : 7);
+    }
+    frmReport dlg;
+    for (const char* client : {"A/B", "A_B", "A/B"}) {
+        pick(dlg.cmbClientSumm, QString::fromLatin1(client));
+        createReport(dlg);
+        expectOnlyBoxes({QStringLiteral("Save")});
+    }
+    // The third report, of "A/B" again, replaces its own file and not the other one.
+    QCOMPARE(reportFiles(), (QStringList{QStringLiteral("A_B Summary_0214 (2).xls"),
+                                         QStringLiteral("A_B Summary_0214.xls")}));
+    const QString reports = modMain::AppPath() + QStringLiteral("/reports/");
+    Sheet first(reports + QStringLiteral("A_B Summary_0214.xls"));
+    QCOMPARE(first.text(1, 1), QStringLiteral("A/B Summary Report"));
+    QCOMPARE(first.at(4, 3).value, 3.0);
+    Sheet second(reports + QStringLiteral("A_B Summary_0214 (2).xls"));
+    QCOMPARE(second.text(1, 1), QStringLiteral("A_B Summary Report"));
+    QCOMPARE(second.at(4, 3).value, 7.0);
+}
+
+void tst_reporting::titleTooLongForAFileNameIsShortened() {
+    const QString name(255, QChar(0x00e9)); // 510 bytes in a file name
+    const long c = TestApp::addClient(name);
+    const long t =
+        TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+    TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("R"), 3);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, name);
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("Save")});
+    const QStringList files = reportFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().endsWith(QStringLiteral("_0214.xls")), qPrintable(files.first()));
+    QVERIFY(files.first().startsWith(QString(100, QChar(0x00e9))));
+    Sheet s(modMain::AppPath() + QStringLiteral("/reports/") + files.first());
+    QCOMPARE(s.text(1, 1), name + QStringLiteral(" Summary Report"));
+}

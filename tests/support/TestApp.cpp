@@ -4,6 +4,7 @@
 #include "core/Schema.h"
 #include "core/Settings.h"
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileDialog.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTest>
+#include <sqlcipher/sqlite3.h>
 
 namespace TestApp {
 
@@ -36,6 +38,7 @@ void initTestCase() {
     Settings::setSecretStoreEnabled(false);
     platform::MessageBox::setTestMode(true);
     modMain::setErrorReporter(platform::ErrorReport);
+    Connection::setWaitNotifier(platform::BusyCursor::show);
     platform::Modal::setTestMode(true);
     platform::FileDialog::setTestMode(true);
     platform::Shell::setTestMode(true);
@@ -152,9 +155,28 @@ long addClient(const QString& name) {
 }
 
 long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine) {
-    exec(QStringLiteral(
-             "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)"),
-         {qlonglong(clientId), name, moneyParam(rate), qlonglong(charLine), unit});
+    // Stored as given, past the rules a change made through the application must keep: tests also
+    // need types that earlier versions let in (a Line type with 0 characters per line).
+    Connection cn;
+    DbError err;
+    if (cn.Open(modMain::sDBConn, &err)) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(
+            cn.handle(),
+            "insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) values (?,?,?,?,?)", -1,
+            &st, nullptr);
+        const QByteArray n = name.toUtf8(), u = unit.toUtf8();
+        Currency money;
+        Currency::parse(rate, &money);
+        sqlite3_bind_int64(st, 1, clientId);
+        sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 3, money.toDouble());
+        sqlite3_bind_int64(st, 4, charLine);
+        sqlite3_bind_text(st, 5, u.constData(), u.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            qWarning("addType: %s", sqlite3_errmsg(cn.handle()));
+        sqlite3_finalize(st);
+    }
     return scalar(QStringLiteral("select max(id) from accttype")).toLongLong();
 }
 

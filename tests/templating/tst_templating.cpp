@@ -266,8 +266,16 @@ bool tst_templating::printerAvailable(QString* why) const {
 }
 
 QStringList tst_templating::capturedJobs() const {
-    return QDir(m_cupsDir + QStringLiteral("/out"))
-        .entryList({QStringLiteral("job-*.copies")}, QDir::Files, QDir::Name);
+    // Other tests print to the same scheduler at the same time: only the guide's jobs count.
+    const QDir out(m_cupsDir + QStringLiteral("/out"));
+    QStringList jobs;
+    for (const QString& copies : out.entryList({QStringLiteral("job-*.copies")}, QDir::Files, QDir::Name)) {
+        QFile title(
+            out.filePath(QString(copies).replace(QStringLiteral(".copies"), QStringLiteral(".title"))));
+        if (title.open(QIODevice::ReadOnly) && title.readAll().contains("template"))
+            jobs << copies;
+    }
+    return jobs;
 }
 
 QString tst_templating::putDocument(const QString& name, const QString& folder) {

@@ -16,6 +16,9 @@
 namespace office {
 
 // Starts the office now if it is not running (a caller may want to pay the start-up early).
+// The first start sets SIGPIPE to be ignored for the whole process: otherwise the office dying
+// while our side writes to it ends our process too. Its death then shows as an Error of the call
+// at work (OfficeConnectionLost when it cannot be recovered), and the next call starts a new one.
 Error start();
 
 // Ends the office: asks it to terminate, kills it after a short wait. Safe to call at any time and
@@ -26,6 +29,11 @@ void shutdown();
 // Whether our office process is running now, and its process id (0 when not).
 bool isRunning();
 qint64 processId();
+
+// Removes the temporary files ("lu*.tmp") an office leaves in a folder it saved into when it is
+// killed during the save. Saves of this layer do it themselves before and after writing; call it
+// at start for the folders the application saves into. Only that folder, not below it.
+void removeStrayTempFiles(const QString& folder);
 
 // The soffice program to start. Empty (the default) means: the soffice on PATH, else
 // /usr/lib/libreoffice/program/soffice. Its soffice.bin beside it is what gets started.

@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -165,10 +166,13 @@ QString filterFor(const QString& path) {
 }
 
 // Copies handed to the user's program live here; it needs them only while it loads them, so
-// earlier ones are cleared out after a while.
+// earlier ones are cleared out after a while. The folder is the user's own (the cache location, mode
+// 0700 where it is made): a name shared in /tmp would belong to whoever made it first.
 QString shownFolder() {
-    const QString base = QDir::tempPath() + "/" + QCoreApplication::applicationName() + "-shown";
-    QDir().mkpath(base);
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/shown";
+    if (!QDir().mkpath(base))
+        return {};
+    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QDateTime old = QDateTime::currentDateTime().addDays(-2);
     for (const QFileInfo& entry : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (entry.lastModified() < old)

@@ -183,25 +183,31 @@ Error UnoDocument::storeCopy(const QString& path, const QString& filter,
     if (!target.absoluteDir().exists())
         return {SaveFailed, "Folder not found: " + QDir::toNativeSeparators(target.absolutePath())};
     // Written beside the target under a hidden name, then renamed over it: a failure leaves neither
-    // a half-written file nor a damaged earlier one.
-    const QString part =
-        target.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
-                                          .arg(target.fileName())
-                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+    // a half-written file nor a damaged earlier one. The name is short whatever the target's, so a
+    // target whose name is as long as the file system allows can still be written.
+    const QString part = target.absoluteDir().filePath(
+        QStringLiteral(".qw-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0')));
     std::vector<css::beans::PropertyValue> args{prop("FilterName", Any(toOU(filter))),
                                                 prop("Overwrite", Any(true))};
     args.insert(args.end(), extra.begin(), extra.end());
+    // The office writes through a temporary file beside the target, which stays behind when it is
+    // killed meanwhile: earlier ones are cleared before, and this save's after, however it ends.
+    const QString folder = target.absolutePath();
+    removeStrayTempFiles(folder);
     try {
         Reference<css::frame::XStorable> storable(m_component, UNO_QUERY_THROW);
         storable->storeToURL(uno::fileUrl(part),
                              Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
     } catch (const css::lang::DisposedException&) {
         QFile::remove(part);
+        removeStrayTempFiles(folder);
         throw;
     } catch (const Exception&) {
         QFile::remove(part);
+        removeStrayTempFiles(folder);
         return {SaveFailed, "Could not save " + QDir::toNativeSeparators(path) + ": " + describeCaught()};
     }
+    removeStrayTempFiles(folder);
     if (std::rename(QFile::encodeName(part).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));

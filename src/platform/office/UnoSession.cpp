@@ -58,6 +58,20 @@ Reference<XComponentContext> localContext() {
     return *ctx;
 }
 
+// The bridge writes to the office's pipe from a thread of its own. When the office dies, that write
+// raises SIGPIPE, whose default action ends the whole process; ignored, the write fails with EPIPE
+// and the bridge reports itself disposed, which the calls turn into an Error and a restart. Set
+// for the process (a signal's disposition is not per thread) before the first office starts.
+void ignoreBrokenPipes() {
+    static const bool done = [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        return ::sigaction(SIGPIPE, &ignore, nullptr) == 0;
+    }();
+    (void)done;
+}
+
 ShowHandler& showHandlerSlot() {
     static ShowHandler handler;
     return handler;
@@ -188,6 +202,7 @@ Error Session::startAndConnect() {
     env.remove("URE_BOOTSTRAP"); // ours, for the local context only
     env.insert("SAL_ENABLE_FILE_LOCKING", "1");
 
+    ignoreBrokenPipes();
     QDeadlineTimer deadline(kConnectTimeoutMs);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString pipe = QStringLiteral("qw_office_%1_%2_%3")
@@ -207,7 +222,8 @@ Error Session::startAndConnect() {
         m_process->setProcessEnvironment(env);
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
-        // Should we die without shutdown(), the office goes with us.
+        // Should we die without shutdown(), the office goes with us. (SIGPIPE stays ignored across
+        // exec; the office ignores it itself anyway.)
         m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process->start();
         if (!m_process->waitForStarted(10000)) {
@@ -265,23 +281,44 @@ Error Session::startAndConnect() {
 }
 
 void Session::configure() {
-    // Lock files would tell the user's own office that a file we merely read is "in use".
+    // Settings of our private profile. Each is set on its own: one the office lacks must not keep
+    // the others from taking effect.
+    struct Setting {
+        const char* node;
+        const char* name;
+        Any value;
+    };
+    const Setting settings[] = {
+        // Lock files would tell the user's own office that a file we merely read is "in use".
+        {"/org.openoffice.Office.Common/Misc", "UseLocking", Any(false)},
+        // A template is never to reach outside: linked pictures and objects of a document loaded
+        // without a trusted referer (ours never have one) are not fetched...
+        {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", Any(true)},
+        // ...and links of a text document are never updated (2: never).
+        {"/org.openoffice.Office.Writer/Content/Update", "Link", Any(sal_Int32(2))},
+    };
+    Reference<css::lang::XMultiServiceFactory> provider;
     try {
-        Reference<css::lang::XMultiServiceFactory> provider =
-            css::configuration::theDefaultProvider::get(m_context);
-        css::beans::NamedValue path;
-        path.Name = "nodepath";
-        path.Value <<= OUString("/org.openoffice.Office.Common/Misc");
-        Sequence<Any> args(1);
-        args.getArray()[0] <<= path;
-        Reference<css::container::XNameReplace> node(
-            provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
-                                                  args),
-            UNO_QUERY_THROW);
-        node->replaceByName("UseLocking", Any(false));
-        Reference<css::util::XChangesBatch>(node, UNO_QUERY_THROW)->commitChanges();
+        provider = css::configuration::theDefaultProvider::get(m_context);
     } catch (const Exception&) {
-        // Not essential: without it the office still works, it only leaves lock files meanwhile.
+        return;
+    }
+    for (const Setting& setting : settings) {
+        try {
+            css::beans::NamedValue path;
+            path.Name = "nodepath";
+            path.Value <<= OUString::createFromAscii(setting.node);
+            Sequence<Any> args(1);
+            args.getArray()[0] <<= path;
+            Reference<css::container::XNameReplace> node(
+                provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
+                                                      args),
+                UNO_QUERY_THROW);
+            node->replaceByName(OUString::createFromAscii(setting.name), setting.value);
+            Reference<css::util::XChangesBatch>(node, UNO_QUERY_THROW)->commitChanges();
+        } catch (const Exception&) {
+            // The documents' own loading options still keep macros off and links unrefreshed.
+        }
     }
 }
 
@@ -349,6 +386,13 @@ bool isRunning() {
 
 qint64 processId() {
     return uno::Session::get().processId();
+}
+
+void removeStrayTempFiles(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("lu*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }
 
 void setOfficeProgram(const QString& path) {

@@ -1,0 +1,560 @@
+#include "backup/Snapshots.h"
+
+#include "core/DbBackup.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Snapshots {
+
+const char* const kDamagedMarker = "DAMAGED.txt";
+
+namespace {
+
+const char* const kFolders[] = {"reports", "data", "templates"};
+const char* const kPartialPrefix = ".Quillwright partial ";
+const char* const kRestorePrefix = ".Quillwright restore ";
+
+// Error numbers and texts as the user knows them from file errors.
+DbError fileError(int errnum, const fs::path& path, bool source) {
+    long number = 75;
+    QString text = QStringLiteral("Path/File access error");
+    switch (errnum) {
+    case ENOENT:
+    case ENOTDIR:
+        number = source ? 53 : 76;
+        text = source ? QStringLiteral("File not found") : QStringLiteral("Path not found");
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        number = 70;
+        text = QStringLiteral("Permission denied");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        number = 61;
+        text = QStringLiteral("Disk full");
+        break;
+    case EEXIST:
+    case EISDIR:
+        number = 58;
+        text = QStringLiteral("File already exists");
+        break;
+    default:
+        break;
+    }
+    return DbError{number, text + QStringLiteral(": ") + displayPath(path)};
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f)
+        : fd(f) {}
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The office suite's lock files of documents open right now, and the hidden partial file of a report
+// being written: worthless in a backup and harmful in a restore, where they would claim a document is
+// in use or leave a half-written file.
+bool isOfficeLock(const std::string& name) {
+    return (startsWith(name, "lu") && endsWith(name, ".tmp")) ||
+           (startsWith(name, ".~lock.") && endsWith(name, "#")) ||
+           (startsWith(name, ".qw-") && endsWith(name, ".part"));
+}
+
+// Removes a folder's hidden leftovers of an interrupted run.
+void removeLeftovers(const fs::path& folder, const char* prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (startsWith(it->path().filename().native(), prefix)) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+bool makeHiddenFolder(const fs::path& parent, const char* prefix, fs::path* made, DbError* err) {
+    std::string tmpl = (parent / (std::string(prefix) + "XXXXXX")).native();
+    if (!::mkdtemp(tmpl.data())) {
+        *err = fileError(errno, parent, false);
+        return false;
+    }
+    *made = tmpl;
+    return true;
+}
+
+// Writes everything in the file system of `folder` to the medium: what is named afterwards must
+// survive a power cut whole. One call for the whole tree costs far less than one a file.
+bool flushFileSystem(const fs::path& folder, DbError* err) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0 || ::syncfs(dir.fd) != 0) {
+        *err = fileError(errno, folder, false);
+        return false;
+    }
+    return true;
+}
+
+void flushFolderEntry(const fs::path& folder) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0)
+        (void)::fsync(dir.fd);
+}
+
+// Copies folder trees: regular files by content (or as hard links to an identical file of the
+// previous snapshot), symbolic links as links, never followed; the databases through the engine.
+// Other special files are skipped. The target tree is new, so files are written under their names.
+class TreeCopier {
+public:
+    TreeCopier(const QList<Database>& databases, DbError* err)
+        : m_databases(databases)
+        , m_err(err) {}
+
+    // The top folder of the previous snapshot; empty for none.
+    fs::path linkBase;
+    QStringList damaged;
+
+    bool copyFolder(const fs::path& src, const fs::path& dst, const fs::path& rel) {
+        struct stat st;
+        if (::stat(src.c_str(), &st) != 0)
+            return fail(errno, src, true);
+        if (!S_ISDIR(st.st_mode))
+            return fail(ENOTDIR, src, true);
+        return copyDir(src, dst, rel, st);
+    }
+
+private:
+    bool fail(int errnum, const fs::path& path, bool source) {
+        *m_err = fileError(errnum, path, source);
+        return false;
+    }
+
+    const Database* databaseAt(const fs::path& rel) const {
+        if (rel.parent_path() != "data")
+            return nullptr;
+        for (const Database& db : m_databases)
+            if (rel.filename() == db.name)
+                return &db;
+        return nullptr;
+    }
+
+    // A journal beside a database belongs to the live file: beside a copy it would be taken as the
+    // copy's own and undo part of it.
+    bool isDatabaseSideFile(const fs::path& rel) const {
+        if (rel.parent_path() != "data")
+            return false;
+        const std::string name = rel.filename().native();
+        for (const Database& db : m_databases)
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                if (name == db.name.native() + suffix)
+                    return true;
+        return false;
+    }
+
+    bool copyDir(const fs::path& src, const fs::path& dst, const fs::path& rel, const struct stat& srcSt) {
+        if (::mkdir(dst.c_str(), (srcSt.st_mode & 07777) | S_IRWXU) != 0)
+            return fail(errno, dst, false);
+        DIR* dir = ::opendir(src.c_str());
+        if (!dir)
+            return fail(errno, src, true);
+        struct Closer {
+            DIR* d;
+            ~Closer() { ::closedir(d); }
+        } closer{dir};
+        const int dfd = ::dirfd(dir);
+        for (;;) {
+            errno = 0;
+            const dirent* ent = ::readdir(dir);
+            if (!ent) {
+                if (errno != 0)
+                    return fail(errno, src, true);
+                return true;
+            }
+            const std::string name = ent->d_name;
+            if (name == "." || name == ".." || isOfficeLock(name))
+                continue;
+            const fs::path from = src / name;
+            const fs::path to = dst / name;
+            const fs::path relName = rel / name;
+            struct stat st;
+            if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                // Gone since the folder was read: nothing to back up.
+                if (errno == ENOENT)
+                    continue;
+                return fail(errno, from, true);
+            }
+            bool ok = true;
+            if (S_ISDIR(st.st_mode))
+                ok = copyDir(from, to, relName, st);
+            else if (S_ISLNK(st.st_mode))
+                ok = copyLink(dfd, name, from, to);
+            else if (S_ISREG(st.st_mode) && !isDatabaseSideFile(relName))
+                ok = copyRegular(dfd, name, from, to, relName, st);
+            if (!ok)
+                return false;
+        }
+    }
+
+    bool copyLink(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(srcDirFd, name.c_str(), target.data(), target.size());
+        if (n < 0)
+            return fail(errno, from, true);
+        target.resize(size_t(n));
+        if (::symlink(target.c_str(), to.c_str()) != 0)
+            return fail(errno, to, false);
+        return true;
+    }
+
+    bool copyRegular(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to,
+                     const fs::path& rel, const struct stat& st) {
+        if (const Database* db = databaseAt(rel))
+            return copyDatabase(*db, from, to, rel);
+        if (linkToPrevious(to, rel, st))
+            return true;
+        Fd in(::openat(srcDirFd, name.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.fd < 0)
+            return fail(errno, from, true);
+        Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (out.fd < 0)
+            return fail(errno, to, false);
+        if (!copyContent(in.fd, out.fd, from, to))
+            return false;
+        // Some media (FAT) keep no modes; the copy is good without them. The times let the next
+        // snapshot see that the file has not changed.
+        (void)::fchmod(out.fd, st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        (void)::futimens(out.fd, times);
+        const int closed = ::close(out.fd);
+        out.fd = -1;
+        // A network share or a medium may report a failed write only when the file is closed.
+        if (closed != 0)
+            return fail(errno, to, false);
+        return true;
+    }
+
+    // A file of the same size, time and mode in the previous snapshot is taken to be unchanged.
+    bool linkToPrevious(const fs::path& to, const fs::path& rel, const struct stat& st) {
+        if (linkBase.empty())
+            return false;
+        const fs::path base = linkBase / rel;
+        struct stat bst;
+        if (::lstat(base.c_str(), &bst) != 0 || !S_ISREG(bst.st_mode) || bst.st_size != st.st_size ||
+            bst.st_mtim.tv_sec != st.st_mtim.tv_sec || bst.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
+            (bst.st_mode & 07777) != (st.st_mode & 07777))
+            return false;
+        // Where the file system has no hard links (FAT, some shares) or too many: a copy.
+        return ::link(base.c_str(), to.c_str()) == 0;
+    }
+
+    bool copyDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel) {
+        const QString source = displayPath(from);
+        const QString target = displayPath(to);
+        DbError dbErr;
+        int systemError = 0;
+        QString problem;
+        if (DbBackup::copy(source, target, db.password, &dbErr, &systemError)) {
+            if (DbBackup::intact(target, db.password, &problem))
+                return true;
+        } else if (systemError != 0) {
+            return fail(systemError, to, false);
+        } else if (!DbBackup::intact(source, db.password, &problem)) {
+            // The engine cannot read all of the source: it is still kept, byte for byte, for
+            // whatever can be saved from it.
+            std::error_code ec;
+            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
+                return fail(ec.value(), to, false);
+        } else {
+            *m_err = DbError{dbErr.number, dbErr.description + QStringLiteral(": ") + target};
+            return false;
+        }
+        damaged << displayPath(rel) + QStringLiteral(": ") + problem;
+        return true;
+    }
+
+    bool copyContent(int in, int out, const fs::path& from, const fs::path& to) {
+        // A copy-on-write clone where the file system offers one, as cp does.
+        if (::ioctl(out, FICLONE, in) == 0)
+            return true;
+        bool copied = false;
+        bool kernelCopy = true;
+        while (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0) {
+                copied = true;
+                continue;
+            }
+            if (n == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            // Across file systems, or where the call is missing: plain reads and writes.
+            if (!copied && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+                kernelCopy = false;
+            else
+                return fail(errno, to, false);
+        }
+        std::string buffer(size_t(1) << 20, '\0');
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(errno, from, true);
+            }
+            if (n == 0)
+                return true;
+            for (ssize_t off = 0; off < n;) {
+                const ssize_t w = ::write(out, buffer.data() + off, size_t(n - off));
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return fail(errno, to, false);
+                }
+                off += w;
+            }
+        }
+    }
+
+    const QList<Database> m_databases;
+    DbError* m_err;
+};
+
+bool writeDamagedMarker(const fs::path& folder, const QStringList& damaged, DbError* err) {
+    const fs::path marker = folder / kDamagedMarker;
+    QFile f(displayPath(marker));
+    const QByteArray text = "A database of this snapshot did not pass its integrity check:\n" +
+                            damaged.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush()) {
+        *err = fileError(f.error() == QFileDevice::ResourceError ? ENOSPC : EIO, marker, false);
+        return false;
+    }
+    return true;
+}
+
+QString snapshotName(const QDateTime& when, int sequence) {
+    QString name = QStringLiteral("Quillwright ") + when.toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    if (sequence > 1)
+        name += QStringLiteral(" (%1)").arg(sequence);
+    return name;
+}
+
+// Gives the complete snapshot its name; " (2)" and onwards where the name is taken, by anything.
+bool nameSnapshot(const fs::path& partial, const fs::path& backupFolder, const QDateTime& when,
+                  fs::path* named, DbError* err) {
+    for (int sequence = 1; sequence < 1000; ++sequence) {
+        const fs::path target = backupFolder / snapshotName(when, sequence).toStdString();
+        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            *named = target;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        // File systems without the flag: test first, then rename (the user runs one backup at a time).
+        if (errno == EINVAL || errno == ENOSYS) {
+            struct stat st;
+            if (::lstat(target.c_str(), &st) == 0)
+                continue;
+            if (::rename(partial.c_str(), target.c_str()) == 0) {
+                *named = target;
+                return true;
+            }
+        }
+        *err = fileError(errno, target, false);
+        return false;
+    }
+    *err = fileError(EEXIST, backupFolder / snapshotName(when, 1).toStdString(), false);
+    return false;
+}
+
+// Puts `fresh` where `current` is, at once, and `current`'s content where `fresh` was.
+bool swapIn(const fs::path& fresh, const fs::path& current) {
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, current.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == ENOENT)
+        return ::rename(fresh.c_str(), current.c_str()) == 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // Without an atomic exchange: the present folder moves aside, then the restored one in.
+    const fs::path aside = fresh.native() + ".old";
+    if (::rename(current.c_str(), aside.c_str()) != 0)
+        return false;
+    if (::rename(fresh.c_str(), current.c_str()) != 0) {
+        const int e = errno;
+        (void)::rename(aside.c_str(), current.c_str());
+        errno = e;
+        return false;
+    }
+    (void)::rename(aside.c_str(), fresh.c_str());
+    return true;
+}
+
+} // namespace
+
+QString displayPath(const fs::path& path) {
+    return QFile::decodeName(QByteArray(path.c_str()));
+}
+
+QList<Info> list(const fs::path& backupFolder) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Quillwright (\\d{4}-\\d\\d-\\d\\d \\d{6})(?: \\((\\d+)\\))?$"));
+    QList<Info> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(backupFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const QRegularExpressionMatch m = pattern.match(QString::fromUtf8(it->path().filename().c_str()));
+        std::error_code typeEc;
+        if (!m.hasMatch() || !it->is_directory(typeEc))
+            continue;
+        Info info;
+        info.path = it->path();
+        info.taken = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HHmmss"));
+        info.sequence = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        info.damaged = fs::exists(info.path / kDamagedMarker, typeEc);
+        if (info.taken.isValid())
+            out << info;
+    }
+    std::sort(out.begin(), out.end(), [](const Info& a, const Info& b) {
+        return a.taken != b.taken ? a.taken > b.taken : a.sequence > b.sequence;
+    });
+    return out;
+}
+
+void rotate(const fs::path& backupFolder, int keep) {
+    if (keep <= 0)
+        return;
+    const QList<Info> all = list(backupFolder);
+    // Newest first: a damaged snapshot seen while fewer than `keep` good ones came before it is newer
+    // than the oldest good one kept.
+    int good = 0;
+    int damagedKept = 0;
+    for (const Info& info : all) {
+        const bool stays = info.damaged ? good < keep && ++damagedKept <= keep : ++good <= keep;
+        if (!stays) {
+            std::error_code ec;
+            fs::remove_all(info.path, ec);
+        }
+    }
+}
+
+Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QList<Database>& databases,
+             const QDateTime& now, int keep) {
+    Outcome out;
+    removeLeftovers(backupFolder, kPartialPrefix);
+    removeLeftovers(appFolder, kRestorePrefix);
+    const QList<Info> earlier = list(backupFolder);
+
+    fs::path partial;
+    if (!makeHiddenFolder(backupFolder, kPartialPrefix, &partial, &out.err))
+        return out;
+    TreeCopier copier(databases, &out.err);
+    if (!earlier.isEmpty())
+        copier.linkBase = earlier.first().path;
+    bool ok = true;
+    for (const char* folder : kFolders) {
+        ok = copier.copyFolder(appFolder / folder, partial / folder, folder);
+        if (!ok)
+            break;
+    }
+    out.damaged = copier.damaged;
+    ok = ok && (out.damaged.isEmpty() || writeDamagedMarker(partial, out.damaged, &out.err)) &&
+         flushFileSystem(partial, &out.err) &&
+         nameSnapshot(partial, backupFolder, now, &out.snapshot, &out.err);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove_all(partial, ec);
+        return out;
+    }
+    flushFolderEntry(backupFolder);
+    out.ok = true;
+    rotate(backupFolder, keep);
+    return out;
+}
+
+bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Database>& keepCurrent,
+             DbError* err) {
+    removeLeftovers(appFolder, kRestorePrefix);
+    fs::path work;
+    if (!makeHiddenFolder(appFolder, kRestorePrefix, &work, err))
+        return false;
+    auto removeWork = [&] {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+        return false;
+    };
+    // The snapshot's databases are closed, checked files: they are copied as they are.
+    TreeCopier copier({}, err);
+    for (const char* folder : kFolders)
+        if (!copier.copyFolder(snapshot / folder, work / folder, folder))
+            return removeWork();
+    for (const Database& db : keepCurrent) {
+        const fs::path current = appFolder / "data" / db.name;
+        const fs::path target = work / "data" / db.name;
+        std::error_code ec;
+        fs::remove(target, ec);
+        if (fs::exists(current, ec) &&
+            !DbBackup::copy(displayPath(current), displayPath(target), db.password, err))
+            return removeWork();
+    }
+    if (!flushFileSystem(work, err))
+        return removeWork();
+    int swapped = 0;
+    for (const char* folder : kFolders) {
+        if (!swapIn(work / folder, appFolder / folder)) {
+            const int e = errno;
+            *err = fileError(e, appFolder / folder, false);
+            // Back to the state before the restore.
+            for (int i = swapped - 1; i >= 0; --i)
+                swapIn(work / kFolders[i], appFolder / kFolders[i]);
+            return removeWork();
+        }
+        ++swapped;
+    }
+    flushFolderEntry(appFolder);
+    // What is left there are the folders as they were before; the safety snapshot holds them.
+    removeWork();
+    return true;
+}
+
+qint64 size(const fs::path& snapshot) {
+    qint64 total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(snapshot, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (it->symlink_status(sec).type() == fs::file_type::regular)
+            total += qint64(it->file_size(sec));
+    }
+    return total;
+}
+
+} // namespace Snapshots

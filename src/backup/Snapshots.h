@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/Database.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+// Snapshots of the application's folders reports, data and templates: each one a dated folder in the
+// backup folder, written under a hidden temporary name and named only when complete and checked.
+// Names travel as std::filesystem paths (bytes), so a file name in any encoding is copied as it is.
+namespace Snapshots {
+
+// A database file of the data folder and its password. It is copied through the engine and the
+// copy checked, never copied as a plain file.
+struct Database {
+    std::filesystem::path name; // the file's name inside data/
+    QString password;
+};
+
+struct Info {
+    std::filesystem::path path;
+    QDateTime taken;
+    int sequence = 1; // 2 for a name with " (2)", and so on
+    bool damaged = false;
+};
+
+// The file in a snapshot's top folder that marks it damaged and says why.
+extern const char* const kDamagedMarker;
+
+// The complete snapshots in a backup folder, newest first. Partial ones and anything else the folder
+// holds (the single copy of older versions, the user's own files) are not listed.
+QList<Info> list(const std::filesystem::path& backupFolder);
+
+struct Outcome {
+    bool ok = false;
+    DbError err;                    // why it failed
+    std::filesystem::path snapshot; // the new snapshot
+    QStringList damaged; // "data/dB.mdb: <first complaint>" for each database that failed its check
+};
+
+// Takes a snapshot of appFolder into backupFolder, named after `now`. Files unchanged since the
+// newest snapshot are hard links to it where the file system allows. A database that fails its check
+// is still copied and the snapshot is marked damaged. Afterwards only the newest `keep` good
+// snapshots are kept (damaged ones do not count; see rotate); `keep` 0 removes nothing. Leftovers of an
+// interrupted run are removed first. On failure nothing new is named and no snapshot is removed.
+Outcome take(const std::filesystem::path& appFolder, const std::filesystem::path& backupFolder,
+             const QList<Database>& databases, const QDateTime& now, int keep);
+
+// Keeps the newest `keep` good snapshots and removes the older ones. A damaged snapshot is kept only
+// while it is newer than the oldest good one kept (or while fewer than `keep` good ones exist), and
+// never more than `keep` of them.
+void rotate(const std::filesystem::path& backupFolder, int keep);
+
+// Replaces the folders reports, data and templates of appFolder by the snapshot's. Each folder is
+// first copied whole beside its place and then swapped in at once, so an interruption leaves every
+// folder either as it was or as restored. The databases in `keepCurrent` (in data/) keep their
+// present state instead of the snapshot's.
+bool restore(const std::filesystem::path& snapshot, const std::filesystem::path& appFolder,
+             const QList<Database>& keepCurrent, DbError* err);
+
+// Bytes held by the files of a snapshot.
+qint64 size(const std::filesystem::path& snapshot);
+
+// A path as text for messages.
+QString displayPath(const std::filesystem::path& path);
+
+} // namespace Snapshots

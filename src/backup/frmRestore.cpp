@@ -1,0 +1,153 @@
+#include "backup/frmRestore.h"
+
+#include "backup/BackupRoutines.h"
+#include "backup/Snapshots.h"
+#include "core/TextRules.h"
+#include "core/modMain.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using platform::MessageBox;
+
+namespace {
+
+enum Column { ColDate, ColJobs, ColSize, ColState };
+constexpr int kPathRole = Qt::UserRole;
+
+// The number of jobs in a snapshot's job database; -1 when it does not open.
+qlonglong jobCount(const std::filesystem::path& snapshot) {
+    QString file, password;
+    if (!Connection::parseConnectionString(modMain::sDBConn, &file, &password))
+        return -1;
+    const QString copy = Snapshots::displayPath(snapshot / "data" / QFileInfo(file).fileName().toStdString());
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(Connection::makeConnectionString(copy, password),
+                 QStringLiteral("select count(*) from jobs"), {}, &err) ||
+        rs.Eof())
+        return -1;
+    return rs.Fields(0).toLongLong();
+}
+
+QString dateTimeText(const QDateTime& when) {
+    return TextRules::dateText(when.date()) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+frmRestore::frmRestore(QWidget* parent, bool jobLoaded)
+    : QDialog(parent)
+    , m_jobLoaded(jobLoaded) {
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("Restore"));
+
+    lblFolder = new QLabel(this);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    lblFolder->setWordWrap(true);
+    lblFolder->setTextFormat(Qt::PlainText);
+
+    lstSnapshots = new QTreeWidget(this);
+    lstSnapshots->setObjectName(QStringLiteral("lstSnapshots"));
+    lstSnapshots->setRootIsDecorated(false);
+    lstSnapshots->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstSnapshots->setHeaderLabels(
+        {QStringLiteral("Taken"), QStringLiteral("Jobs"), QStringLiteral("Size"), QStringLiteral("State")});
+    lstSnapshots->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lstSnapshots->setMinimumSize(480, 240);
+
+    cmdFolder = new QPushButton(QStringLiteral("Other folder..."), this);
+    cmdFolder->setObjectName(QStringLiteral("cmdFolder"));
+    cmdRestore = new QPushButton(QStringLiteral("Restore"), this);
+    cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    for (QPushButton* b : {cmdFolder, cmdRestore, cmdClose})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdFolder);
+    buttons->addStretch();
+    buttons->addWidget(cmdRestore);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblFolder);
+    layout->addWidget(lstSnapshots, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdFolder, &QPushButton::clicked, this, &frmRestore::cmdFolder_Click);
+    connect(cmdRestore, &QPushButton::clicked, this, &frmRestore::cmdRestore_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lstSnapshots, &QTreeWidget::itemDoubleClicked, this, &frmRestore::cmdRestore_Click);
+
+    showFolder(modMain::BackupFolderInUse());
+}
+
+void frmRestore::showFolder(const QString& folder) {
+    m_folder = folder;
+    lblFolder->setText(QStringLiteral("Snapshots in ") + folder);
+    lstSnapshots->clear();
+    const QLocale locale;
+    for (const Snapshots::Info& info : Snapshots::list(QFile::encodeName(folder).toStdString())) {
+        auto* item = new QTreeWidgetItem(lstSnapshots);
+        const qlonglong jobs = jobCount(info.path);
+        item->setText(ColDate,
+                      dateTimeText(info.taken) +
+                          (info.sequence > 1 ? QStringLiteral(" (%1)").arg(info.sequence) : QString()));
+        item->setText(ColJobs, jobs < 0 ? QStringLiteral("?") : QString::number(jobs));
+        item->setTextAlignment(ColJobs, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(ColSize, locale.formattedDataSize(Snapshots::size(info.path)));
+        item->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(ColState, info.damaged ? QStringLiteral("damaged") : QStringLiteral("good"));
+        item->setData(ColDate, kPathRole, Snapshots::displayPath(info.path));
+    }
+    if (lstSnapshots->topLevelItemCount() > 0)
+        lstSnapshots->setCurrentItem(lstSnapshots->topLevelItem(0));
+    cmdRestore->setEnabled(lstSnapshots->topLevelItemCount() > 0);
+}
+
+void frmRestore::cmdFolder_Click() {
+    const QString chosen = platform::FileDialog::getExistingDirectory(
+        this, QStringLiteral("Backup folder"), QStringLiteral("Select the folder that holds the snapshots."),
+        m_folder);
+    if (!chosen.isEmpty())
+        showFolder(QDir::cleanPath(chosen));
+}
+
+void frmRestore::cmdRestore_Click() {
+    QTreeWidgetItem* item = lstSnapshots->currentItem();
+    if (!item)
+        return;
+    if (m_jobLoaded) {
+        modMain::RestoreSnapshot(QString(), true);
+        return;
+    }
+    QString question = QStringLiteral("Restore the snapshot taken %1?\r\n\r\nThe reports, data and templates "
+                                      "folders are replaced by the snapshot's. Their present state is first "
+                                      "saved in a snapshot of its own.")
+                           .arg(item->text(ColDate));
+    if (item->text(ColState) == QLatin1String("damaged"))
+        question +=
+            QStringLiteral("\r\n\r\nThis snapshot is marked damaged: a database in it did not pass its "
+                           "integrity check.");
+    if (MessageBox::show(question, MessageBox::YesNo, MessageBox::Question, QStringLiteral("Restore"),
+                         MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    if (!modMain::RestoreSnapshot(item->data(ColDate, kPathRole).toString(), false)) {
+        showFolder(m_folder);
+        return;
+    }
+    MessageBox::show(QStringLiteral("The snapshot was restored."));
+    emit restored();
+    accept();
+}
