@@ -10,6 +10,7 @@
 #include "platform/office/Office.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -48,6 +49,8 @@ int main(int argc, char* argv[]) {
         main.activateWindow();
     });
     main.show();
+    // The database is first touched once the window is up: a job that a crash left behind is offered.
+    QTimer::singleShot(0, &main, &mdiMain::offerJournaledJob);
     const int rc = app.exec();
     office::shutdown();
     return rc;

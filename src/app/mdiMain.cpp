@@ -5,6 +5,9 @@
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
 #include "backup/frmRestore.h"
+#include "core/Journal.h"
+#include "core/TextRules.h"
+#include "core/modMain.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
@@ -22,6 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 mdiMain::mdiMain(QWidget* parent)
@@ -125,6 +130,8 @@ frmJobs* mdiMain::jobsWindow() {
     });
     connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
+    connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
+    connect(w, &frmJobs::clockRunningLong, this, &mdiMain::remindOfLongRun);
     w->Form_Load();
     sub->show();
     w->show();
@@ -174,6 +181,9 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The user agreed to lose the job: it must not be offered again at the next start.
+    if (jobLoaded)
+        m_jobs->abandonJob();
     if (!modMain::GetBackUpInfo()) {
         // The backup settings could not be read: close in the ordinary way, where the workspace keeps a
         // loaded job, unless the user has just agreed to lose it.
@@ -201,7 +211,7 @@ void mdiMain::mnuFileRestore_Click() {
 }
 
 void mdiMain::backupCheck_Timer() {
-    m_backupWaiting = m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock == Job::ClockState::Run;
+    m_backupWaiting = m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock.running();
     if (!m_backupWaiting)
         modMain::RunDueBackup(false);
 }
@@ -281,4 +291,113 @@ void mdiMain::mnuHelpShow_Click() {
 void mdiMain::mnuHelpAbout_Click() {
     frmAbout dlg(this);
     platform::Modal::exec(&dlg);
+}
+
+QString mdiMain::titleFor(const QString& reference, int seconds, bool running) {
+    const QString app = QStringLiteral("Quillwright");
+    if (reference.isEmpty())
+        return app;
+    return JobClock::clockText(seconds) + (running ? QString() : QStringLiteral(" (paused)")) +
+           QStringLiteral(" \u00b7 ") + reference + QStringLiteral(" \u2013 ") + app;
+}
+
+namespace {
+// The tray's picture: a clock face, green while it runs, grey while it stands.
+QIcon clockIcon(bool running) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(running ? QColor(40, 160, 60) : QColor(150, 150, 150));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.drawLine(QPointF(16, 16), QPointF(16, 7));
+    p.drawLine(QPointF(16, 16), QPointF(23, 16));
+    return QIcon(pm);
+}
+} // namespace
+
+void mdiMain::showClock(const QString& reference, int seconds, bool running) {
+    const QString title = titleFor(reference, seconds, running);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (reference.isEmpty()) {
+        if (m_tray)
+            m_tray->hide();
+        return;
+    }
+    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setObjectName(QStringLiteral("trayIcon"));
+        auto* menu = new QMenu(this);
+        trayStartPause = menu->addAction(QStringLiteral("Start"));
+        trayShow = menu->addAction(QStringLiteral("Show"));
+        connect(trayStartPause, &QAction::triggered, this, [this] {
+            if (m_jobs && m_jobs->isJobLoaded())
+                m_jobs->cmdStart_Click();
+        });
+        connect(trayShow, &QAction::triggered, this, &mdiMain::bringToFront);
+        connect(m_tray, &QSystemTrayIcon::messageClicked, this, &mdiMain::bringToFront);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::Trigger)
+                bringToFront();
+        });
+        m_tray->setContextMenu(menu);
+    }
+    if (!m_tray)
+        return;
+    if (m_trayState != int(running)) {
+        m_trayState = int(running);
+        m_tray->setIcon(clockIcon(running));
+        trayStartPause->setText(running ? QStringLiteral("Pause") : QStringLiteral("Start"));
+    }
+    m_tray->setToolTip(title);
+    m_tray->show();
+}
+
+void mdiMain::remindOfLongRun(const QString& reference, int hours) {
+    const QString text = QStringLiteral("The clock of job %1 has run for %2 hours without a pause. Is it "
+                                        "still needed?")
+                             .arg(reference)
+                             .arg(hours);
+    if (m_tray && m_tray->isVisible()) {
+        m_tray->showMessage(QStringLiteral("Quillwright"), text, QSystemTrayIcon::Information);
+        return;
+    }
+    // Without a tray the question is asked in the window.
+    if (platform::MessageBox::ask(text, {QStringLiteral("Keep it running"), QStringLiteral("Pause it")}, 0) ==
+            1 &&
+        m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock.running())
+        m_jobs->cmdStart_Click();
+}
+
+void mdiMain::bringToFront() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void mdiMain::offerJournaledJob() {
+    Journal::Entry entry;
+    bool found = false;
+    DbError err;
+    if (!Journal::read(&entry, &found, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("offerJournaledJob"), QStringLiteral("mdiMain"));
+        return;
+    }
+    if (!found)
+        return;
+    const QString time = JobClock::clockText(entry.job.totalSeconds());
+    const QString text =
+        QStringLiteral("Quillwright was not closed properly while job %1 was loaded (timed %2, last noted "
+                       "%3).\r\nReopen it with its clock paused at %2?")
+            .arg(entry.job.reference, time, TextRules::dateTimeTextAmPm(entry.written));
+    const int answer =
+        platform::MessageBox::ask(text, {QStringLiteral("Reopen"), QStringLiteral("Discard")}, 0);
+    if (answer == 0) {
+        jobsWindow()->reopenJournaled(entry);
+        return;
+    }
+    if (!Journal::clear(&err))
+        modMain::ErrorReport(err, QStringLiteral("offerJournaledJob"), QStringLiteral("mdiMain"));
 }

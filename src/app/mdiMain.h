@@ -9,6 +9,7 @@ class QMdiSubWindow;
 class QMenu;
 class QAction;
 class QTimer;
+class QSystemTrayIcon;
 class frmJobs;
 
 // The main window: a multiple-document window whose only child is the jobs workspace; every other
@@ -76,6 +77,17 @@ public:
     void mnuHelpShow_Click();
     void mnuHelpAbout_Click();
 
+    // After a crash with a job loaded: says which job it was, with its time, and offers to reopen it
+    // (Reopen) or to forget it (Discard). Called once the window is shown.
+    void offerJournaledJob();
+
+    // The window's title: the loaded job's time and reference, then the application's name.
+    static QString titleFor(const QString& reference, int seconds, bool running);
+    // The tray icon while a job is loaded and the desktop has a tray, else null.
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    QAction* trayStartPause = nullptr;
+    QAction* trayShow = nullptr;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -87,9 +99,16 @@ private:
     // Opens a client or a type for editing, as a click in their list does.
     void editClient(qlonglong id);
     void editType(qlonglong id);
+    // The loaded job's clock, shown in the title and the tray.
+    void showClock(const QString& reference, int seconds, bool running);
+    void remindOfLongRun(const QString& reference, int hours);
+    void bringToFront();
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<frmJobs> m_jobs;
     QTimer* m_backupTimer = nullptr;
     bool m_backupWaiting = false;
+    QSystemTrayIcon* m_tray = nullptr;
+    // What the tray shows: a running clock or a standing one.
+    int m_trayState = -1;
 };

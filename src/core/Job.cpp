@@ -2,28 +2,9 @@
 
 #include "core/Amounts.h"
 
-#include <QStringList>
-
-qint64 Job::lengthSeconds() const {
-    if (clockUsed)
-        return clockSeconds;
-    // "m:s" or "h:m:s", with or without leading zeros.
-    const QStringList parts = length.split(QLatin1Char(':'));
-    if (parts.size() < 2 || parts.size() > 3)
-        return 0;
-    qint64 seconds = 0;
-    for (const QString& p : parts) {
-        bool ok = false;
-        const qint64 n = p.trimmed().isEmpty() ? 0 : p.trimmed().toLongLong(&ok);
-        if (!ok && !p.trimmed().isEmpty())
-            return 0;
-        seconds = seconds * 60 + n;
-    }
-    return seconds;
-}
 
 long Job::billedMinutes() const {
-    return Amounts::billedMinutes(lengthSeconds(), increment);
+    return Amounts::billedMinutes(totalSeconds(), increment);
 }
 
 std::optional<Currency> Job::total() const {
@@ -41,12 +22,17 @@ std::optional<Currency> Job::total() const {
     return std::nullopt;
 }
 
-QString Job::clockLength() const {
-    const int hr = clockSeconds / 3600;
-    const int min = clockSeconds / 60 % 60;
-    const int sec = clockSeconds % 60;
-    QString length = QString::number(min) + QLatin1Char(':') + QString::number(sec);
-    if (hr != 0)
-        length = QString::number(hr) + QLatin1Char(':') + length;
-    return length;
+QString Job::lengthText() const {
+    return clock.hasLength() ? JobClock::lengthText(totalSeconds()) : storedLength;
+}
+
+void Job::startClockAtStoredLength() {
+    int seconds = 0;
+    if (JobClock::parseLength(storedLength, &seconds))
+        clock.setLength(seconds);
+}
+
+int Job::storedSeconds() const {
+    int seconds = 0;
+    return JobClock::parseLength(storedLength, &seconds) ? seconds : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/JobClock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,9 +11,6 @@
 // The job loaded in the workspace's job frame: its stored fields as read, corrected or timed, with the
 // clock that times it. The frame shows it and works on it; nothing is read back from what is shown.
 struct Job {
-    // Idle until the clock is first used in the frame.
-    enum class ClockState { Idle, Stop, Run, Pause, Reset };
-
     qlonglong id = 0;
     QDate date;
     QString reference;
@@ -30,18 +28,12 @@ struct Job {
     std::optional<Currency> rate;
     // Invalid while the job has no start.
     QDateTime start;
-    // The start as read from the database is shown to the minute; one set here is shown in full.
-    bool startSetHere = false;
-    // The length in its stored form ("m:s" or "h:m:s"); empty while the job has none.
-    QString length;
     QString submitted = QStringLiteral(".");
 
-    // The clock: seconds counted, its state, when it was first started in this frame, and whether Start
-    // or Reset was pressed while this job was loaded (only then is its count the job's length).
-    int clockSeconds = 0;
-    ClockState clock = ClockState::Idle;
-    QDateTime clockStarted;
-    bool clockUsed = false;
+    // The length as stored: "m:s", "h:m:s" or their zero-padded forms; empty while the job has none.
+    QString storedLength;
+    // The time worked: the clock starts at the stored length and is the job's length from then on.
+    JobClock clock;
 
     // Shown when a second job would be loaded while one is.
     static QString oneAtATimeMessage() { return QStringLiteral("Only one job may run at a time."); }
@@ -51,14 +43,19 @@ struct Job {
     bool byHour() const { return unit == QLatin1String("Hourly"); }
     bool byQuantity() const { return unit == QLatin1String("Misc"); }
 
-    // The length in seconds: the clock's count when it was used for this job, else the stored length.
-    qint64 lengthSeconds() const;
-    // What an Hourly job bills: its length rounded up to the type's increment.
+    // What an Hourly job bills: its length (the clock's total) rounded up to the type's increment.
     long billedMinutes() const;
 
     // The job's amount from its figures: the quantity (lines, 1, the typed quantity) times the rate, or
     // for an Hourly job the billed minutes at the hourly rate; none without a rate or a quantity.
     std::optional<Currency> total() const;
-    // The clock's count as the stored length: "m:s", or "h:m:s" from the first hour.
-    QString clockLength() const;
+    // The time worked in whole seconds, running or not.
+    int totalSeconds() const { return clock.totalSeconds(); }
+    // The length to store: the clock's total as "m:s", or "h:m:s" from the first hour; the stored text
+    // unchanged while the clock has none (a job never timed whose stored length is no length).
+    QString lengthText() const;
+    // The clock stands at the stored length, when it is one.
+    void startClockAtStoredLength();
+    // The stored length in seconds, 0 without one: what a Reset would lose.
+    int storedSeconds() const;
 };

@@ -1,6 +1,7 @@
 #include "core/Schema.h"
 
 #include "core/Database.h"
+#include "core/Journal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,8 +153,9 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
         const QString& password;
         const char* sql;
     };
-    for (const Db& d :
-         {Db{"data/dB.mdb", dbPassword, kJobTables}, Db{"data/BU.mdb", buPassword, kBackupTables}}) {
+    const QByteArray jobTables = QByteArray(kJobTables) + Journal::tableSql() + ";\n";
+    for (const Db& d : {Db{"data/dB.mdb", dbPassword, jobTables.constData()},
+                        Db{"data/BU.mdb", buPassword, kBackupTables}}) {
         const QString file = app.filePath(QString::fromLatin1(d.name));
         if (QFileInfo::exists(file)) {
             if (messages)

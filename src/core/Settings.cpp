@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <QEventLoop>
+#include <QSettings>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -43,6 +44,30 @@ QString DBPassword() {
 QString BUPassword() {
     return readSecret(QStringLiteral("BUPassword"), QStringLiteral("xH203"));
 }
+namespace {
+QSettings userSettings() {
+    return QSettings(kService, kService);
+}
+int wholeSetting(const QString& key, int fallback) {
+    bool ok = false;
+    const int v = userSettings().value(key, fallback).toInt(&ok);
+    return ok && v >= 0 ? v : fallback;
+}
+} // namespace
+
+int idleMinutes() {
+    return wholeSetting(QStringLiteral("Clock/IdleMinutes"), 10);
+}
+void setIdleMinutes(int minutes) {
+    userSettings().setValue(QStringLiteral("Clock/IdleMinutes"), minutes);
+}
+int reminderHours() {
+    return wholeSetting(QStringLiteral("Clock/ReminderHours"), 4);
+}
+void setReminderHours(int hours) {
+    userSettings().setValue(QStringLiteral("Clock/ReminderHours"), hours);
+}
+
 void setSecretStoreEnabled(bool enabled) {
     gStoreEnabled = enabled;
 }

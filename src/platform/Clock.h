@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// "Today" and "now" for the whole application; tests pin them.
+// "Today", "now" and the measuring clocks for the whole application; tests pin and move them.
 class Clock {
 public:
     static QDate today();
@@ -13,6 +13,19 @@ public:
 
     // A fixed moment; an invalid one returns to the system clock.
     static void setNow(const QDateTime& now);
+
+    // Milliseconds from an arbitrary origin that never jump with a change of the wall clock. elapsedMs
+    // goes on while the machine is suspended (CLOCK_BOOTTIME), awakeMs stops (CLOCK_MONOTONIC): the
+    // one grows faster than the other exactly by the time spent asleep.
+    static qint64 elapsedMs();
+    static qint64 awakeMs();
+
+    // Test double: the measuring clocks stand still until moved. advance is time passing with the
+    // program frozen or busy (all three clocks move); sleep is a suspend (the wall clock and elapsedMs
+    // move, awakeMs does not). A fixed "now" moves along with them.
+    static void setTestMode(bool on);
+    static void advance(qint64 ms);
+    static void sleep(qint64 ms);
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 
@@ -9,6 +10,23 @@ namespace {
 bool gTestMode = false;
 QList<MessageBox::Answer> gAnswers;
 QList<MessageBox::Shown> gShown;
+QList<int> gChoices;
+
+QMessageBox::Icon toStandard(MessageBox::Icon icon) {
+    switch (icon) {
+    case MessageBox::NoIcon:
+        break;
+    case MessageBox::Information:
+        return QMessageBox::Information;
+    case MessageBox::Exclamation:
+        return QMessageBox::Warning;
+    case MessageBox::Critical:
+        return QMessageBox::Critical;
+    case MessageBox::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
 
 MessageBox::Answer defaultFor(MessageBox::Buttons buttons, int defaultButton) {
     if (defaultButton >= 0)
@@ -55,23 +73,7 @@ MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon i
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(boxTitle);
     box.setText(text);
-    switch (icon) {
-    case NoIcon:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    case Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
+    box.setIcon(toStandard(icon));
     switch (buttons) {
     case Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -100,6 +102,30 @@ MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon i
     }
 }
 
+int MessageBox::ask(const QString& text, const QStringList& choices, int defaultChoice, Icon icon,
+                    const QString& title) {
+    const QString boxTitle = title.isEmpty() ? applicationTitle() : title;
+    if (gTestMode) {
+        gShown.append({text, boxTitle, Ok, icon, AnswerOk, choices, defaultChoice});
+        return gChoices.isEmpty() ? defaultChoice : gChoices.takeFirst();
+    }
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(boxTitle);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(toStandard(icon));
+    QList<QAbstractButton*> buttons;
+    for (const QString& c : choices)
+        buttons.append(box.addButton(c, QMessageBox::ActionRole));
+    if (defaultChoice >= 0 && defaultChoice < buttons.size()) {
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.at(defaultChoice)));
+        box.setEscapeButton(buttons.at(defaultChoice));
+    }
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen >= 0 ? chosen : defaultChoice;
+}
+
 void MessageBox::setTestMode(bool on) {
     gTestMode = on;
     clear();
@@ -111,6 +137,9 @@ bool MessageBox::testMode() {
 void MessageBox::setNextAnswer(Answer answer) {
     gAnswers.append(answer);
 }
+void MessageBox::setNextChoice(int index) {
+    gChoices.append(index);
+}
 QList<MessageBox::Shown> MessageBox::shown() {
     return gShown;
 }
@@ -121,6 +150,7 @@ QString MessageBox::lastText() {
 void MessageBox::clear() {
     gShown.clear();
     gAnswers.clear();
+    gChoices.clear();
 }
 
 } // namespace platform

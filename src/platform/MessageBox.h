@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,6 +22,9 @@ public:
         Buttons buttons;
         Icon icon;
         Answer defaultButton;
+        // The captions of a box asked with ask(), in order; empty for the standard buttons.
+        QStringList choices = {};
+        int defaultChoice = -1;
     };
 
     // An empty title means the application's title. Without an explicit default button the first
@@ -28,11 +32,18 @@ public:
     static Answer show(const QString& text, Buttons buttons = Ok, Icon icon = NoIcon,
                        const QString& title = QString(), int defaultButton = -1);
 
+    // A question with buttons of its own captions, in order; returns the index of the one chosen.
+    // Escape chooses the default.
+    static int ask(const QString& text, const QStringList& choices, int defaultChoice = 0,
+                   Icon icon = Question, const QString& title = QString());
+
     // Test double: once enabled, no box is displayed; each call is recorded and answered with the
     // next scripted answer, or with its default button when none is left.
     static void setTestMode(bool on);
     static bool testMode();
     static void setNextAnswer(Answer answer);
+    // The answer to the next ask(): the index of a choice.
+    static void setNextChoice(int index);
     static QList<Shown> shown();
     static QString lastText();
     static void clear();

@@ -1,5 +1,6 @@
 #include "workspace/frmJobs.h"
 
+#include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "workspace/GridModel.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
@@ -189,6 +191,7 @@ bool frmJobs::templateFrameInView() const {
 
 void frmJobs::setJobFrameInView(bool inView) {
     Twips::setLeft(frJob, inView ? Twips::kInView : Twips::kOutOfView);
+    startShortcut->setEnabled(inView);
     if (inView)
         frJob->raise();
 }
@@ -225,9 +228,16 @@ void frmJobs::cmdCancel_Click() {
 }
 
 void frmJobs::cmdClose_Click() {
-    // Nothing of this job (its clock, its start, its fields) carries over to the next one.
+    // Nothing of this job (its clock, its start, its fields) carries over to the next one, and no
+    // crash can bring it back.
+    if (m_journalOn) {
+        DbError err;
+        if (!Journal::clear(&err))
+            modMain::ErrorReport(err, QStringLiteral("cmdClose_Click"), QStringLiteral("frmJobs"));
+    }
+    m_journalOn = false;
     m_job = Job();
-    m_job.clock = Job::ClockState::Stop;
+    m_job.clock.clear();
     showClock();
     m_jobLoaded = false;
     setJobFrameInView(false);
@@ -239,6 +249,7 @@ void frmJobs::cmdClose_Click() {
     txtCount->clear();
     ShowList(QStringLiteral("job"), m_listDay);
     ClearJob();
+    emit clockChanged(QString(), 0, false);
     emit jobClosed();
 }
 
@@ -249,16 +260,16 @@ void frmJobs::ClearJob() {
 }
 
 QString frmJobs::timerState() const {
-    switch (m_job.clock) {
-    case Job::ClockState::Run:
+    switch (m_job.clock.state()) {
+    case JobClock::State::Run:
         return QStringLiteral("Run");
-    case Job::ClockState::Pause:
+    case JobClock::State::Pause:
         return QStringLiteral("Pause");
-    case Job::ClockState::Reset:
+    case JobClock::State::Reset:
         return QStringLiteral("Reset");
-    case Job::ClockState::Stop:
+    case JobClock::State::Stop:
         return QStringLiteral("Stop");
-    case Job::ClockState::Idle:
+    case JobClock::State::Idle:
         break;
     }
     return QString();

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Job.h"
+#include "core/Journal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QTableView;
 class QTimer;
 class GridModel;
@@ -52,6 +54,12 @@ public:
     // (after a message) when a job is loaded already.
     bool openJob(qlonglong id);
     void LoadForm(long lID, const QString& sID, long iType, const QDate& dDate);
+    // Loads a job as the crash journal kept it: its fields as they were, its clock paused at the
+    // journaled total. False (after a message) when a job is loaded already.
+    bool reopenJournaled(const Journal::Entry& entry);
+    // The user agreed to lose the loaded job (the application is closing): its journal is cleared and
+    // no longer written.
+    void abandonJob();
     void CalcForm();
     // The clock's state as the timer knows it: "Stop", "Run", "Pause", "Reset", or empty before first use.
     QString timerState() const;
@@ -127,6 +135,8 @@ public:
     QPushButton* cmdStart = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdStop = nullptr;
+    // Ctrl+Space: Start/Pause while the job frame is in view.
+    QShortcut* startShortcut = nullptr;
 
     // "Get Template" frame inside the job frame.
     QGroupBox* frGetTemp = nullptr;
@@ -166,6 +176,11 @@ signals:
     // A job came into the frame, or left it (saved, closed or deleted).
     void jobLoaded();
     void jobClosed();
+    // The loaded job's clock, on every redraw: the job's reference, its time and whether it runs. An
+    // empty reference: no job is loaded.
+    void clockChanged(const QString& reference, int seconds, bool running);
+    // The clock has run for this many hours without a pause: is it still needed?
+    void clockRunningLong(const QString& reference, int hours);
     // A row of the client or the type list was clicked: the main window opens it for editing.
     void clientClicked(qlonglong id);
     void typeClicked(qlonglong id);
@@ -192,6 +207,13 @@ private:
     // True, after the one-job message, while a job is loaded.
     bool refuseWhileLoaded();
     void showClock();
+    // Sets Start/Pause's caption from the clock's state.
+    void showClockState();
+    // Asks whether the time the user was away stays on the job, and applies the answer; the clock then
+    // runs on from the user's return, or stands.
+    void askAboutAbsence(bool runOn);
+    // Journals the loaded job; only its first failure is reported.
+    void writeJournal();
     bool takeCharacters();
     bool takeQuantity();
     // A typed figure not taken yet (the box never lost the focus) is taken before saving.
@@ -212,4 +234,11 @@ private:
     bool m_jobLoaded = false;
     // The day the list returns to when the job leaves the frame.
     QDate m_listDay;
+    // The crash journal: written while a job is loaded, unless the job was abandoned; when last written
+    // (platform::Clock::elapsedMs); whether a failure was reported for this job.
+    bool m_journalOn = false;
+    qint64 m_journaledAt = 0;
+    bool m_journalFailed = false;
+    // The long-running reminder was given for the current run.
+    bool m_reminded = false;
 };

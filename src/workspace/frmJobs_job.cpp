@@ -3,21 +3,25 @@
 #include "core/Currency.h"
 #include "core/JobFigures.h"
 #include "core/ReferenceData.h"
+#include "core/Settings.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Idle.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Twips.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 using platform::MessageBox;
@@ -82,18 +86,27 @@ void frmJobs::buildJobFrame() {
     QFont clockFont = font();
     clockFont.setPointSize(clockFont.pointSize() + 4);
     clockFont.setBold(true);
-    auto digit = [&](const QString& text, const QString& name, int left) {
-        auto* lb = label(text, frTimer, left, 240, 240, 375);
+    // The digits sit in a row of their own that takes the width they need at any font size.
+    auto* clockRow = new QWidget(frTimer);
+    clockRow->setObjectName(QStringLiteral("clockRow"));
+    auto* clockLayout = new QHBoxLayout(clockRow);
+    clockLayout->setContentsMargins(0, 0, 0, 0);
+    clockLayout->setSpacing(Twips::toPx(60));
+    auto digit = [&](const QString& text, const QString& name) {
+        auto* lb = new QLabel(text, clockRow);
         lb->setObjectName(name);
         lb->setFont(clockFont);
         lb->setAlignment(Qt::AlignCenter);
+        clockLayout->addWidget(lb);
         return lb;
     };
-    lblHr = digit(QStringLiteral("0"), QStringLiteral("lblHr"), 360);
-    lblColon[0] = digit(QStringLiteral(":"), QStringLiteral("lblColon(0)"), 600);
-    lblMin = digit(QStringLiteral("0"), QStringLiteral("lblMin"), 840);
-    lblColon[1] = digit(QStringLiteral(":"), QStringLiteral("lblColon(1)"), 1080);
-    lblSec = digit(QStringLiteral("0"), QStringLiteral("lblSec"), 1320);
+    lblHr = digit(QStringLiteral("0"), QStringLiteral("lblHr"));
+    lblColon[0] = digit(QStringLiteral(":"), QStringLiteral("lblColon(0)"));
+    lblMin = digit(QStringLiteral("00"), QStringLiteral("lblMin"));
+    lblColon[1] = digit(QStringLiteral(":"), QStringLiteral("lblColon(1)"));
+    lblSec = digit(QStringLiteral("00"), QStringLiteral("lblSec"));
+    clockRow->move(Twips::toPx(360), Twips::toPx(240));
+    clockRow->adjustSize();
     lblChar = label(QStringLiteral("Char:"), frTimer, 1800, 300, 480, 255);
     lblChar->setObjectName(QStringLiteral("lblChar"));
     txtChar = new QLineEdit(frTimer);
@@ -106,6 +119,14 @@ void frmJobs::buildJobFrame() {
     cmdStart = button(QStringLiteral("Start"), "cmdStart", frTimer, 120, 720, 975, 375);
     cmdReset = button(QStringLiteral("Reset"), "cmdReset", frTimer, 1200, 720, 975, 375);
     cmdStop = button(QStringLiteral("Stop"), "cmdStop", frTimer, 2280, 720, 975, 375);
+    cmdStart->setToolTip(QStringLiteral("Start or pause the clock (Ctrl+Space)"));
+    startShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
+    startShortcut->setObjectName(QStringLiteral("startShortcut"));
+    startShortcut->setEnabled(false);
+    connect(startShortcut, &QShortcut::activated, this, [this] {
+        if (m_jobLoaded && jobFrameInView())
+            cmdStart_Click();
+    });
 
     frGetTemp = new QGroupBox(QStringLiteral("Get Template"), frJob);
     frGetTemp->setObjectName(QStringLiteral("frGetTemp"));
@@ -130,6 +151,9 @@ void frmJobs::buildJobFrame() {
 }
 
 namespace {
+
+// The journal follows a running clock at most this far behind.
+constexpr qint64 kJournalEveryMs = 30000;
 
 DbError noCurrentRecord() {
     return DbError{3021, QStringLiteral("No current record")};
@@ -160,11 +184,11 @@ QString frmJobs::fieldCaption(int index) const {
         // All the rate's decimals, so that the shown rate is exactly the one the total uses.
         return j.rate ? JobFigures::rateText(*j.rate) : QString();
     case 7:
-        if (!j.start.isValid())
-            return QStringLiteral("..");
-        return j.startSetHere ? TextRules::dateTimeTextAmPm(j.start) : TextRules::dateTimeText24(j.start);
-    case 8:
-        return j.length.isEmpty() ? QStringLiteral("..") : j.length;
+        return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : QStringLiteral("..");
+    case 8: {
+        const QString length = j.lengthText();
+        return length.isEmpty() ? QStringLiteral("..") : length;
+    }
     case 9:
         return j.submitted;
     case 10:
@@ -184,10 +208,20 @@ void frmJobs::showJob() {
 }
 
 void frmJobs::showClock() {
-    const int s = m_job.clockSeconds;
-    lblSec->setText(QString::number(s % 60));
-    lblMin->setText(QString::number(s / 60 % 60));
-    lblHr->setText(QString::number(s / 3600));
+    const int s = m_job.totalSeconds();
+    const QStringList parts = JobClock::clockText(s).split(QLatin1Char(':'));
+    lblHr->setText(parts.at(0));
+    lblMin->setText(parts.at(1));
+    lblSec->setText(parts.at(2));
+    lblHr->parentWidget()->adjustSize();
+    if (m_jobLoaded) {
+        lblJob[8]->setText(fieldCaption(8));
+        emit clockChanged(m_job.reference, s, m_job.clock.running());
+    }
+}
+
+void frmJobs::showClockState() {
+    cmdStart->setText(m_job.clock.running() ? QStringLiteral("Pause") : QStringLiteral("Start"));
 }
 
 bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
@@ -196,8 +230,6 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.id = lID;
     j.reference = sID;
     m_listDay = dDate;
-    // A clock value from before this job was loaded is not this job's length.
-    j.clockUsed = false;
 
     Connection cn;
     if (!cn.Open(modMain::sDBConn, err))
@@ -249,13 +281,16 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.start = start.userType() == QMetaType::QDateTime ? start.toDateTime() : QDateTime();
     if (!start.isNull() && !j.start.isValid())
         TextRules::parseDateTime(start.toString(), &j.start);
-    j.startSetHere = false;
-    j.length = rs.Fields(8).toString();
+    // Timing a job that has a length goes on from it.
+    j.storedLength = rs.Fields(8).toString();
+    j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
     CalcForm();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
+    showClock();
+    writeJournal();
     return true;
 }
 
@@ -277,6 +312,7 @@ bool frmJobs::takeCharacters() {
     m_job.characters = chars;
     m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
     CalcForm();
+    writeJournal();
     return true;
 }
 
@@ -311,6 +347,8 @@ bool frmJobs::beginJob() {
     if (refuseWhileLoaded())
         return false;
     m_jobLoaded = true;
+    m_journalOn = true;
+    m_journalFailed = false;
     dgList->setVisible(false);
     setJobFrameInView(true);
     emit jobLoaded();
@@ -392,44 +430,142 @@ long frmJobs::GetAcctID(long lType) {
 }
 
 void frmJobs::cmdStart_Click() {
-    if (m_job.clock == Job::ClockState::Run) {
-        cmdStart->setText(QStringLiteral("Start"));
-        m_job.clock = Job::ClockState::Pause;
-    } else {
-        cmdStart->setText(QStringLiteral("Pause"));
-        m_job.clock = Job::ClockState::Run;
+    if (m_job.clock.away()) {
+        // The user is back: the absence is answered, and the clock runs on.
+        m_job.clock.comeBack();
+        askAboutAbsence(true);
+        return;
     }
-    if (!m_job.clockStarted.isValid())
-        m_job.clockStarted = platform::Clock::now();
-    m_job.start = m_job.clockStarted;
-    m_job.startSetHere = true;
-    m_job.clockUsed = true;
-    lblJob[7]->setText(fieldCaption(7));
+    m_job.clock.startOrPause();
+    m_reminded = false;
+    // A job keeps the start it has: re-timing it resumes the work begun then.
+    if (!m_job.start.isValid()) {
+        m_job.start = platform::Clock::now();
+        lblJob[7]->setText(fieldCaption(7));
+    }
+    showClockState();
+    showClock();
+    writeJournal();
 }
 
 void frmJobs::cmdStop_Click() {
-    if (m_job.clock != Job::ClockState::Run)
+    if (m_job.clock.away()) {
+        m_job.clock.comeBack();
+        askAboutAbsence(false);
         return;
-    cmdStart->setText(QStringLiteral("Start"));
-    m_job.clock = Job::ClockState::Stop;
+    }
+    if (!m_job.clock.running())
+        return;
+    m_job.clock.stop();
+    showClockState();
+    showClock();
+    writeJournal();
 }
 
 void frmJobs::cmdReset_Click() {
-    m_job.clock = Job::ClockState::Reset;
-    m_job.clockSeconds = 0;
+    if (m_job.storedSeconds() > 0 &&
+        MessageBox::show(QStringLiteral("This job has a stored length of %1.\r\n"
+                                        "Reset the clock to 0:00:00? Saving the job then replaces the "
+                                        "stored length.")
+                             .arg(JobClock::clockText(m_job.storedSeconds())),
+                         MessageBox::YesNo, MessageBox::Exclamation, QString(),
+                         MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    m_job.clock.reset();
     showClock();
-    cmdStart->setText(QStringLiteral("Start"));
-    m_job.clockUsed = true;
+    showClockState();
+    writeJournal();
 }
 
 void frmJobs::Timer1_Timer() {
-    if (m_job.clock != Job::ClockState::Run)
+    JobClock& clock = m_job.clock;
+    if (!clock.running() && !clock.away())
         return;
-    ++m_job.clockSeconds;
+    // The desktop is asked only when an answer is needed: for idleness of a running clock, or for the
+    // return of a user who is away.
+    const qint64 idleLimit = qint64(Settings::idleMinutes()) * 60000;
+    const qint64 idle = idleLimit > 0 || clock.away() ? platform::Idle::idleMs() : -1;
+    const JobClock::Watch seen = clock.watch(idle, idleLimit);
+    if (seen != JobClock::Watch::Nothing) {
+        showClockState();
+        writeJournal();
+    }
     showClock();
     // An Hourly job's billed time and amount follow its clock.
     if (m_job.byHour())
         showJob();
+    if (seen == JobClock::Watch::CameBack) {
+        askAboutAbsence(true);
+        return;
+    }
+    const int hours = Settings::reminderHours();
+    if (clock.running() && hours > 0 && !m_reminded && clock.runMs() >= qint64(hours) * 3600000) {
+        m_reminded = true;
+        emit clockRunningLong(m_job.reference, hours);
+    }
+    if (platform::Clock::elapsedMs() - m_journaledAt >= kJournalEveryMs)
+        writeJournal();
+}
+
+void frmJobs::askAboutAbsence(bool runOn) {
+    const qint64 ms = m_job.clock.awayMs();
+    const qint64 minutes = (ms + 30000) / 60000;
+    const QString span = minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
+                         : minutes == 1 ? QStringLiteral("1 minute")
+                                        : QStringLiteral("%1 seconds").arg(ms / 1000);
+    const int answer =
+        MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
+                        {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    // The job may have left the frame while the question was open.
+    if (!m_job.clock.away())
+        return;
+    m_job.clock.settleAway(answer == 0, runOn);
+    m_reminded = false;
+    showClockState();
+    showClock();
+    writeJournal();
+}
+
+void frmJobs::writeJournal() {
+    if (!m_jobLoaded || !m_journalOn)
+        return;
+    m_journaledAt = platform::Clock::elapsedMs();
+    DbError err;
+    if (!Journal::write(m_job, &err) && !m_journalFailed) {
+        m_journalFailed = true;
+        modMain::ErrorReport(err, QStringLiteral("writeJournal"), QStringLiteral("frmJobs"));
+    }
+}
+
+void frmJobs::abandonJob() {
+    m_journalOn = false;
+    DbError err;
+    if (!Journal::clear(&err))
+        modMain::ErrorReport(err, QStringLiteral("abandonJob"), QStringLiteral("frmJobs"));
+}
+
+bool frmJobs::reopenJournaled(const Journal::Entry& entry) {
+    const Job& kept = entry.job;
+    if (!openJob(kept.id))
+        return false;
+    if (!m_jobLoaded || m_job.id != kept.id)
+        return true;
+    if (kept.typeId != m_job.typeId)
+        changeType(kept.typeId);
+    m_job.date = kept.date;
+    m_job.reference = kept.reference;
+    m_job.start = kept.start;
+    m_job.characters = kept.characters;
+    m_job.lines = kept.lines;
+    m_job.submitted = kept.submitted;
+    m_job.clock = kept.clock;
+    txtChar->setText(fieldCaption(4));
+    txtQty->setText(fieldCaption(5));
+    CalcForm();
+    showClockState();
+    showClock();
+    writeJournal();
+    return true;
 }
 
 void frmJobs::txtChar_LostFocus() {
@@ -449,7 +585,12 @@ void frmJobs::cmdSave_Click() {
     if (!takePendingFigures())
         return;
 
-    const QString length = m_job.clockUsed ? m_job.clockLength() : m_job.length;
+    // Time away is settled before the time is stored.
+    if (m_job.clock.away()) {
+        m_job.clock.comeBack();
+        askAboutAbsence(false);
+    }
+    const QString length = m_job.lengthText();
     if (!m_job.date.isValid()) {
         MessageBox::show(
             QStringLiteral("The job date is not a date.\r\nClick the date to correct it, then save again."));
@@ -482,7 +623,7 @@ void frmJobs::cmdSave_Click() {
     // Saving ends the job as Close does, and lists the day the job now belongs to.
     m_listDay = m_job.date;
     cmdClose_Click();
-    m_job.clock = Job::ClockState::Reset;
+    m_job.clock.reset();
 }
 
 void frmJobs::cmdDeleteJob_Click() {
@@ -514,11 +655,17 @@ void frmJobs::applyEdit(int field, const QVariant& value) {
         return;
     case 7:
         m_job.start = value.toDateTime();
-        m_job.startSetHere = true;
         break;
-    case 8:
-        m_job.length = value.toString();
+    case 8: {
+        // The corrected length is the clock's from now on; a running clock runs on from it.
+        int seconds = 0;
+        if (JobClock::parseLength(value.toString(), &seconds))
+            m_job.clock.setLength(seconds);
+        else
+            m_job.storedLength = value.toString();
+        showClock();
         break;
+    }
     case 9:
         m_job.submitted = value.toString();
         break;
@@ -529,6 +676,7 @@ void frmJobs::applyEdit(int field, const QVariant& value) {
         return;
     }
     showJob();
+    writeJournal();
 }
 
 void frmJobs::changeType(qlonglong typeId) {
@@ -563,6 +711,7 @@ void frmJobs::changeType(qlonglong typeId) {
         m_job.lines.reset();
     CalcForm();
     txtQty->setText(fieldCaption(5));
+    writeJournal();
 }
 
 bool frmJobs::eventFilter(QObject* watched, QEvent* event) {

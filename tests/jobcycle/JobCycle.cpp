@@ -1,5 +1,6 @@
 #include "JobCycle.h"
 
+#include "platform/Clock.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
@@ -49,8 +50,10 @@ QString clock(const frmJobs* jobs) {
 }
 
 void tick(frmJobs* jobs, int times) {
-    for (int i = 0; i < times; ++i)
+    for (int i = 0; i < times; ++i) {
+        platform::Clock::advance(1000);
         jobs->Timer1_Timer();
+    }
 }
 
 bool focus(QWidget* w) {

@@ -23,8 +23,9 @@ bool refuse(const QString& when);
 
 // Lists the day's jobs and clicks the job's row, as the user picks a job to work on.
 frmJobs* loadJob(long jobId, const QDate& day);
-// The clock as its three labels show it, "h:m:s".
+// The clock as its three labels show it, "h:mm:ss".
 QString clock(const frmJobs* jobs);
+// A second passes and the workspace's tick redraws, as many times.
 void tick(frmJobs* jobs, int times);
 // Gives the widget the keyboard focus in its active window; false when it did not get it.
 bool focus(QWidget* w);

@@ -104,6 +104,7 @@ private slots:
 
     void loadingFillsTheFrame_data();
     void loadingFillsTheFrame();
+    void storedStartAndLengthAreShown_data();
     void storedStartAndLengthAreShown();
     void oneJobAtATime_data();
     void oneJobAtATime();
@@ -127,8 +128,8 @@ private slots:
 
     void saveWritesTheWholeJob_data();
     void saveWritesTheWholeJob();
-    void lengthIsTheClocksOnlyWhenUsedForThisJob_data();
-    void lengthIsTheClocksOnlyWhenUsedForThisJob();
+    void timingResumesFromTheStoredLength_data();
+    void timingResumesFromTheStoredLength();
     void correctedFieldsAreSaved();
     void savedJobIsListedOnItsNewDay();
     void rejectedSaveKeepsEverything();
@@ -210,21 +211,48 @@ void tst_jobframe::loadingFillsTheFrame() {
     QCOMPARE(jobs->lblJob[5]->isHidden(), !byLine);
 }
 
+void tst_jobframe::storedStartAndLengthAreShown_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("m:s") << "12:5"
+                         << "12:5"
+                         << "0:12:05";
+    QTest::newRow("h:m:s") << "1:2:3"
+                           << "1:2:3"
+                           << "1:02:03";
+    QTest::newRow("mm:ss") << "45:02"
+                           << "45:2"
+                           << "0:45:02";
+    QTest::newRow("hh:mm:ss") << "00:45:02"
+                              << "45:2"
+                              << "0:45:02";
+    QTest::newRow("no length: shown as stored, clock at zero") << ".."
+                                                               << ".."
+                                                               << "0:00:00";
+}
+
 void tst_jobframe::storedStartAndLengthAreShown() {
+    QFETCH(QString, stored);
+    QFETCH(QString, length);
+    QFETCH(QString, clock);
     const TestJob a = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     TestApp::exec(QStringLiteral("update jobs set jobstart=?,joblength=? where id=?"),
-                  {QDateTime(QDate(2004, 8, 7), QTime(14, 5)), QStringLiteral("12:5"), qlonglong(a.id)});
+                  {QDateTime(QDate(2004, 8, 7), QTime(14, 5)), stored, qlonglong(a.id)});
     const long b = TestApp::addJob(kToday, a.client, a.type, QStringLiteral("R-200"));
 
+    // The start has one form from loading to saving; the clock stands at the stored length.
     frmJobs* jobs = load(a.id);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("8/7/2004 14:05"));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("12:5"));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("8/7/2004 2:05:00 PM"));
+    QCOMPARE(jobs->lblJob[8]->text(), length);
+    QCOMPARE(JobCycle::clock(jobs), clock);
     jobs->cmdClose_Click();
 
     // A job without a start or a length shows ".." for them, also after another job was closed.
     load(b);
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
     QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
 }
 
 void tst_jobframe::oneJobAtATime_data() {
@@ -288,7 +316,7 @@ void tst_jobframe::idsAbove16BitsLoad() {
 }
 
 void tst_jobframe::timerTransitions_data() {
-    // Buttons and ticks in order: S Start/Pause, P Stop, R Reset, T one tick.
+    // Buttons and ticks in order: S Start/Pause, P Stop, R Reset, T a second and its tick.
     QTest::addColumn<QString>("presses");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("caption");
@@ -297,67 +325,67 @@ void tst_jobframe::timerTransitions_data() {
     QTest::newRow("unused: Start runs") << "S"
                                         << "Run"
                                         << "Pause"
-                                        << "0:0:0";
+                                        << "0:00:00";
     QTest::newRow("unused: Stop does nothing") << "P"
                                                << ""
                                                << "Start"
-                                               << "0:0:0";
+                                               << "0:00:00";
     QTest::newRow("unused: Reset") << "R"
                                    << "Reset"
                                    << "Start"
-                                   << "0:0:0";
+                                   << "0:00:00";
     QTest::newRow("unused: a tick does nothing") << "TT"
                                                  << ""
                                                  << "Start"
-                                                 << "0:0:0";
+                                                 << "0:00:00";
     QTest::newRow("running: ticks count") << "STTT"
                                           << "Run"
                                           << "Pause"
-                                          << "0:0:3";
+                                          << "0:00:03";
     QTest::newRow("running: Start pauses") << "STTTS"
                                            << "Pause"
                                            << "Start"
-                                           << "0:0:3";
+                                           << "0:00:03";
     QTest::newRow("running: Stop stops") << "STTP"
                                          << "Stop"
                                          << "Start"
-                                         << "0:0:2";
+                                         << "0:00:02";
     QTest::newRow("running: Reset zeroes and stands") << "STTRT"
                                                       << "Reset"
                                                       << "Start"
-                                                      << "0:0:0";
+                                                      << "0:00:00";
     QTest::newRow("paused: ticks do nothing") << "STSTT"
                                               << "Pause"
                                               << "Start"
-                                              << "0:0:1";
+                                              << "0:00:01";
     QTest::newRow("paused: Start continues") << "STTTSST"
                                              << "Run"
                                              << "Pause"
-                                             << "0:0:4";
+                                             << "0:00:04";
     QTest::newRow("paused: Stop does nothing") << "STSP"
                                                << "Pause"
                                                << "Start"
-                                               << "0:0:1";
+                                               << "0:00:01";
     QTest::newRow("stopped: ticks do nothing") << "STPTT"
                                                << "Stop"
                                                << "Start"
-                                               << "0:0:1";
+                                               << "0:00:01";
     QTest::newRow("stopped: Start continues") << "STPST"
                                               << "Run"
                                               << "Pause"
-                                              << "0:0:2";
+                                              << "0:00:02";
     QTest::newRow("stopped: Stop does nothing") << "STPP"
                                                 << "Stop"
                                                 << "Start"
-                                                << "0:0:1";
+                                                << "0:00:01";
     QTest::newRow("reset: Start runs from zero") << "STTRST"
                                                  << "Run"
                                                  << "Pause"
-                                                 << "0:0:1";
+                                                 << "0:00:01";
     QTest::newRow("reset: Reset again") << "STRR"
                                         << "Reset"
                                         << "Start"
-                                        << "0:0:0";
+                                        << "0:00:00";
 }
 
 void tst_jobframe::timerTransitions() {
@@ -379,7 +407,7 @@ void tst_jobframe::timerTransitions() {
             jobs->cmdReset->click();
             break;
         case 'T':
-            jobs->Timer1_Timer();
+            JobCycle::tick(jobs, 1);
             break;
         }
     }
@@ -391,12 +419,12 @@ void tst_jobframe::timerTransitions() {
 void tst_jobframe::clockCarries_data() {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QString>("clock");
-    QTest::newRow("59 seconds") << 59 << "0:0:59";
-    QTest::newRow("60 seconds carry to a minute") << 60 << "0:1:0";
-    QTest::newRow("5 minutes 7 seconds, no leading zeros") << 307 << "0:5:7";
+    QTest::newRow("59 seconds") << 59 << "0:00:59";
+    QTest::newRow("60 seconds carry to a minute") << 60 << "0:01:00";
+    QTest::newRow("5 minutes 7 seconds, minutes and seconds in two digits") << 307 << "0:05:07";
     QTest::newRow("59:59") << 3599 << "0:59:59";
-    QTest::newRow("one more carries to an hour") << 3600 << "1:0:0";
-    QTest::newRow("past the hour") << 3725 << "1:2:5";
+    QTest::newRow("one more carries to an hour") << 3600 << "1:00:00";
+    QTest::newRow("past the hour") << 3725 << "1:02:05";
 }
 
 void tst_jobframe::clockCarries() {
@@ -407,7 +435,7 @@ void tst_jobframe::clockCarries() {
     jobs->cmdStart->click();
     JobCycle::tick(jobs, ticks);
     QCOMPARE(JobCycle::clock(jobs), clock);
-    QCOMPARE(jobs->job().clockSeconds, ticks);
+    QCOMPARE(jobs->job().totalSeconds(), ticks);
 }
 
 void tst_jobframe::firstStartRecordsTheStartTime() {
@@ -426,7 +454,8 @@ void tst_jobframe::firstStartRecordsTheStartTime() {
 }
 
 void tst_jobframe::ticksArriveWhileADialogIsOpen() {
-    // The real timer and a real modal dialog: the clock keeps counting while the dialog is open.
+    // The real timer and a real modal dialog: while the dialog is open, time passes on the clock and
+    // the ticks keep redrawing it.
     const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     QCOMPARE(jobs->Timer1->interval(), 1000);
@@ -434,7 +463,7 @@ void tst_jobframe::ticksArriveWhileADialogIsOpen() {
     jobs->cmdStart->click();
     Modal::setTestMode(false);
 
-    int secondsSeenInside = -1;
+    QString shownInside;
     int polls = 0;
     QTimer poll;
     poll.setInterval(20);
@@ -442,8 +471,9 @@ void tst_jobframe::ticksArriveWhileADialogIsOpen() {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dlg)
             return;
-        if (jobs->job().clockSeconds >= 2 || ++polls > 500) {
-            secondsSeenInside = jobs->job().clockSeconds;
+        platform::Clock::advance(100);
+        if (jobs->lblSec->text() >= QLatin1String("02") || ++polls > 500) {
+            shownInside = JobCycle::clock(jobs);
             dlg->reject();
         }
     });
@@ -452,7 +482,7 @@ void tst_jobframe::ticksArriveWhileADialogIsOpen() {
     poll.stop();
     Modal::setTestMode(true);
 
-    QVERIFY2(secondsSeenInside >= 2, qPrintable(QString::number(secondsSeenInside)));
+    QVERIFY2(shownInside >= QLatin1String("0:00:02"), qPrintable(shownInside));
 }
 
 void tst_jobframe::charactersToLines_data() {
@@ -668,31 +698,38 @@ void tst_jobframe::saveWritesTheWholeJob() {
     QCOMPARE(jobs->txtCount->text(), QStringLiteral("1"));
     QCOMPARE(jobs->txtTotal->text(), listAmount);
     QCOMPARE(jobs->timerState(), QStringLiteral("Reset"));
-    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
-    QVERIFY(!jobs->job().clockStarted.isValid());
+    QCOMPARE(jobs->job().totalSeconds(), 0);
+    QVERIFY(!jobs->job().start.isValid());
     for (QLabel* l : jobs->lblJob)
         QCOMPARE(l->text(), QString());
     QCOMPARE(jobs->lblJobTotal->text(), QString());
 }
 
-void tst_jobframe::lengthIsTheClocksOnlyWhenUsedForThisJob_data() {
+void tst_jobframe::timingResumesFromTheStoredLength_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("onThisJob");
     QTest::addColumn<QString>("length");
 
-    QTest::newRow("clock not used keeps the stored length") << ""
-                                                            << ""
-                                                            << "7:30";
-    QTest::newRow("Reset alone writes 0:0") << ""
-                                            << "reset"
-                                            << "0:0";
-    QTest::newRow("timed 1 min 5 s") << ""
-                                     << "time 65"
-                                     << "1:5";
+    QTest::newRow("not timed keeps the stored length") << ""
+                                                       << ""
+                                                       << "7:30";
+    QTest::newRow("Reset, answered Yes, writes 0:0") << ""
+                                                     << "reset yes"
+                                                     << "0:0";
+    QTest::newRow("Reset, answered No, keeps the length") << ""
+                                                          << "reset no"
+                                                          << "7:30";
+    QTest::newRow("timed 1 min 5 s adds to it") << ""
+                                                << "time 65"
+                                                << "8:35";
     QTest::newRow("timed past the hour") << ""
                                          << "time 3725"
-                                         << "1:2:5";
+                                         << "1:9:35";
+    QTest::newRow("Reset, then timed 1 min 5 s") << ""
+                                                 << "reset yes,time 65"
+                                                 << "1:5";
     QTest::newRow("clock used on a closed job") << "close"
                                                 << ""
                                                 << "7:30";
@@ -704,7 +741,7 @@ void tst_jobframe::lengthIsTheClocksOnlyWhenUsedForThisJob_data() {
                                                  << "7:30";
 }
 
-void tst_jobframe::lengthIsTheClocksOnlyWhenUsedForThisJob() {
+void tst_jobframe::timingResumesFromTheStoredLength() {
     QFETCH(QString, before);
     QFETCH(QString, onThisJob);
     QFETCH(QString, length);
@@ -726,12 +763,25 @@ void tst_jobframe::lengthIsTheClocksOnlyWhenUsedForThisJob() {
         }
     }
     frmJobs* jobs = load(id);
-    if (onThisJob == QLatin1String("reset")) {
-        jobs->cmdReset->click();
-    } else if (onThisJob.startsWith(QLatin1String("time"))) {
-        jobs->cmdStart->click();
-        JobCycle::tick(jobs, onThisJob.mid(5).toInt());
-        jobs->cmdStop->click();
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:07:30"));
+    MessageBox::clear();
+    for (const QString& step : onThisJob.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("reset"))) {
+            // A Reset would lose the stored length: it asks first.
+            MessageBox::setNextAnswer(step.endsWith(QLatin1String("yes")) ? MessageBox::AnswerYes
+                                                                          : MessageBox::AnswerNo);
+            jobs->cmdReset->click();
+            QCOMPARE(MessageBox::shown().size(), 1);
+            QCOMPARE(MessageBox::shown().first().text,
+                     QStringLiteral("This job has a stored length of 0:07:30.\r\nReset the clock to "
+                                    "0:00:00? Saving the job then replaces the stored length."));
+            QCOMPARE(MessageBox::shown().first().buttons, MessageBox::YesNo);
+            QCOMPARE(MessageBox::shown().first().defaultButton, MessageBox::AnswerNo);
+        } else {
+            jobs->cmdStart->click();
+            JobCycle::tick(jobs, step.mid(5).toInt());
+            jobs->cmdStop->click();
+        }
     }
     jobs->cmdSave->click();
     QCOMPARE(
@@ -822,9 +872,9 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
     QVERIFY(jobs->jobFrameInView());
     QVERIFY(!jobs->dgList->isVisible());
     QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
-    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:1:35"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:35"));
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:35"));
     QCOMPARE(jobs->lblJob[4]->text(), QStringLiteral("1000"));
     QCOMPARE(jobs->lblJob[5]->text(), QStringLiteral("15"));
     QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$1.80"));
@@ -998,10 +1048,10 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
     load(b);
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
     QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
-    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
     JobCycle::tick(jobs, 3);
-    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
 
     // The next Start records a start of its own.
     TestApp::setToday(kToday, QTime(16, 45, 0));
@@ -1031,7 +1081,7 @@ void tst_jobframe::closingTheApplicationWithAJobLoaded() {
     QVERIFY(main->isVisible());
     QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(jobs->jobFrameInView());
-    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:7"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:07"));
     QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
 
     // File > Exit asks the same.

@@ -421,7 +421,7 @@ void tst_jobrecords::editFillsTheFieldsFrame_data() {
     QTest::newRow("start, AM/PM form")
         << 7 << "8/15/2004 2:30:00 PM" << QStringList{e, "08/15/2004", "14:30", e, e, e, e, e, e}
         << "txtStartDate";
-    QTest::newRow("start, as loaded")
+    QTest::newRow("start, 24-hour form")
         << 7 << "8/7/2004 14:05" << QStringList{e, "08/07/2004", "14:05", e, e, e, e, e, e} << "txtStartDate";
     QTest::newRow("no start") << 7 << "" << QStringList{e, e, e, e, e, e, e, e, e} << "cmdApply(7)";
     QTest::newRow("never started") << 7 << ".." << QStringList{e, e, e, e, e, e, e, e, e} << "cmdApply(7)";
@@ -1038,7 +1038,7 @@ void tst_jobrecords::wholeCycleAsANewUser() {
     QTest::mouseClick(jobs->cmdStart, Qt::LeftButton);
     JobCycle::tick(jobs, 725);
     QTest::mouseClick(jobs->cmdStop, Qt::LeftButton);
-    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:12:5"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:12:05"));
 
     // Counted: 1000 characters typed, then the box is left.
     QVERIFY(JobCycle::focus(jobs->txtChar));

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileDialog.h"
+#include "platform/Idle.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QSettings>
 #include <QTest>
 #include <sqlcipher/sqlite3.h>
 
@@ -41,6 +43,11 @@ void initTestCase() {
     platform::FileDialog::setTestMode(true);
     platform::Shell::setTestMode(true);
     platform::Sound::setTestMode(true);
+    platform::Clock::setTestMode(true);
+    platform::Idle::setTestMode(true);
+    // The user's own settings stay untouched.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     setToday(QDate(2024, 2, 14));
 }
 

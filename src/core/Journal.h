@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/Database.h"
+#include "core/Job.h"
+
+#include <QDateTime>
+
+// The crash journal: the loaded job as the frame holds it (fields and clock), kept in a table of its
+// own in the job database, one row, so that a job survives a crash or a power cut. The table is made
+// with the database and, in a database from before it, at the journal's first use.
+namespace Journal {
+
+// The table's definition, for a new database and for one without it.
+const char* tableSql();
+
+struct Entry {
+    // The job's fields as they were; its clock stands paused at the journaled total.
+    Job job;
+    // The clock was running when the journal was written.
+    bool running = false;
+    QDateTime written;
+};
+
+// Replaces the journal with the job, in one transaction.
+bool write(const Job& job, DbError* err);
+// The journaled job; found is false when there is none.
+bool read(Entry* entry, bool* found, DbError* err);
+bool clear(DbError* err);
+
+} // namespace Journal
