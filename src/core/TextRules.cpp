@@ -212,6 +212,18 @@ bool parseWhole(const QString& text, qint64* out) {
     return true;
 }
 
+QString spreadsheetCurrencyFormat() {
+    const QLocale loc;
+    const QString symbol = QStringLiteral("[$") + loc.currencySymbol() + QLatin1Char(']');
+    const int decimals = currencyDecimals();
+    const QString number =
+        QStringLiteral("#,##0") +
+        (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) : QString());
+    const bool symbolFirst = loc.toCurrencyString(1.0).startsWith(loc.currencySymbol());
+    const QString positive = symbolFirst ? symbol + number : number + QLatin1Char(' ') + symbol;
+    return positive + QStringLiteral(";-") + positive;
+}
+
 QString exampleAmount() {
     return QLocale().toString(0.12, 'f', 2);
 }

@@ -39,6 +39,9 @@ QString exampleAmount();
 // The locale's currency format with its default number of decimals ($1,234.50), halves rounded
 // away from zero.
 QString currencyText(const Currency& c);
+// The locale's currency format as a spreadsheet number format code ("[$$]#,##0.00;-[$$]#,##0.00",
+// "#,##0.00 [$€];-#,##0.00 [$€]"): the symbol where the locale puts it, its number of decimals.
+QString spreadsheetCurrencyFormat();
 // How many decimals the locale's currency shows by default.
 int currencyDecimals();
 

@@ -4,6 +4,7 @@
 
 #include "core/Currency.h"
 #include "core/Database.h"
+#include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -37,10 +38,38 @@ struct Layout {
     QString period1;
     QString period2;
     QStringList headers;
+    // Detail reports end with a total row, the last of the rows.
+    bool totalRow = false;
+    int rowCount = 0;
 #ifdef QW_HAVE_OFFICE
     office::ValueBlock rows; // made ready for the sheet
 #endif
 };
+
+// The headers of money columns: the rate and the amounts.
+bool isMoneyHeader(const QString& header) {
+    return header == QLatin1String("Rate") || header == QLatin1String("Job Total") ||
+           header == QLatin1String("Total") || header == QLatin1String("Total Jobs");
+}
+
+// A detail report's last row: the number of jobs, and their amount under the amount column when the
+// report has one. Summed exactly, before the values become the sheet's numbers.
+QVector<QVariant> totalRow(const QVector<QVector<QVariant>>& rows, const QStringList& headers) {
+    QVector<QVariant> total(headers.size() + 1);
+    total[0] = QStringLiteral("Total: %1 %2").arg(rows.size()).arg(rows.size() == 1 ? "job" : "jobs");
+    for (int k = 0; k < headers.size(); ++k) {
+        if (headers.at(k) != QLatin1String("Job Total") && headers.at(k) != QLatin1String("Total"))
+            continue;
+        Currency sum;
+        for (const QVector<QVariant>& row : rows) {
+            const QVariant v = row.value(k + 1);
+            if (v.userType() == qMetaTypeId<Currency>())
+                sum += v.value<Currency>();
+        }
+        total[k + 1] = QVariant::fromValue(sum);
+    }
+    return total;
+}
 
 struct Failure {
     long number = 0;
@@ -189,14 +218,25 @@ public:
         s.then([&] { return m_wb.setColumnNumberFormat(1, QStringLiteral("@")); }).then([&] {
             return m_wb.setBold(1, 1, 3, 2 + headerCount);
         });
+        // Money stays a number in the workbook, shown in the locale's currency format.
+        const QString money = TextRules::spreadsheetCurrencyFormat();
+        for (int k = 0; k < headerCount; ++k)
+            if (isMoneyHeader(l.headers.at(k)))
+                s.then([&, k] { return m_wb.setColumnNumberFormat(k + 2, money); });
         return failure(s.error());
     }
 
     Failure finish(const Layout& l, const QString& sMode, int copies, const QString& target) {
         Steps s;
-        s.then([&] { return m_wb.activateSheet(kSheet); })
-            .then([&] { return m_wb.setValues(4, l.detail ? 1 : 2, l.rows); })
-            .then([&] { return m_wb.fitColumns(); });
+        s.then([&] { return m_wb.activateSheet(kSheet); }).then([&] {
+            return m_wb.setValues(4, l.detail ? 1 : 2, l.rows);
+        });
+        if (l.totalRow)
+            s.then([&] {
+                const int last = 4 + l.rowCount - 1;
+                return m_wb.setBold(last, 1, last, 1 + int(l.headers.size()));
+            });
+        s.then([&] { return m_wb.fitColumns(); });
         if (sMode == QLatin1String("Open")) {
             s.then([&] { return m_wb.show(); });
         } else if (sMode == QLatin1String("Print")) {
@@ -330,6 +370,8 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
                 return false;
             rows = rs.data()->rows;
             rs.Close();
+            if (l.detail && !rows.isEmpty())
+                rows.append(totalRow(rows, l.headers));
             for (QVector<QVariant>& row : rows)
                 for (QVariant& v : row)
                     v = sheetValue(v);
@@ -354,6 +396,8 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         noResults();
         return;
     }
+    l.totalRow = l.detail;
+    l.rowCount = int(rows.size());
 #ifdef QW_HAVE_OFFICE
     l.rows = std::move(values);
 #endif

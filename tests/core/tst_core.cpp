@@ -1,6 +1,8 @@
 // The data layer, the set-up of an application folder, and the text rules for dates and money.
+#include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/Database.h"
+#include "core/Job.h"
 #include "core/Schema.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
@@ -51,6 +53,13 @@ private slots:
     void currencyParse_data();
     void currencyParse();
     void currencyTextFollowsLocale();
+
+    // Billing: each unit's amount, exact to the cent, in the job and in the list's expression alike.
+    void amountForEveryUnit_data();
+    void amountForEveryUnit();
+    void typedMoneyInTheLocale_data();
+    void typedMoneyInTheLocale();
+    void firstVersionDatabaseReadsTheSameAmounts();
 };
 
 void tst_core::textRoundTrip_data() {
@@ -574,6 +583,145 @@ void tst_core::currencyTextFollowsLocale() {
     const QString de = TextRules::currencyText(Currency::fromUnits(12345000));
     QLocale::setDefault(saved);
     QVERIFY2(de.contains(QStringLiteral("1.234,50")) && de.contains(QChar(0x20AC)), qPrintable(de));
+}
+
+void tst_core::amountForEveryUnit_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("seconds");   // the job's length
+    QTest::addColumn<int>("increment"); // the type's billing increment, minutes
+    QTest::addColumn<qint64>("lines");  // lines, or a Misc quantity
+    QTest::addColumn<QString>("amount");
+
+    QTest::newRow("Hourly, 1:00:01 at 6 minutes bills 1.1 h") << "Hourly"
+                                                              << "30" << 3601 << 6 << 0LL << "$33.00";
+    QTest::newRow("Hourly, exactly an hour") << "Hourly"
+                                             << "30" << 3600 << 6 << 0LL << "$30.00";
+    QTest::newRow("Hourly, nothing timed bills nothing") << "Hourly"
+                                                         << "30" << 0 << 6 << 0LL << "$0.00";
+    QTest::newRow("Hourly, one second at 1 minute") << "Hourly"
+                                                    << "30" << 1 << 1 << 0LL << "$0.50";
+    QTest::newRow("Hourly, 10 minutes at 15") << "Hourly"
+                                              << "45" << 600 << 15 << 0LL << "$11.25";
+    QTest::newRow("Hourly, 61 minutes at 60") << "Hourly"
+                                              << "25" << 3660 << 60 << 0LL << "$50.00";
+    QTest::newRow("Hourly, a third of an hour") << "Hourly"
+                                                << "25" << 1200 << 10 << 0LL << "$8.33";
+    QTest::newRow("Hourly, lines ignored") << "Hourly"
+                                           << "30" << 1800 << 30 << 99LL << "$15.00";
+    QTest::newRow("Line, lines at the rate") << "Line"
+                                             << "0.12" << 3600 << 1 << 15LL << "$1.80";
+    QTest::newRow("Report, the rate") << "Report"
+                                      << "7.5" << 3600 << 1 << 1LL << "$7.50";
+    QTest::newRow("Misc, quantity at the rate") << "Misc"
+                                                << "5" << 3600 << 1 << 12LL << "$60.00";
+    QTest::newRow("Misc, nothing typed") << "Misc"
+                                         << "5" << 0 << 1 << 0LL << "$0.00";
+}
+
+void tst_core::amountForEveryUnit() {
+    QFETCH(QString, unit);
+    QFETCH(QString, rate);
+    QFETCH(int, seconds);
+    QFETCH(int, increment);
+    QFETCH(qint64, lines);
+    QFETCH(QString, amount);
+
+    Job job;
+    job.unit = unit;
+    Currency r;
+    QVERIFY(Currency::parse(rate, &r));
+    job.rate = r;
+    job.increment = increment;
+    job.lines = lines;
+    job.clock.setLength(seconds);
+    QVERIFY(job.total());
+    QCOMPARE(TextRules::currencyText(*job.total()), amount);
+
+    // The stored job gives the same amount through the one expression every list and report uses.
+    const long client = TestApp::addClient(QStringLiteral("Acme"));
+    const long type = TestApp::addType(client, QStringLiteral("T"), rate, unit, 65);
+    TestApp::exec(QStringLiteral("update accttype set acctincrement=? where id=?"),
+                  {increment, qlonglong(type)});
+    const long id = TestApp::addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R"), long(lines));
+    TestApp::exec(QStringLiteral("update jobs set jobminutes=? where id=?"),
+                  {qlonglong(job.billedMinutes()), qlonglong(id)});
+    const QVariant stored =
+        TestApp::scalar(QStringLiteral("select ") + Amounts::jobAmountSql() +
+                        QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id"));
+    QCOMPARE(TextRules::currencyText(stored.value<Currency>()), amount);
+}
+
+void tst_core::typedMoneyInTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<qint64>("units");
+
+    QTest::newRow("en_US plain") << "en_US"
+                                 << "0.12" << true << 1200LL;
+    QTest::newRow("en_US with the symbol") << "en_US"
+                                           << "$0.12" << true << 1200LL;
+    QTest::newRow("en_US with thousands") << "en_US"
+                                          << "$1,234.50" << true << 12345000LL;
+    QTest::newRow("en_US blanks around") << "en_US"
+                                         << " 7.5 " << true << 75000LL;
+    QTest::newRow("en_US negative") << "en_US"
+                                    << "-2" << true << -20000LL;
+    QTest::newRow("en_US letters") << "en_US"
+                                   << "abc" << false << 0LL;
+    QTest::newRow("en_US two decimal signs") << "en_US"
+                                             << "1.2.3" << false << 0LL;
+    QTest::newRow("en_US thousands misplaced") << "en_US"
+                                               << "1,23.5" << false << 0LL;
+    QTest::newRow("en_US empty") << "en_US"
+                                 << "" << false << 0LL;
+    QTest::newRow("de_DE decimal comma") << "de_DE"
+                                         << "0,15" << true << 1500LL;
+    QTest::newRow("de_DE thousands and symbol") << "de_DE"
+                                                << "1.234,50 €" << true << 12345000LL;
+    QTest::newRow("de_DE plain point") << "de_DE"
+                                       << "0.12" << true << 1200LL;
+    QTest::newRow("de_DE letters") << "de_DE"
+                                   << "zwölf" << false << 0LL;
+}
+
+void tst_core::typedMoneyInTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(bool, read);
+    QFETCH(qint64, units);
+    QLocale::setDefault(QLocale(locale));
+    Currency c;
+    const bool ok = TextRules::parseMoney(typed, &c);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(ok, read);
+    if (read)
+        QCOMPARE(c.units, units);
+}
+
+// A file written before the billing columns existed opens, gets them, and lists every job as it did.
+void tst_core::firstVersionDatabaseReadsTheSameAmounts() {
+    TestApp::freshFirstVersionAppFolder();
+    // Rows as the first version stored them.
+    QVERIFY(TestApp::exec(QStringLiteral("insert into jobacct (acctname) values ('Acme')")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                     "values (1,'Radiology',0.12,'Line',65),(1,'Consult',25,'Report',0),"
+                                     "(1,'Copies',0.5,'Misc',0)")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
+                                     "values ('2024-02-14',1,1,'L',15),('2024-02-14',1,2,'R',1),"
+                                     "('2024-02-14',1,3,'M',7)")));
+    Recordset rs = TestApp::rows(
+        QStringLiteral("select jobs.jobreference,") + Amounts::jobAmountSql() +
+        QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id order by jobs.id"));
+    QStringList amounts;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        amounts << rs.Fields(0).toString() + QLatin1Char(' ') +
+                       TextRules::currencyText(rs.Fields(1).value<Currency>());
+    QCOMPARE(amounts, (QStringList{"L $1.80", "R $25.00", "M $3.50"}));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctincrement from accttype where id=1")).toInt(), 1);
 }
 
 QObject* newCoreTest() {

@@ -139,6 +139,9 @@ private slots:
     void changeOfTypeMovesTheJobToTheTypesClient();
     void changeOfTypeToAReport();
     void cancelledTypeChoiceKeepsTheType();
+    void changeOfTypeRecomputesTheQuantity_data();
+    void changeOfTypeRecomputesTheQuantity();
+    void miscQuantityIsTyped();
 
     void deleteThisJob();
     void nothingOfADeletedJobCarriesOver();
@@ -981,6 +984,83 @@ void tst_jobframe::changeOfTypeToAReport() {
     jobs->cmdSave->click();
     QCOMPARE(jobRow(j.id).at(6).toLongLong(), 1);
     QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$25.00"));
+}
+
+void tst_jobframe::changeOfTypeRecomputesTheQuantity_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<long>("charLine");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("billed");
+    QTest::addColumn<QVariant>("lines");   // joblines as saved
+    QTest::addColumn<QVariant>("minutes"); // jobminutes as saved
+    // The job: 1,000 characters (15 lines at 65), timed 1:00:01.
+    QTest::newRow("to Line: lines from the characters") << "Line"
+                                                        << "0.1" << 52L << "$1.90"
+                                                        << "" << QVariant(19) << QVariant();
+    QTest::newRow("to Report: one") << "Report"
+                                    << "25" << 0L << "$25.00"
+                                    << "" << QVariant(1) << QVariant();
+    QTest::newRow("to Hourly: the time, rounded up to 6 minutes") << "Hourly"
+                                                                  << "30" << 0L << "$33.00"
+                                                                  << "1.10 h" << QVariant() << QVariant(66);
+    QTest::newRow("to Misc: a quantity typed anew") << "Misc"
+                                                    << "5" << 0L << "$0.00"
+                                                    << "" << QVariant(0) << QVariant();
+}
+
+void tst_jobframe::changeOfTypeRecomputesTheQuantity() {
+    QFETCH(QString, unit);
+    QFETCH(QString, rate);
+    QFETCH(long, charLine);
+    QFETCH(QString, total);
+    QFETCH(QString, billed);
+    QFETCH(QVariant, lines);
+    QFETCH(QVariant, minutes);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 1000, 15);
+    TestApp::exec(QStringLiteral("update jobs set joblength='1:0:1' where id=?"), {qlonglong(j.id)});
+    const long other = TestApp::addType(j.client, QStringLiteral("Other"), rate, unit, charLine);
+    TestApp::exec(QStringLiteral("update accttype set acctincrement=6 where id=?"), {qlonglong(other)});
+    frmJobs* jobs = load(j.id);
+    QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$1.80"));
+    Modal::pushHandler(chooseType(other));
+    jobs->lblJob_Click(2);
+
+    QCOMPARE(jobs->lblJobTotal->text(), total);
+    QCOMPARE(jobs->lblBilled->text(), billed);
+    QCOMPARE(jobs->lblBilled->isHidden(), unit != QLatin1String("Hourly"));
+    QCOMPARE(jobs->txtQty->isHidden(), unit != QLatin1String("Misc"));
+    QCOMPARE(jobs->txtChar->isHidden(), unit == QLatin1String("Misc"));
+    jobs->cmdSave->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    Recordset rs =
+        TestApp::rows(QStringLiteral("select joblines,jobminutes from jobs where id=?"), {qlonglong(j.id)});
+    QCOMPARE(rs.Fields(0).isNull() ? QVariant() : QVariant(rs.Fields(0).toInt()), lines);
+    QCOMPARE(rs.Fields(1).isNull() ? QVariant() : QVariant(rs.Fields(1).toInt()), minutes);
+    // The list counts the job with the amount the frame showed.
+    QCOMPARE(jobs->txtTotal->text(), total);
+}
+
+void tst_jobframe::miscQuantityIsTyped() {
+    const TestJob j = makeJob(QStringLiteral("Misc"), QStringLiteral("5"), 0);
+    frmJobs* jobs = load(j.id);
+    QVERIFY(jobs->txtQty->isVisible());
+    QCOMPARE(jobs->lblChar->text(), QStringLiteral("Qty:"));
+
+    jobs->txtQty->setText(QStringLiteral("abc"));
+    jobs->txtQty_LostFocus();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Please enter the quantity as a whole number of 0 or more.")});
+    QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$0.00"));
+
+    MessageBox::clear();
+    jobs->txtQty->setText(QStringLiteral("1,200"));
+    jobs->cmdSave->click(); // taken on Save, as a box that never lost the focus
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select joblines from jobs where id=?"), {qlonglong(j.id)}).toInt(),
+        1200);
+    QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$6,000.00"));
 }
 
 void tst_jobframe::cancelledTypeChoiceKeepsTheType() {

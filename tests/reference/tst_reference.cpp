@@ -42,6 +42,9 @@ private slots:
     void typeValidation_data();
     void typeValidation();
     void typeWithoutClientIsRefused();
+    void typedRatesAsPeopleTypeThem_data();
+    void typedRatesAsPeopleTypeThem();
+    void hourlyTypeKeepsItsIncrement();
     void typeNonLineIgnoresEmptyCharsPerLine();
     void typeRateShownPlain();
     void typeWhoseClientIsGone();
@@ -215,6 +218,88 @@ void tst_reference::typeAddFromMenu() {
     QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
     QCOMPARE(TestApp::jobs()->gridModel()->data(TestApp::jobs()->gridModel()->index(0, 3)).toString(),
              QStringLiteral("$0.13"));
+}
+
+void tst_reference::typedRatesAsPeopleTypeThem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("units"); // -1: refused
+    QTest::addColumn<QString>("message");
+    const QString en = QStringLiteral("Please enter the rate as an amount, for example 0.12.");
+    const QString de = QStringLiteral("Please enter the rate as an amount, for example 0,12.");
+    QTest::newRow("en_US with the symbol") << "en_US"
+                                           << "$0.12" << 1200LL << QString();
+    QTest::newRow("en_US with thousands") << "en_US"
+                                          << "$1,234.50" << 12345000LL << QString();
+    QTest::newRow("en_US words") << "en_US"
+                                 << "twelve cents" << -1LL << en;
+    QTest::newRow("en_US negative") << "en_US"
+                                    << "-0.12" << -1LL << QStringLiteral("The rate cannot be negative.");
+    QTest::newRow("de_DE decimal comma") << "de_DE"
+                                         << "0,15" << 1500LL << QString();
+    QTest::newRow("de_DE thousands and euro") << "de_DE"
+                                              << "1.234,50 €" << 12345000LL << QString();
+    QTest::newRow("de_DE words") << "de_DE"
+                                 << "zwölf" << -1LL << de;
+}
+
+void tst_reference::typedRatesAsPeopleTypeThem() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(qint64, units);
+    QFETCH(QString, message);
+    TestApp::addClient(QStringLiteral("Acme"));
+    QLocale::setDefault(QLocale(locale));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    dlg.cmbAcct->setCurrentIndex(0);
+    dlg.txtFields[0]->setText(QStringLiteral("Radiology"));
+    dlg.txtFields[1]->setText(typed);
+    dlg.txtFields[2]->setText(QStringLiteral("65"));
+    dlg.cmdSave_Click();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (units < 0) {
+        // Refused: the dialog stays open with everything typed, and nothing is written.
+        QCOMPARE(TestApp::shownTexts(), QStringList{message});
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.txtFields[0]->text(), QStringLiteral("Radiology"));
+        QCOMPARE(dlg.txtFields[1]->text(), typed);
+        QCOMPARE(dlg.txtFields[2]->text(), QStringLiteral("65"));
+        QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+    } else {
+        QVERIFY(MessageBox::shown().isEmpty());
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(TestApp::scalar(QStringLiteral("select acctrate from accttype")).value<Currency>().units,
+                 units);
+    }
+}
+
+void tst_reference::hourlyTypeKeepsItsIncrement() {
+    TestApp::addClient(QStringLiteral("Acme"));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    QCOMPARE(dlg.lblIncrement->text(), QStringLiteral("Billing increment:"));
+    QVERIFY(!dlg.cmbIncrement->isEnabled()); // a Line type
+    QCOMPARE(dlg.cmbIncrement->currentData().toInt(), 1);
+    dlg.cmbUnit->setCurrentIndex(dlg.cmbUnit->findText(QStringLiteral("Hourly")));
+    QVERIFY(dlg.cmbIncrement->isEnabled());
+    QList<int> offered;
+    for (int i = 0; i < dlg.cmbIncrement->count(); ++i)
+        offered << dlg.cmbIncrement->itemData(i).toInt();
+    QCOMPARE(offered, (QList<int>{1, 6, 10, 15, 30, 60}));
+    dlg.cmbIncrement->setCurrentIndex(dlg.cmbIncrement->findData(6));
+    dlg.cmbAcct->setCurrentIndex(0);
+    dlg.txtFields[0]->setText(QStringLiteral("Depositions"));
+    dlg.txtFields[1]->setText(QStringLiteral("30"));
+    dlg.cmdSave_Click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    const long id = TestApp::scalar(QStringLiteral("select id from accttype")).toLongLong();
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctincrement from accttype")).toInt(), 6);
+
+    frmAddType edit(TestApp::mainWindow());
+    edit.PopForm(id);
+    QCOMPARE(edit.cmbIncrement->currentData().toInt(), 6);
+    QVERIFY(edit.cmbIncrement->isEnabled());
 }
 
 void tst_reference::typeEditFromGrid() {

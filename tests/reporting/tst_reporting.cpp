@@ -1,6 +1,7 @@
 // The report dialog and its output: the queries and texts it builds, and the workbooks it writes,
 // shows, prints and saves through the real LibreOffice.
 #include "core/Amounts.h"
+#include "core/TextRules.h"
 #include "core/Currency.h"
 #include "core/modMain.h"
 #include "office/Office.h"
@@ -848,7 +849,14 @@ void tst_reporting::savedDetailReadsBack() {
         QCOMPARE(s.text(3, c + 1), headers.at(c));
     QVERIFY(s.bold(1, 1, 3, 9));
     QVERIFY(!s.bold(4, 1, 4, 1));
-    QCOMPARE(s.at(6, 1).type, office::CellInfo::Empty); // two jobs, from row 4
+    // Two jobs from row 4, then their total: the count, and the amount under Job Total, in bold.
+    QCOMPARE(s.text(6, 1), QStringLiteral("Total: 2 jobs"));
+    QCOMPARE(s.at(6, 5).type, office::CellInfo::Number);
+    QCOMPARE(s.at(6, 5).value, 13.75);
+    QVERIFY(s.bold(6, 1, 6, 8));
+    QCOMPARE(s.at(7, 1).type, office::CellInfo::Empty);
+    // Money stays a number, in the locale's currency format.
+    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetCurrencyFormat());
 
     const int r = s.rowOf(QStringLiteral("000123"));
     QVERIFY(r >= 4);
@@ -858,6 +866,7 @@ void tst_reporting::savedDetailReadsBack() {
     QCOMPARE(s.at(r, 3).value, 10.0);
     QCOMPARE(s.at(r, 4).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 4).value, 0.125);
+    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetCurrencyFormat());
     QCOMPARE(s.at(r, 5).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 5).value, 1.25);
     const office::CellInfo start = s.at(r, 6);
