@@ -19,3 +19,9 @@ QString Job::clockLength() const {
         length = QString::number(hr) + QLatin1Char(':') + length;
     return length;
 }
+
+bool Job::sameFields(const Job& o) const {
+    return id == o.id && date == o.date && reference == o.reference && typeId == o.typeId &&
+           characters == o.characters && lines == o.lines && start == o.start && length == o.length &&
+           submitted == o.submitted;
+}

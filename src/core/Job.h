@@ -50,4 +50,6 @@ struct Job {
     std::optional<Currency> total() const;
     // The clock's count as the stored length: "m:s", or "h:m:s" from the first hour.
     QString clockLength() const;
+    // Whether the stored fields (not the clock) are those of the other value.
+    bool sameFields(const Job& other) const;
 };

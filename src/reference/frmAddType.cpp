@@ -1,6 +1,7 @@
 #include "reference/frmAddType.h"
 
 #include "core/Currency.h"
+#include "core/ListedJobs.h"
 #include "core/ReferenceData.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
@@ -161,7 +162,13 @@ void frmAddType::cmdSave_Click() {
 void frmAddType::cmdDelete_Click() {
     if (lblID->text() == kNoType)
         return;
-    if (MessageBox::show(QStringLiteral("Are you sure you want to delete this acct/type?"), MessageBox::YesNo,
+    qlonglong jobs = 0;
+    DbError err;
+    if (!ListedJobs::countOfType(m_iID, &jobs, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddType"));
+        return;
+    }
+    if (MessageBox::show(ListedJobs::deleteQuestion(QStringLiteral("acct/type"), jobs), MessageBox::YesNo,
                          MessageBox::Exclamation, QStringLiteral("Just a minute there!"),
                          MessageBox::AnswerNo) == MessageBox::AnswerYes)
         modMain::ActionQry(QStringLiteral("DELETE from accttype where id=?"), {wholeParam(lblID->text())});

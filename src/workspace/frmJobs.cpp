@@ -1,6 +1,7 @@
 #include "workspace/frmJobs.h"
 
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTimer>
 
+using platform::MessageBox;
 using Twips::place;
 
 namespace {
@@ -162,6 +164,7 @@ void frmJobs::buildListParts() {
     frJob->setAccessibleName(QStringLiteral("Job Frame"));
     frJob->setAutoFillBackground(true);
     place(frJob, Twips::kOutOfView, 0, 9855, 4335);
+    frJob->hide();
     cmdClose = new QPushButton(QStringLiteral("Close"), frJob);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     place(cmdClose, 8520, 600, 975, 375);
@@ -187,14 +190,19 @@ bool frmJobs::templateFrameInView() const {
     return Twips::isInView(frTemp);
 }
 
+// A frame out of view is hidden too, and the catalogue's frame under a loaded job is disabled, so
+// that neither the Tab key nor an access key reaches a control the user cannot see.
 void frmJobs::setJobFrameInView(bool inView) {
     Twips::setLeft(frJob, inView ? Twips::kInView : Twips::kOutOfView);
+    frJob->setVisible(inView);
+    frTemp->setEnabled(!inView);
     if (inView)
         frJob->raise();
 }
 
 void frmJobs::setTemplateFrameInView(bool inView) {
     Twips::setLeft(frTemp, inView ? Twips::kInView : Twips::kOutOfView);
+    frTemp->setVisible(inView);
     // A job that is loaded stays on top of the catalogue.
     if (inView && !jobFrameInView())
         frTemp->raise();
@@ -224,7 +232,22 @@ void frmJobs::cmdCancel_Click() {
     ShowList(QStringLiteral("job"), QDate());
 }
 
+bool frmJobs::hasUnsavedChanges() const {
+    if (!m_jobLoaded)
+        return false;
+    const bool countTyped = m_job.byLine() && txtChar->isEnabled() && txtChar->text() != fieldCaption(4);
+    return m_job.clockUsed || countTyped || !m_job.sameFields(m_loadedJob);
+}
+
 void frmJobs::cmdClose_Click() {
+    if (hasUnsavedChanges() &&
+        MessageBox::show(QStringLiteral("Close this job without saving?"), MessageBox::YesNo,
+                         MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    closeJob();
+}
+
+void frmJobs::closeJob() {
     // Nothing of this job (its clock, its start, its fields) carries over to the next one.
     m_job = Job();
     m_job.clock = Job::ClockState::Stop;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 using platform::MessageBox;
@@ -182,6 +183,8 @@ void frmJobs::showClock() {
 
 bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
     Job& j = m_job;
+    // What is read, all of it or part, is the job as loaded: closing it loses nothing yet.
+    const auto loaded = qScopeGuard([this] { m_loadedJob = m_job; });
     j.typeId = iType;
     j.id = lID;
     j.reference = sID;
@@ -297,7 +300,7 @@ void frmJobs::DoJob() {
     }
     const long id = adoPrimaryRS.Fields(0).toLongLong();
     const QString ref = adoPrimaryRS.Fields(4).toString();
-    const long type = adoPrimaryRS.Fields(3).toLongLong();
+    const long type = adoPrimaryRS.Fields(kJobTypeIdColumn).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
     if (!readJob(id, ref, type, date, &err))
         modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
@@ -431,7 +434,7 @@ void frmJobs::cmdSave_Click() {
 
     // Saving ends the job as Close does, and lists the day the job now belongs to.
     m_listDay = m_job.date;
-    cmdClose_Click();
+    closeJob();
     m_job.clock = Job::ClockState::Reset;
 }
 
@@ -440,7 +443,7 @@ void frmJobs::cmdDeleteJob_Click() {
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
     modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id});
-    cmdClose_Click();
+    closeJob();
 }
 
 void frmJobs::lblJob_Click(int index) {

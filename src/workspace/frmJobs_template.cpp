@@ -114,10 +114,7 @@ void frmJobs::FillTemplateGrid() {
     }
     adoTempRS = rs;
     m_model->setData(adoTempRS.data());
-    setGridWidthTwips(10000);
-    m_model->setColumns(catalogueColumns());
-    for (int i = 0; i < catalogueColumns().size(); ++i)
-        dgList->setColumnWidth(i, Twips::toPx(catalogueColumns().at(i).widthTwips));
+    setGridColumns(catalogueColumns(), 10000);
 }
 
 void frmJobs::LoadTemplate(long id) {

@@ -75,19 +75,32 @@ void tst_mainwindow::menuBar() {
         {"Help/About", "mnuHelpAbout", {}},
     };
     QList<Entry> found;
+    // Every entry of a menu has an access key of its own; the captions read without the "&".
+    auto checkAccessKeys = [](const QList<QAction*>& entries, const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* a : entries) {
+            const QKeySequence key = QKeySequence::mnemonic(a->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(where + a->text()));
+            const QChar letter = a->text().at(a->text().indexOf(QLatin1Char('&')) + 1).toLower();
+            QVERIFY2(!keys.contains(letter), qPrintable(where + a->text()));
+            keys.insert(letter);
+        }
+    };
     std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
+        checkAccessKeys(menu->actions(), prefix);
         for (QAction* a : menu->actions()) {
             QVERIFY2(!a->isSeparator(), qPrintable(prefix));
             if (a->menu())
-                walk(a->menu(), prefix + a->text() + QLatin1Char('/'));
+                walk(a->menu(), prefix + a->iconText() + QLatin1Char('/'));
             else
-                found.append({prefix + a->text(), a->objectName(), a->shortcut()});
+                found.append({prefix + a->iconText(), a->objectName(), a->shortcut()});
         }
     };
     QStringList tops;
+    checkAccessKeys(m->menuBar()->actions(), QString());
     for (QAction* a : m->menuBar()->actions()) {
         tops << a->menu()->objectName();
-        walk(a->menu(), a->text() + QLatin1Char('/'));
+        walk(a->menu(), a->iconText() + QLatin1Char('/'));
     }
     QCOMPARE(tops, (QStringList{"mnuFile", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
     QCOMPARE(found.size(), expected.size());
