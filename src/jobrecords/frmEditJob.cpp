@@ -358,9 +358,12 @@ void frmEditJob::cmdApply_Click(int index) {
         break;
     }
     case 9:
-        // Both boxes empty leave the job without a stamp text; anything typed must be a date and a time.
-        if (!(txtDateSub->text().isEmpty() && txtTimeSub->text().isEmpty()) &&
-            !checkBoxes({txtDateSub, txtTimeSub}))
+        // Both boxes empty leave the job unsubmitted ("."); anything typed must be a date and a time.
+        if (txtDateSub->text().isEmpty() && txtTimeSub->text().isEmpty()) {
+            value = QStringLiteral(".");
+            break;
+        }
+        if (!checkBoxes({txtDateSub, txtTimeSub}))
             return;
         value = txtDateSub->text() + QLatin1Char(' ') + txtTimeSub->text();
         break;
