@@ -228,6 +228,8 @@ void frmJobs::closeEvent(QCloseEvent* event) {
 }
 
 void frmJobs::cmdCancel_Click() {
+    // Leaving the catalogue ends the edit of the template loaded.
+    cmdTempReset_Click();
     setTemplateFrameInView(false);
     ShowList(QStringLiteral("job"), QDate());
 }

@@ -151,7 +151,10 @@ private slots:
     void saveAddsTemplate();
     void saveRefusesEmptyField_data();
     void saveRefusesEmptyField();
-    void editStateSurvivesResetAndCancel();
+    void repeatedKeyCodeAnsweredNoSavesNothing();
+    void saveRefusesADocumentOutsideTheTemplatesFolder_data();
+    void saveRefusesADocumentOutsideTheTemplatesFolder();
+    void editStateEndsWithResetAndCancel();
     void deleteAskedFirst();
     void loadingAMissingTemplateLeavesNoEditState();
     void pathDialog_data();
@@ -426,9 +429,12 @@ void tst_templating::saveAddsTemplate_data() {
     QTest::newRow("two-line description") << "Knee"
                                           << "KN"
                                           << "Line one\nLine two";
-    QTest::newRow("key code used already") << "Chest again"
-                                           << "ABD"
-                                           << "same key code as another";
+    QTest::newRow("key code used already, saved anyway") << "Chest again"
+                                                         << "ABD"
+                                                         << "same key code as another";
+    QTest::newRow("key code used already in other letters") << "Chest again"
+                                                            << "abd"
+                                                            << "the database compares without case";
 }
 
 void tst_templating::saveAddsTemplate() {
@@ -438,9 +444,19 @@ void tst_templating::saveAddsTemplate() {
     addTemplate(QStringLiteral("Abdomen"), QStringLiteral("ABD"), QString(), QStringLiteral("\\R\\abd.doc"));
     frmJobs* w = openCatalogue();
     typeTemplate(w, name, key, desc, QStringLiteral("\\Radiology\\chest.doc"));
+    const bool repeated = key.compare(QStringLiteral("ABD"), Qt::CaseInsensitive) == 0;
+    if (repeated)
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
     w->cmdTempSave->click();
 
-    QCOMPARE(TestApp::shownTexts(), QStringList());
+    // A key code in use already is asked about first.
+    QCOMPARE(TestApp::shownTexts(),
+             repeated ? QStringList{QStringLiteral("The Key Code ") + key +
+                                    QStringLiteral(" is already used by the template Abdomen.\r\nSave this "
+                                                   "template with the same Key Code anyway?")}
+                      : QStringList());
+    if (repeated)
+        QCOMPARE(MessageBox::shown().constFirst().defaultButton, MessageBox::AnswerNo);
     const long id = TestApp::scalar(QStringLiteral("select max(id) from template")).toLongLong();
     QCOMPARE(storedRow(id), (QStringList{name, key, desc, QStringLiteral("\\Radiology\\chest.doc")}));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
@@ -478,7 +494,54 @@ void tst_templating::saveRefusesEmptyField() {
     QCOMPARE(boxes(w), typed);
 }
 
-void tst_templating::editStateSurvivesResetAndCancel() {
+void tst_templating::repeatedKeyCodeAnsweredNoSavesNothing() {
+    const long abd = addTemplate(QStringLiteral("Abdomen"), QStringLiteral("ABD"), QString(),
+                                 QStringLiteral("\\R\\abd.doc"));
+    frmJobs* w = openCatalogue();
+    typeTemplate(w, QStringLiteral("Other"), QStringLiteral("ABD"), QString(), QStringLiteral("\\R\\o.doc"));
+    w->cmdTempSave->click();
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 1);
+    QCOMPARE(boxes(w), (QStringList{"Other", "ABD", "", "\\R\\o.doc"}));
+
+    // A template saved again with its own key code is asked nothing.
+    MessageBox::clear();
+    clickRow(w, 0);
+    w->setTempText(2, QStringLiteral("described"));
+    w->cmdTempSave->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(storedRow(abd), (QStringList{"Abdomen", "ABD", "described", "\\R\\abd.doc"}));
+}
+
+void tst_templating::saveRefusesADocumentOutsideTheTemplatesFolder_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("up into the data folder") << "\\..\\data\\dB.mdb";
+    QTest::newRow("drive letter") << "C:\\Radiology\\letter.txt";
+    QTest::newRow("link leading out") << "\\Links\\out.txt";
+}
+
+void tst_templating::saveRefusesADocumentOutsideTheTemplatesFolder() {
+    QFETCH(QString, stored);
+    const QString outside = m_docs.filePath(QStringLiteral("out.txt"));
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QDir().mkpath(modMain::AppPath() + QStringLiteral("/templates/Links"));
+    QFile::link(outside, modMain::AppPath() + QStringLiteral("/templates/Links/out.txt"));
+    const long id = addTemplate(QStringLiteral("Old"), QStringLiteral("OLD"), QString(), stored);
+    frmJobs* w = openCatalogue();
+    clickRow(w, 0);
+    w->setTempText(0, QStringLiteral("Renamed"));
+    w->cmdTempSave->click();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("The document of this template (") + stored +
+                         QStringLiteral(") is not in the templates folder ") +
+                         QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/templates")) +
+                         QStringLiteral(".  Please choose a document inside it with the path button.")});
+    QCOMPARE(storedRow(id), (QStringList{"Old", "OLD", "", stored}));
+}
+
+void tst_templating::editStateEndsWithResetAndCancel() {
     const long chest = addTemplate(QStringLiteral("Chest"), QStringLiteral("CX"), QStringLiteral("old"),
                                    QStringLiteral("\\Radiology\\chest.doc"));
     const long knee = addTemplate(QStringLiteral("Knee"), QStringLiteral("KN"), QString(),
@@ -490,38 +553,34 @@ void tst_templating::editStateSurvivesResetAndCancel() {
     QCOMPARE(boxes(w), storedRow(chest));
     QVERIFY(w->cmdDeleteTemp->isEnabled());
 
-    // Reset empties the boxes and keeps the edit state.
+    // Reset empties the boxes and ends the edit: the next Save adds a new template.
     w->cmdTempReset->click();
     QCOMPARE(boxes(w), QStringList(4, QString()));
-    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
-    QVERIFY(w->cmdDeleteTemp->isEnabled());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
+    QVERIFY(!w->cmdDeleteTemp->isEnabled());
     typeTemplate(w, QStringLiteral("Chest PA"), QStringLiteral("CPA"), QStringLiteral("new"),
                  QStringLiteral("\\Radiology\\chestpa.doc"));
+    w->cmdTempSave->click();
+    QCOMPARE(storedRow(chest), (QStringList{"Chest", "CX", "old", "\\Radiology\\chest.doc"}));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 3);
 
-    // Leaving with Cancel and coming back shows the same boxes, still editing the same template.
+    // Cancel ends it too: coming back shows an empty frame, and Save adds.
+    clickRow(w, 1);
+    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
     w->cmdCancel->click();
     QVERIFY(!w->templateFrameInView());
     QCOMPARE(w->sDGList, QStringLiteral("JOB"));
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     openCatalogue();
     QVERIFY(w->templateFrameInView());
-    QCOMPARE(boxes(w), (QStringList{"Chest PA", "CPA", "new", "\\Radiology\\chestpa.doc"}));
-    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
-    // Whichever row is current, Save updates the loaded template.
-    w->dgList->setCurrentIndex(w->gridModel()->index(1, 0));
-    w->cmdTempSave->click();
-    QCOMPARE(storedRow(chest), (QStringList{"Chest PA", "CPA", "new", "\\Radiology\\chestpa.doc"}));
-    QCOMPARE(storedRow(knee), (QStringList{"Knee", "KN", "", "\\Ortho\\knee.doc"}));
-    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
-    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     QCOMPARE(boxes(w), QStringList(4, QString()));
     QVERIFY(!w->cmdDeleteTemp->isEnabled());
-
-    // The next Save adds a new one.
     typeTemplate(w, QStringLiteral("Hand"), QStringLiteral("HD"), QString(),
                  QStringLiteral("\\Ortho\\hand.doc"));
     w->cmdTempSave->click();
-    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 3);
-    QCOMPARE(gridColumn(w, 1), (QStringList{"Chest PA", "Hand", "Knee"}));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 4);
+    QCOMPARE(gridColumn(w, 1), (QStringList{"Chest", "Chest PA", "Hand", "Knee"}));
+    QCOMPARE(storedRow(knee), (QStringList{"Knee", "KN", "", "\\Ortho\\knee.doc"}));
 }
 
 void tst_templating::deleteAskedFirst() {
@@ -586,8 +645,16 @@ void tst_templating::pathDialog_data() {
                                                                   << "\\Radiology\\chest.doc"
                                                                   << "";
     QTest::newRow("document directly in the templates folder") << "templates/knee.docx"
-                                                               << "\\templates\\knee.docx"
+                                                               << "\\knee.docx"
                                                                << "";
+    QTest::newRow("document two folders down") << "templates/Radiology/Chest/pa.doc"
+                                               << "\\Radiology\\Chest\\pa.doc"
+                                               << "";
+    QTest::newRow("document outside the templates folder")
+        << "reports/letter.doc"
+        << "\\Old\\kept.doc"
+        << "The document %1 is not in the templates folder %2.  Please copy it into that folder, or a "
+           "folder inside it, and choose it again.";
     QTest::newRow("cancelled") << ""
                                << "\\Old\\kept.doc"
                                << "";
@@ -613,36 +680,56 @@ void tst_templating::pathDialog() {
     w->cmdPath->click();
     QCOMPARE(w->tempText(3), expected);
     QCOMPARE(TestApp::shownTexts(),
-             message.isEmpty() ? QStringList() : QStringList{message.replace("%1", full)});
+             message.isEmpty()
+                 ? QStringList()
+                 : QStringList{message.replace("%1", full)
+                                   .replace("%2", modMain::AppPath() + QStringLiteral("/templates"))});
 
     const auto asked = platform::FileDialog::asked();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.constFirst().kind, QStringLiteral("open"));
     QCOMPARE(asked.constFirst().startDir, modMain::AppPath() + QStringLiteral("/templates/"));
     QCOMPARE(asked.constFirst().filter.split(QStringLiteral(";;")),
-             (QStringList{"All Files (*.*)", "Text Files(*.txt)", "Word Files (*.doc)",
+             (QStringList{"All Files (*)", "Text Files(*.txt)", "Word Files (*.doc)",
                           "Word Processor Files (*.docx *.odt *.rtf)"}));
+    // It opens on all files, so that .doc and .txt documents show.
+    QCOMPARE(asked.constFirst().selectedFilter, QStringLiteral("All Files (*)"));
 }
 
 void tst_templating::storedPathForms_data() {
-    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("full"); // relative to the application folder
     QTest::addColumn<QString>("stored");
-    QTest::newRow("folder inside templates") << "/opt/qw/templates/Radiology/chest.doc"
+    QTest::newRow("folder inside templates") << "templates/Radiology/chest.doc"
                                              << "\\Radiology\\chest.doc";
-    QTest::newRow("directly inside templates") << "/opt/qw/templates/chest.doc"
-                                               << "\\templates\\chest.doc";
-    QTest::newRow("two levels down keeps the last two") << "/opt/qw/templates/A/B/c.odt"
-                                                        << "\\B\\c.odt";
-    QTest::newRow("blanks and apostrophes") << "/opt/qw/templates/Dr O'Neil/my letter.docx"
+    QTest::newRow("directly inside templates") << "templates/chest.doc"
+                                               << "\\chest.doc";
+    QTest::newRow("two levels down") << "templates/A/B/c.odt"
+                                     << "\\A\\B\\c.odt";
+    QTest::newRow("blanks and apostrophes") << "templates/Dr O'Neil/my letter.docx"
                                             << "\\Dr O'Neil\\my letter.docx";
-    QTest::newRow("no folder at all") << "chest.doc"
-                                      << "";
+    QTest::newRow("through .. and back in") << "templates/A/../B/c.doc"
+                                            << "\\B\\c.doc";
+    QTest::newRow("outside the templates folder") << "reports/chest.doc"
+                                                  << "";
+    QTest::newRow("out through ..") << "templates/../data/dB.mdb"
+                                    << "";
+    QTest::newRow("a folder named like it") << "templates2/chest.doc"
+                                            << "";
 }
 
 void tst_templating::storedPathForms() {
     QFETCH(QString, full);
     QFETCH(QString, stored);
-    QCOMPARE(mdWord::StoredTemplatePath(full), stored);
+    const QString path = QDir::cleanPath(modMain::AppPath() + QLatin1Char('/') + full);
+    QCOMPARE(mdWord::StoredTemplatePath(modMain::AppPath() + QLatin1Char('/') + full), stored);
+    // What is stored finds the document again.
+    if (!stored.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(mdWord::TemplateFile(stored), QFileInfo(path).canonicalFilePath());
+    }
 }
 
 void tst_templating::storedPathResolvesOnlyInsideTheTemplatesFolder_data() {
