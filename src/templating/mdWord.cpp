@@ -290,8 +290,16 @@ void TemplateGuide() {
     office::Workbook shown;
     if (office::Error e = shown.open(guide))
         return fail(e);
-    if (office::Error e = shown.show())
-        return fail(e);
+    if (office::Error e = shown.show()) {
+        if (e.number != office::ShowFailed)
+            return fail(e);
+        // Without a program to show it the guide is still there, and is still printed.
+        busy.release();
+        platform::MessageBox::show(
+            QStringLiteral(
+                "No program on this desktop could open the template guide.\r\nIt has been saved as ") +
+            QDir::toNativeSeparators(guide) + QLatin1Char('.'));
+    }
     if (office::Error e = shown.print(1))
         return fail(e);
 #else

@@ -6,6 +6,7 @@
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
+#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "reporting/frmReport.h"
 #include "support/TestApp.h"
@@ -34,10 +35,11 @@ using platform::MessageBox;
 namespace {
 
 const QString kNoResults = QStringLiteral("The search criteria you enter returned no results.");
+// A report reads only jobs whose type and client both still exist.
+const QString kDetailTail = QStringLiteral(
+    " from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and jobs.jobacctid=jobacct.id");
 const QString kSummaryQuery =
-    QStringLiteral("SELECT count(jobs.jobreference),sum(jobs.joblines * accttype.acctrate)  "
-                   "from jobs,accttype where jobs.jobtypeid=accttype.id");
-const QString kDetailTail = QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
+    QStringLiteral("SELECT count(jobs.jobreference),sum(jobs.joblines * accttype.acctrate) ") + kDetailTail;
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
 struct Data {
@@ -76,6 +78,16 @@ QStringList reportFiles() {
     return QDir(modMain::AppPath() + QStringLiteral("/reports"))
         .entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
+
+// The saved file of a report by its file title, and the box that names it when it is saved.
+QString reportFile(const QString& fileTitle) {
+    return frmReport::ReportFileName(fileTitle);
+}
+QString savedBox(const QString& fileTitle) {
+    return QStringLiteral("Report saved as ") + QDir::toNativeSeparators(reportFile(fileTitle));
+}
+const QString kAcmeSummaryToday = QStringLiteral("Acme Clinic Summary by Client 2024-02-14");
+const QString kAcmeDetailToday = QStringLiteral("Acme Clinic Detail by Client 2024-02-14");
 
 bool processAlive(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -155,8 +167,8 @@ private slots:
     void builtQueriesSelectTheRightJobs();
     void pickingADateSelectsItsPeriod();
     void copiesBoxHighlightsWhileFocused();
-    void modeWordBeforeEveryReport_data();
-    void modeWordBeforeEveryReport();
+    void noModeWordBeforeAReport_data();
+    void noModeWordBeforeAReport();
     void badCopiesGiveAMessageAndStartNothing_data();
     void badCopiesGiveAMessageAndStartNothing();
     void fileNames_data();
@@ -168,7 +180,12 @@ private slots:
     void savedDetailReadsBack();
     void detailWithoutFieldsFillsColumnAOnly();
     void openToEditShowsANewWorkbook();
-    void sameDayReplacesEarlierYearIsKept();
+    void sameNameAskedEarlierYearIsKept();
+    void reportsOfOneDayAreToldApart();
+    void savedReportOpensItsFolder_data();
+    void savedReportOpensItsFolder();
+    void reportNoProgramCanShowIsSaved();
+    void fromLaterThanToMakesNoReport();
     void titleWithForbiddenCharactersStaysInReports();
     void failuresAreReportedAndLeaveNothing_data();
     void failuresAreReportedAndLeaveNothing();
@@ -547,7 +564,7 @@ void tst_reporting::periods_data() {
     QTest::newRow("month April") << QDate(2024, 4, 30) << 2 << none << none << between
                                  << QVariantList{QDate(2024, 4, 1), QDate(2024, 4, 30)}
                                  << QStringLiteral("4/1/2024") << QStringLiteral("4/30/2024");
-    QTest::newRow("from/to reversed, not swapped")
+    QTest::newRow("from/to reversed, refused")
         << QDate(2024, 2, 14) << 3 << QDate(2024, 3, 9) << QDate(2024, 1, 2) << between
         << QVariantList{QDate(2024, 3, 9), QDate(2024, 1, 2)} << QStringLiteral("3/9/2024")
         << QStringLiteral("1/2/2024");
@@ -574,6 +591,13 @@ void tst_reporting::periods() {
     }
     dlg.optRange[option]->setChecked(true);
     const frmReport::Request r = request(dlg);
+    if (from > to) {
+        // Nothing is swapped: the user is told, and no report is made.
+        QCOMPARE(TestApp::shownTexts(),
+                 QStringList{QStringLiteral("The From date is later than the To date.")});
+        QVERIFY(r.sQry.isEmpty());
+        return;
+    }
     QCOMPARE(r.sQry, kSummaryQuery + clause + QStringLiteral(" AND jobs.jobacctid=?"));
     QCOMPARE(r.params, dates + QVariantList{qlonglong(d.acme)});
     QCOMPARE(r.sPeriod1, period1);
@@ -664,7 +688,7 @@ void tst_reporting::copiesBoxHighlightsWhileFocused() {
     QCOMPARE(dlg.txtPrint->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-void tst_reporting::modeWordBeforeEveryReport_data() {
+void tst_reporting::noModeWordBeforeAReport_data() {
     QTest::addColumn<QString>("mode");
     QTest::newRow("Open to edit") << QStringLiteral("Open");
     QTest::newRow("Print Only") << QStringLiteral("Print");
@@ -672,7 +696,7 @@ void tst_reporting::modeWordBeforeEveryReport_data() {
     QTest::newRow("Print & Save") << QStringLiteral("Both");
 }
 
-void tst_reporting::modeWordBeforeEveryReport() {
+void tst_reporting::noModeWordBeforeAReport() {
     QFETCH(QString, mode);
     addReferenceData();
     office::shutdown();
@@ -680,8 +704,8 @@ void tst_reporting::modeWordBeforeEveryReport() {
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
     createReport(dlg, mode);
-    // The period has no jobs: the mode word, then the message, and no office.
-    expectOnlyBoxes({mode, kNoResults});
+    // The period has no jobs: only the message, and no office.
+    expectOnlyBoxes({kNoResults});
     for (const MessageBox::Shown& box : MessageBox::shown()) {
         QCOMPARE(box.buttons, MessageBox::Ok);
         QCOMPARE(box.icon, MessageBox::NoIcon);
@@ -713,8 +737,7 @@ void tst_reporting::badCopiesGiveAMessageAndStartNothing() {
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     dlg.txtPrint->setText(copies);
     createReport(dlg, QStringLiteral("Both"));
-    expectOnlyBoxes(
-        {QStringLiteral("Both"), QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
+    expectOnlyBoxes({QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
     QTRY_VERIFY(dlg.txtPrint->hasFocus());
     QVERIFY(!office::isRunning());
     QVERIFY(reportFiles().isEmpty());
@@ -722,24 +745,31 @@ void tst_reporting::badCopiesGiveAMessageAndStartNothing() {
 
 void tst_reporting::fileNames_data() {
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("byClient");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
     QTest::addColumn<QString>("file");
-    QTest::newRow("plain") << QStringLiteral("Acme Clinic Summary") << QDate(2004, 8, 7)
-                           << QStringLiteral("Acme Clinic Summary_0807.xls");
-    QTest::newRow("two-digit month and day")
-        << QStringLiteral("X Detail") << QDate(2024, 12, 25) << QStringLiteral("X Detail_1225.xls");
+    QTest::newRow("a month by client")
+        << QStringLiteral("Acme Clinic Detail") << true << QDate(2026, 12, 1) << QDate(2026, 12, 31)
+        << QStringLiteral("Acme Clinic Detail by Client 2026-12-01 to 2026-12-31.xls");
+    QTest::newRow("one day by type") << QStringLiteral("Radiology Summary") << false << QDate(2004, 8, 7)
+                                     << QDate(2004, 8, 7)
+                                     << QStringLiteral("Radiology Summary by Type 2004-08-07.xls");
     QTest::newRow("every forbidden character")
-        << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << QDate(2024, 1, 2)
-        << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
-    QTest::newRow("dots and quotes stay") << QStringLiteral("Dr. O'Neil Detail") << QDate(2024, 1, 2)
-                                          << QStringLiteral("Dr. O'Neil Detail_0102.xls");
+        << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << true << QDate(2024, 1, 2) << QDate(2024, 1, 2)
+        << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary by Client 2024-01-02.xls");
+    QTest::newRow("dots and quotes stay")
+        << QStringLiteral("Dr. O'Neil Detail") << true << QDate(2024, 1, 2) << QDate(2024, 1, 8)
+        << QStringLiteral("Dr. O'Neil Detail by Client 2024-01-02 to 2024-01-08.xls");
 }
 
 void tst_reporting::fileNames() {
     QFETCH(QString, title);
-    QFETCH(QDate, today);
+    QFETCH(bool, byClient);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
     QFETCH(QString, file);
-    QCOMPARE(frmReport::ReportFileName(title, today),
+    QCOMPARE(frmReport::ReportFileName(frmReport::FileTitle(title, byClient, first, last)),
              modMain::AppPath() + QStringLiteral("/reports/") + file);
 }
 
@@ -754,8 +784,10 @@ void tst_reporting::savedSummaryReadsBack() {
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     dlg.optRange[1]->setChecked(true);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString week = QStringLiteral("Acme Clinic Summary by Client 2024-02-11 to 2024-02-17");
+    expectOnlyBoxes({savedBox(week)});
+    QCOMPARE(MessageBox::shown().constFirst().buttons, MessageBox::OkOpenFolder);
+    const QString file = reportFile(week);
     QCOMPARE(reportFiles(), QStringList{QFileInfo(file).fileName()});
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 
@@ -789,8 +821,9 @@ void tst_reporting::summaryOfAnEmptyPeriod() {
     dlg.optRange[4]->setChecked(true);
     dlg.dtpOther->setDate(QDate(2024, 2, 3));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Cardio Summary"), QDate(2024, 2, 14)));
+    const QString title = QStringLiteral("Cardio Summary by Type 2024-02-03");
+    expectOnlyBoxes({savedBox(title)});
+    Sheet s(reportFile(title));
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(s.text(1, 1), QStringLiteral("Cardio Summary Report"));
     QCOMPARE(s.text(1, 2), QStringLiteral("2/3/2024"));
@@ -819,10 +852,10 @@ void tst_reporting::savedDetailReadsBack() {
          {dlg.chkChar, dlg.chkLine, dlg.chkRate, dlg.chkTotal, dlg.chkStart, dlg.chkLength, dlg.chkSubmitted})
         c->setChecked(true);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    Sheet s(reportFile(kAcmeDetailToday));
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Detail Report"));
     QCOMPARE(s.at(1, 2).type, office::CellInfo::Empty);
@@ -872,8 +905,8 @@ void tst_reporting::detailWithoutFieldsFillsColumnAOnly() {
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
+    Sheet s(reportFile(kAcmeDetailToday));
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(s.text(3, 1), QStringLiteral("Reference ID"));
     QCOMPARE(s.at(3, 2).type, office::CellInfo::Empty);
@@ -889,7 +922,7 @@ void tst_reporting::openToEditShowsANewWorkbook() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg, QStringLiteral("Open"));
-    expectOnlyBoxes({QStringLiteral("Open")});
+    expectOnlyBoxes({});
     QVERIFY(!m_shown.isEmpty());
     QVERIFY(reportFiles().isEmpty());
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
@@ -903,13 +936,13 @@ void tst_reporting::openToEditShowsANewWorkbook() {
     QCOMPARE(s.at(4, 3).value, 0.5);
 }
 
-void tst_reporting::sameDayReplacesEarlierYearIsKept() {
+void tst_reporting::sameNameAskedEarlierYearIsKept() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
-    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString file = reportFile(kAcmeSummaryToday);
     const QString name = QFileInfo(file).fileName();
 
-    // A report of the same title saved on 14 February 2023.
+    // A report of the same name saved on 14 February 2023 is kept under its name with its year.
     {
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -921,8 +954,8 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    const QString kept = QStringLiteral("Acme Clinic Summary_0214_2023.xls");
+    expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
+    const QString kept = kAcmeSummaryToday + QStringLiteral("_2023.xls");
     QCOMPARE(reportFiles(), (QStringList{name, kept}));
     QFile keptFile(modMain::AppPath() + QStringLiteral("/reports/") + kept);
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
@@ -932,7 +965,7 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept() {
         QCOMPARE(s.at(4, 2).value, 1.0);
     }
 
-    // The same report again on the same day replaces today's file.
+    // The same report again on the same day asks before it replaces today's file: No keeps it.
     {
         QFile today(file);
         QVERIFY(today.open(QIODevice::ReadWrite));
@@ -940,11 +973,106 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept() {
             today.setFileTime(QDateTime(QDate(2024, 2, 14), QTime(9, 0)), QFileDevice::FileModificationTime));
     }
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("two"), 4);
+    const QString question = QStringLiteral("A report of this name was saved today:\r\n") +
+                             QDir::toNativeSeparators(file) + QStringLiteral("\r\nReplace it with this one?");
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
+    expectOnlyBoxes({question});
+    QCOMPARE(MessageBox::shown().constFirst().buttons, MessageBox::YesNo);
+    QCOMPARE(MessageBox::shown().constFirst().defaultButton, MessageBox::AnswerNo);
+    QCOMPARE(reportFiles(), (QStringList{name, kept}));
+    {
+        Sheet s(file);
+        QCOMPARE(s.at(4, 2).value, 1.0);
+    }
+    // Yes replaces it.
+    dlg.optSave->setChecked(true);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    dlg.cmdProcess->click();
+    expectOnlyBoxes({question, savedBox(kAcmeSummaryToday)});
     QCOMPARE(reportFiles(), (QStringList{name, kept}));
     Sheet s(file);
     QCOMPARE(s.at(4, 2).value, 2.0);
+}
+
+void tst_reporting::reportsOfOneDayAreToldApart() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg);
+    dlg.optRange[2]->setChecked(true);
+    createReport(dlg);
+    dlg.optAcct[0]->setChecked(true);
+    pick(dlg.cmbAcctSumm, QStringLiteral("Radiology"));
+    createReport(dlg);
+    QCOMPARE(reportFiles(),
+             (QStringList{QStringLiteral("Acme Clinic Summary by Client 2024-02-01 to 2024-02-29.xls"),
+                          kAcmeSummaryToday + QStringLiteral(".xls"),
+                          QStringLiteral("Radiology Summary by Type 2024-02-01 to 2024-02-29.xls")}));
+}
+
+void tst_reporting::savedReportOpensItsFolder_data() {
+    QTest::addColumn<bool>("folderOpens");
+    QTest::newRow("the desktop opens the folder") << true;
+    QTest::newRow("no program for folders") << false;
+}
+
+void tst_reporting::savedReportOpensItsFolder() {
+    QFETCH(bool, folderOpens);
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    platform::Shell::clear();
+    platform::Shell::setStartResult(folderOpens);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.optSave->setChecked(true);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerOpenFolder);
+    dlg.cmdProcess->click();
+    platform::Shell::setStartResult(true);
+    const QString reports = modMain::AppPath() + QStringLiteral("/reports");
+    QCOMPARE(platform::Shell::opened(), QStringList{reports});
+    QStringList expected = {savedBox(kAcmeSummaryToday)};
+    if (!folderOpens)
+        expected << QStringLiteral("No program on this desktop could open the folder ") +
+                        QDir::toNativeSeparators(reports) + QLatin1Char('.');
+    expectOnlyBoxes(expected);
+}
+
+void tst_reporting::reportNoProgramCanShowIsSaved() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    office::setShowHandler([](const QString&) { return false; });
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg, QStringLiteral("Open"));
+    office::setShowHandler([this](const QString& file) {
+        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
+        return QFile::copy(file, m_shown);
+    });
+    const QString file = reportFile(kAcmeSummaryToday);
+    expectOnlyBoxes(
+        {QStringLiteral("No program on this desktop could open the report.\r\nIt has been saved as ") +
+         QDir::toNativeSeparators(file) + QLatin1Char('.')});
+    Sheet s(file);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.at(4, 2).value, 1.0);
+}
+
+void tst_reporting::fromLaterThanToMakesNoReport() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 1, 7), d.acme, d.acmeRadiology, QStringLiteral("between"), 4);
+    office::shutdown();
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.dtpFrom->setDate(QDate(2024, 1, 9));
+    dlg.dtpTo->setDate(QDate(2024, 1, 5));
+    QVERIFY(dlg.optRange[3]->isChecked());
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("The From date is later than the To date.")});
+    QVERIFY(!office::isRunning());
+    QVERIFY(reportFiles().isEmpty());
 }
 
 void tst_reporting::titleWithForbiddenCharactersStaysInReports() {
@@ -955,8 +1083,9 @@ void tst_reporting::titleWithForbiddenCharactersStaysInReports() {
     pick(dlg.cmbClientDet, QStringLiteral("North/South: \"Care\"?"));
     dlg.chkLine->setChecked(true);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    const QString name = QStringLiteral("North_South_ _Care__ Detail_0214.xls");
+    const QString name = QStringLiteral("North_South_ _Care__ Detail by Client 2024-02-14.xls");
+    expectOnlyBoxes({QStringLiteral("Report saved as ") +
+                     QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/reports/") + name)});
     QCOMPARE(reportFiles(), QStringList{name});
     Sheet s(modMain::AppPath() + QStringLiteral("/reports/") + name);
     // The sheet's title keeps the name as it is.
@@ -1024,8 +1153,7 @@ void tst_reporting::failuresAreReportedAndLeaveNothing() {
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg, mode);
     const QStringList texts = TestApp::shownTexts();
-    QCOMPARE(texts.size(), 2);
-    QCOMPARE(texts.first(), mode);
+    QCOMPARE(texts.size(), 1);
     if (description.isEmpty()) {
         QVERIFY2(texts.last().startsWith(QStringLiteral("Error %1 (").arg(number)), qPrintable(texts.last()));
         QVERIFY2(texts.last().endsWith(QStringLiteral(") in procedure FillReport of Form frmReport")),
@@ -1046,8 +1174,8 @@ void tst_reporting::failuresAreReportedAndLeaveNothing() {
     QFile::remove(reports);
     installTemplate();
     createReport(dlg, QStringLiteral("Save"));
-    expectOnlyBoxes({QStringLiteral("Save")});
-    QCOMPARE(reportFiles(), QStringList{QStringLiteral("Acme Clinic Summary_0214.xls")});
+    expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
+    QCOMPARE(reportFiles(), QStringList{kAcmeSummaryToday + QStringLiteral(".xls")});
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 }
 
@@ -1088,7 +1216,8 @@ void tst_reporting::printingReachesThePrinter() {
     pick(dlg.cmbClientSumm, client);
     dlg.txtPrint->setText(copiesText);
     createReport(dlg, mode);
-    expectOnlyBoxes({mode});
+    const QString title = client + QStringLiteral(" Summary by Client 2024-02-14");
+    expectOnlyBoxes(saved ? QStringList{savedBox(title)} : QStringList());
     QCOMPARE(reportFiles().size(), saved ? 1 : 0);
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 
@@ -1131,12 +1260,11 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
+    expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
     QVERIFY(office::isRunning());
     const qint64 pid = office::processId();
     QVERIFY(pid > 0);
-    QVERIFY(
-        QFile::remove(frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14))));
+    QVERIFY(QFile::remove(reportFile(kAcmeSummaryToday)));
 
     ::kill(pid_t(pid), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
@@ -1144,9 +1272,9 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    QCOMPARE(reportFiles(), QStringList{QStringLiteral("Acme Clinic Detail_0214.xls")});
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
+    QCOMPARE(reportFiles(), QStringList{kAcmeDetailToday + QStringLiteral(".xls")});
+    Sheet s(reportFile(kAcmeDetailToday));
     QCOMPARE(s.text(4, 1), QStringLiteral("K-1"));
     QVERIFY(office::processId() != pid);
 }

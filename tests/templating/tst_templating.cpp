@@ -1179,6 +1179,7 @@ void tst_templating::guideFailuresAreReported_data() {
     QTest::newRow("template.xlt missing") << "no template";
     QTest::newRow("template.xlt without Sheet1") << "no sheet";
     QTest::newRow("no printer") << "no printer";
+    // Not an error: the user is told where the guide is, and it is printed.
     QTest::newRow("no program shows the guide") << "no viewer";
 }
 
@@ -1211,11 +1212,20 @@ void tst_templating::guideFailuresAreReported() {
     else
         qputenv("CUPS_SERVER", cupsServer);
     recordShown();
-    QCOMPARE(TestApp::shownTexts().size(), 1);
-    const QString report = TestApp::shownTexts().constFirst();
-    QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&
-                 report.endsWith(errorReportEnd(QStringLiteral("TemplateGuide"))),
-             qPrintable(report));
+    const QString report = TestApp::shownTexts().value(0);
+    if (failure == QLatin1String("no viewer")) {
+        QCOMPARE(report, QStringLiteral("No program on this desktop could open the template guide.\r\nIt has "
+                                        "been saved as ") +
+                             QDir::toNativeSeparators(modMain::AppPath() +
+                                                      QStringLiteral("/templates/template.xls")) +
+                             QLatin1Char('.'));
+        QVERIFY(QFileInfo::exists(modMain::AppPath() + QStringLiteral("/templates/template.xls")));
+    } else {
+        QCOMPARE(TestApp::shownTexts().size(), 1);
+        QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&
+                     report.endsWith(errorReportEnd(QStringLiteral("TemplateGuide"))),
+                 qPrintable(report));
+    }
     QCOMPARE(readFile(xlt), templateBefore);
     QVERIFY(!QApplication::overrideCursor());
 
