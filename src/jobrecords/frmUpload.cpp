@@ -61,8 +61,10 @@ frmUpload::frmUpload(QWidget* parent)
         place(b, left, 4680, 1335, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 1560);
-    cmdClose = button(QStringLiteral("Close/Done"), "cmdClose", 3000);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1560);
+    // Enter saves, Escape closes.
+    cmdSave->setDefault(true);
+    cmdClose = button(QStringLiteral("&Close/Done"), "cmdClose", 3000);
 
     setTabOrder(cmbDate, List1);
     setTabOrder(List1, txtDate);

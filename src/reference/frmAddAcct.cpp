@@ -43,9 +43,11 @@ frmAddAcct::frmAddAcct(QWidget* parent)
         place(b, left, 1200, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 960);
-    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", 2160);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", 3360);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 960);
+    // Enter saves, Escape cancels.
+    cmdSave->setDefault(true);
+    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete", 2160);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 3360);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAcct::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddAcct::cmdCancel_Click);

@@ -60,9 +60,11 @@ frmAddType::frmAddType(QWidget* parent)
         place(b, left, 2940, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 1080);
-    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", 2280);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", 3480);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1080);
+    // Enter saves, Escape cancels.
+    cmdSave->setDefault(true);
+    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete", 2280);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 3480);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);

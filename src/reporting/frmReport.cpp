@@ -220,14 +220,15 @@ void frmReport::buildControls() {
     place(txtPrint, 2400, 240, 375, 285);
     platform::FocusHighlight::install(txtPrint);
     cmdProcess = make<QPushButton>(frControls, QStringLiteral("cmdProcess"));
-    cmdProcess->setText(QStringLiteral("Create Report"));
+    cmdProcess->setText(QStringLiteral("&Create Report"));
     place(cmdProcess, 3000, 0, 1455, 375);
     cmdCancel = make<QPushButton>(frControls, QStringLiteral("cmdCancel"));
-    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setText(QStringLiteral("C&lose"));
     place(cmdCancel, 3000, 480, 1455, 375);
-    // Enter in the copies box must not close the dialog or start a report by itself.
+    // Enter creates the report, Escape closes the dialog.
     cmdProcess->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
+    cmdProcess->setDefault(true);
 
     connect(cmdProcess, &QPushButton::clicked, this, &frmReport::cmdProcess_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmReport::cmdCancel_Click);

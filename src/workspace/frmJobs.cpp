@@ -92,7 +92,7 @@ void frmJobs::buildListParts() {
     cmbAcct = new QComboBox(frList);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
     place(cmbAcct, 2160, 600, 2160, 315);
-    cmdList = new QPushButton(QStringLiteral("List"), frList);
+    cmdList = new QPushButton(QStringLiteral("L&ist"), frList);
     cmdList->setObjectName(QStringLiteral("cmdList"));
     place(cmdList, 4440, 240, 1215, 375);
     connect(cmdList, &QPushButton::clicked, this, &frmJobs::cmdList_Click);
@@ -154,7 +154,7 @@ void frmJobs::buildListParts() {
     // An overlay frame covers what lies under it.
     frTemp->setAutoFillBackground(true);
     place(frTemp, Twips::kInView, 0, 9855, 1815);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), frTemp);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), frTemp);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     place(cmdCancel, 8640, 360, 975, 375);
     connect(cmdCancel, &QPushButton::clicked, this, &frmJobs::cmdCancel_Click);
@@ -165,7 +165,7 @@ void frmJobs::buildListParts() {
     frJob->setAutoFillBackground(true);
     place(frJob, Twips::kOutOfView, 0, 9855, 4335);
     frJob->hide();
-    cmdClose = new QPushButton(QStringLiteral("Close"), frJob);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), frJob);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     place(cmdClose, 8520, 600, 975, 375);
     connect(cmdClose, &QPushButton::clicked, this, &frmJobs::cmdClose_Click);
@@ -257,7 +257,7 @@ void frmJobs::closeJob() {
     m_jobLoaded = false;
     setJobFrameInView(false);
     dgList->setVisible(true);
-    cmdStart->setText(QStringLiteral("Start"));
+    cmdStart->setText(QStringLiteral("St&art"));
     Label10->setText(QStringLiteral(".."));
     txtTemplate->clear();
     txtTotal->clear();

@@ -72,8 +72,8 @@ void frmJobs::buildJobFrame() {
         place(b, l, t, w, h);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", frJob, 7200, 600, 975, 375);
-    cmdDeleteJob = button(QStringLiteral("Delete this job"), "cmdDeleteJob", frJob, 7320, 1440, 2055, 375);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", frJob, 7200, 600, 975, 375);
+    cmdDeleteJob = button(QStringLiteral("Delete this &job"), "cmdDeleteJob", frJob, 7320, 1440, 2055, 375);
 
     frTimer = new QGroupBox(QStringLiteral("Job Timer"), frJob);
     frTimer->setObjectName(QStringLiteral("frTimer"));
@@ -97,9 +97,9 @@ void frmJobs::buildJobFrame() {
     txtChar = new QLineEdit(frTimer);
     txtChar->setObjectName(QStringLiteral("txtChar"));
     place(txtChar, 2280, 270, 975, 285);
-    cmdStart = button(QStringLiteral("Start"), "cmdStart", frTimer, 120, 720, 975, 375);
-    cmdReset = button(QStringLiteral("Reset"), "cmdReset", frTimer, 1200, 720, 975, 375);
-    cmdStop = button(QStringLiteral("Stop"), "cmdStop", frTimer, 2280, 720, 975, 375);
+    cmdStart = button(QStringLiteral("St&art"), "cmdStart", frTimer, 120, 720, 975, 375);
+    cmdReset = button(QStringLiteral("R&eset"), "cmdReset", frTimer, 1200, 720, 975, 375);
+    cmdStop = button(QStringLiteral("St&op"), "cmdStop", frTimer, 2280, 720, 975, 375);
 
     frGetTemp = new QGroupBox(QStringLiteral("Get Template"), frJob);
     frGetTemp->setObjectName(QStringLiteral("frGetTemp"));
@@ -356,10 +356,10 @@ long frmJobs::GetAcctID(long lType) {
 
 void frmJobs::cmdStart_Click() {
     if (m_job.clock == Job::ClockState::Run) {
-        cmdStart->setText(QStringLiteral("Start"));
+        cmdStart->setText(QStringLiteral("St&art"));
         m_job.clock = Job::ClockState::Pause;
     } else {
-        cmdStart->setText(QStringLiteral("Pause"));
+        cmdStart->setText(QStringLiteral("P&ause"));
         m_job.clock = Job::ClockState::Run;
     }
     if (!m_job.clockStarted.isValid())
@@ -373,7 +373,7 @@ void frmJobs::cmdStart_Click() {
 void frmJobs::cmdStop_Click() {
     if (m_job.clock != Job::ClockState::Run)
         return;
-    cmdStart->setText(QStringLiteral("Start"));
+    cmdStart->setText(QStringLiteral("St&art"));
     m_job.clock = Job::ClockState::Stop;
 }
 
@@ -381,7 +381,7 @@ void frmJobs::cmdReset_Click() {
     m_job.clock = Job::ClockState::Reset;
     m_job.clockSeconds = 0;
     showClock();
-    cmdStart->setText(QStringLiteral("Start"));
+    cmdStart->setText(QStringLiteral("St&art"));
     m_job.clockUsed = true;
 }
 

@@ -181,10 +181,10 @@ void frmJobs::buildTemplateFrame() {
     white.setColor(QPalette::Base, Qt::white);
     desc->setPalette(white);
 
-    cmdPath = button(QStringLiteral("path"), "cmdPath", frTemp, 8760, 1080, 735, 285);
-    cmdTempSave = button(QStringLiteral("Save"), "cmdTempSave", frTemp, 4320, 360, 975, 375);
-    cmdTempReset = button(QStringLiteral("Reset"), "cmdTempReset", frTemp, 5520, 360, 975, 375);
-    cmdDeleteTemp = button(QStringLiteral("Delete"), "cmdDeleteTemp", frTemp, 6720, 360, 1695, 375);
+    cmdPath = button(QStringLiteral("&path"), "cmdPath", frTemp, 8760, 1080, 735, 285);
+    cmdTempSave = button(QStringLiteral("&Save"), "cmdTempSave", frTemp, 4320, 360, 975, 375);
+    cmdTempReset = button(QStringLiteral("R&eset"), "cmdTempReset", frTemp, 5520, 360, 975, 375);
+    cmdDeleteTemp = button(QStringLiteral("De&lete"), "cmdDeleteTemp", frTemp, 6720, 360, 1695, 375);
     // Only a template loaded from the grid can be deleted.
     cmdDeleteTemp->setEnabled(false);
     connect(cmdPath, &QPushButton::clicked, this, &frmJobs::cmdPath_Click);
@@ -207,8 +207,8 @@ void frmJobs::buildGetTemplateFrame() {
     txtTemplate = new QLineEdit(frGetTemp);
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     place(txtTemplate, 1560, 840, 1575, 285);
-    cmdGetTemp = button(QStringLiteral("Get Template"), "cmdGetTemp", frGetTemp, 840, 1200, 1335, 375);
-    cmdResetTemp = button(QStringLiteral("Clear"), "cmdResetTemp", frGetTemp, 2640, 1200, 1335, 375);
+    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", frGetTemp, 840, 1200, 1335, 375);
+    cmdResetTemp = button(QStringLiteral("C&lear"), "cmdResetTemp", frGetTemp, 2640, 1200, 1335, 375);
     mdWord::WireTemplateBox(txtTemplate, Label10);
     connect(cmdGetTemp, &QPushButton::clicked, this, &frmJobs::cmdGetTemp_Click);
     connect(cmdResetTemp, &QPushButton::clicked, this, &frmJobs::cmdResetTemp_Click);

@@ -566,7 +566,7 @@ void tst_backup::dialogShowsSettings() {
         QCOMPARE(dlg->lblPath->text(), QStringLiteral("/media/x/O'Brien's backup"));
         QCOMPARE(dlg->chkActive->isChecked(), active);
         QVERIFY(dlg->cmdBackup->font().bold());
-        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Cancel"));
         dlg->cmdClose->click();
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();

@@ -448,7 +448,8 @@ void tst_jobframe::timerTransitions() {
         }
     }
     QCOMPARE(jobs->timerState(), state);
-    QCOMPARE(jobs->cmdStart->text(), caption);
+    // The caption as read, without the mark of its access key.
+    QCOMPARE(QString(jobs->cmdStart->text()).remove(QLatin1Char('&')), caption);
     QCOMPARE(JobCycle::clock(jobs), clock);
 }
 
@@ -732,7 +733,7 @@ void tst_jobframe::saveWritesTheWholeJob() {
     QCOMPARE(jobs->txtTotal->text(), listAmount);
     QCOMPARE(jobs->timerState(), QStringLiteral("Reset"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
-    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
+    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     QVERIFY(!jobs->job().clockStarted.isValid());
     for (QLabel* l : jobs->lblJob)
         QCOMPARE(l->text(), QString());
@@ -1064,7 +1065,7 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
     QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
-    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
+    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(jobs, 3);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:0:0"));
 

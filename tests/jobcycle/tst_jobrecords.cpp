@@ -768,10 +768,10 @@ void tst_jobrecords::editHelpTexts() {
     int n = 0;
     for (int i : {0, 2, 7, 8, 9, 10}) {
         QCOMPARE(d.frEdit[i]->title(), captions.at(n++));
-        QCOMPARE(d.cmdApply[i]->text(), QStringLiteral("Apply"));
+        QCOMPARE(d.cmdApply[i]->text(), QStringLiteral("&Apply"));
         QVERIFY(!d.frEdit[i]->isVisibleTo(&d));
     }
-    QCOMPARE(d.cmdCancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(d.cmdCancel->text(), QStringLiteral("&Cancel"));
 }
 
 // --- Jobs submitted ---
@@ -813,7 +813,7 @@ void tst_jobrecords::submittedOpensWithTheUnsubmittedDates() {
     QCOMPARE(d.List1->count(), 0);
     QCOMPARE(d.txtDate->text(), QString());
     QCOMPARE(d.focusWidget(), d.cmbDate);
-    QCOMPARE(d.cmdClose->text(), QStringLiteral("Close/Done"));
+    QCOMPARE(d.cmdClose->text(), QStringLiteral("&Close/Done"));
     QVERIFY(d.findChildren<QLabel*>().size() >= 5);
     QStringList labels;
     for (QLabel* l : d.findChildren<QLabel*>())

@@ -200,6 +200,8 @@ private:
     QTemporaryDir m_scratch;
 
     void installTemplate();
+    // Files handed to the user's program are copied, so that a test can read what was shown.
+    void recordShown();
     frmReport::Request request(frmReport& dlg);
     // Runs a report through the dialog as the user would: the mode, then Create Report.
     void createReport(frmReport& dlg, const QString& mode = QStringLiteral("Save"));
@@ -212,10 +214,7 @@ void tst_reporting::initTestCase() {
     m_templateCopy = QStringLiteral(QW_SOURCE_DIR "/resources/Report.xls");
     QVERIFY2(QFileInfo::exists(m_templateCopy), qPrintable(m_templateCopy));
     m_templateHash = fileHash(m_templateCopy);
-    office::setShowHandler([this](const QString& file) {
-        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
-        return QFile::copy(file, m_shown);
-    });
+    recordShown();
 }
 
 void tst_reporting::init() {
@@ -227,6 +226,13 @@ void tst_reporting::init() {
 
 void tst_reporting::cleanup() {
     office::setOfficeProgram(QString());
+}
+
+void tst_reporting::recordShown() {
+    office::setShowHandler([this](const QString& file) {
+        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
+        return QFile::copy(file, m_shown);
+    });
 }
 
 void tst_reporting::installTemplate() {
@@ -323,8 +329,8 @@ void tst_reporting::controlsStandWhereTheyBelong_data() {
     row("optPrintSave", "frControls", QStringLiteral("Print && Save"), 0, 720);
     row("Label1", "frControls", QStringLiteral("Print Copies:"), 1320, 240);
     row("txtPrint", "frControls", QStringLiteral("1"), 2400, 240);
-    row("cmdProcess", "frControls", QStringLiteral("Create Report"), 3000, 0);
-    row("cmdCancel", "frControls", QStringLiteral("Close"), 3000, 480);
+    row("cmdProcess", "frControls", QStringLiteral("&Create Report"), 3000, 0);
+    row("cmdCancel", "frControls", QStringLiteral("C&lose"), 3000, 480);
 }
 
 void tst_reporting::controlsStandWhereTheyBelong() {
@@ -1047,10 +1053,7 @@ void tst_reporting::reportNoProgramCanShowIsSaved() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg, QStringLiteral("Open"));
-    office::setShowHandler([this](const QString& file) {
-        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
-        return QFile::copy(file, m_shown);
-    });
+    recordShown();
     const QString file = reportFile(kAcmeSummaryToday);
     expectOnlyBoxes(
         {QStringLiteral("No program on this desktop could open the report.\r\nIt has been saved as ") +

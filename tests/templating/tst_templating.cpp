@@ -308,11 +308,11 @@ void tst_templating::frameControls() {
         {QStringLiteral("txtTemp(1)"), Twips::rect(2880, 480, 975, 285), QString()},
         {QStringLiteral("txtTemp(2)"), Twips::rect(240, 1080, 4815, 645), QString()},
         {QStringLiteral("txtTemp(3)"), Twips::rect(5280, 1080, 3375, 285), QString()},
-        {QStringLiteral("cmdPath"), Twips::rect(8760, 1080, 735, 285), QStringLiteral("path")},
-        {QStringLiteral("cmdTempSave"), Twips::rect(4320, 360, 975, 375), QStringLiteral("Save")},
-        {QStringLiteral("cmdTempReset"), Twips::rect(5520, 360, 975, 375), QStringLiteral("Reset")},
-        {QStringLiteral("cmdDeleteTemp"), Twips::rect(6720, 360, 1695, 375), QStringLiteral("Delete")},
-        {QStringLiteral("cmdCancel"), Twips::rect(8640, 360, 975, 375), QStringLiteral("Cancel")},
+        {QStringLiteral("cmdPath"), Twips::rect(8760, 1080, 735, 285), QStringLiteral("&path")},
+        {QStringLiteral("cmdTempSave"), Twips::rect(4320, 360, 975, 375), QStringLiteral("&Save")},
+        {QStringLiteral("cmdTempReset"), Twips::rect(5520, 360, 975, 375), QStringLiteral("R&eset")},
+        {QStringLiteral("cmdDeleteTemp"), Twips::rect(6720, 360, 1695, 375), QStringLiteral("De&lete")},
+        {QStringLiteral("cmdCancel"), Twips::rect(8640, 360, 975, 375), QStringLiteral("&Cancel")},
     };
     for (const Expect& e : controls) {
         auto* c = w->frTemp->findChild<QWidget*>(e.name);
@@ -342,9 +342,9 @@ void tst_templating::frameControls() {
 
     // The Get Template frame of the job frame.
     QCOMPARE(w->cmdGetTemp->parentWidget(), static_cast<QWidget*>(w->frGetTemp));
-    QCOMPARE(w->cmdGetTemp->text(), QStringLiteral("Get Template"));
+    QCOMPARE(w->cmdGetTemp->text(), QStringLiteral("&Get Template"));
     QCOMPARE(w->cmdGetTemp->geometry(), Twips::rect(840, 1200, 1335, 375));
-    QCOMPARE(w->cmdResetTemp->text(), QStringLiteral("Clear"));
+    QCOMPARE(w->cmdResetTemp->text(), QStringLiteral("C&lear"));
     QCOMPARE(w->cmdResetTemp->geometry(), Twips::rect(2640, 1200, 1335, 375));
     QCOMPARE(w->Label10->text(), QStringLiteral(".."));
 }
@@ -779,11 +779,11 @@ void tst_templating::callDialogControls() {
         QCOMPARE(dlg->txtTemplate->geometry(), Twips::rect(120, 120, 1095, 285));
         QCOMPARE(dlg->txtTemplate->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(dlg->cmdGetTemp->geometry(), Twips::rect(1320, 120, 1335, 375));
-        QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("Get Template"));
+        QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("&Get Template"));
         QCOMPARE(dlg->cmdReset->geometry(), Twips::rect(2760, 120, 855, 375));
-        QCOMPARE(dlg->cmdReset->text(), QStringLiteral("Reset"));
+        QCOMPARE(dlg->cmdReset->text(), QStringLiteral("&Reset"));
         QCOMPARE(dlg->cmdClose->geometry(), Twips::rect(3720, 120, 975, 375));
-        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("Close"));
+        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Close"));
         QCOMPARE(dlg->Label1->geometry(), Twips::rect(240, 720, 4455, 495));
         QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
         QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
