@@ -125,9 +125,9 @@ void benchReports() {
         return;
     auto report = [&] {
         dlg.FillReport(r.sReportType, r.sReportTitle, r.sMode, r.sQry, r.params, r.sHeader, r.sPeriod1,
-                       r.sPeriod2);
+                       r.sPeriod2, r.sFileTitle);
     };
-    const QString saved = frmReport::ReportFileName(r.sReportTitle, day);
+    const QString saved = frmReport::ReportFileName(r.sFileTitle);
 
     // The reference: soffice converting the same rows, with a profile of its own that has been
     // used once already, as ours has.
@@ -158,7 +158,13 @@ void benchReports() {
     const bool coldSaved = QFileInfo::exists(saved);
     QFile::remove(saved);
     const double warm = bench::timeMs(report);
-    if (!coldSaved || !QFileInfo::exists(saved) || !platform::MessageBox::shown().isEmpty()) {
+    // Each saved report ends with the one box that names its file.
+    const QString savedBox = QStringLiteral("Report saved as ") + QDir::toNativeSeparators(saved);
+    const QStringList expected = {savedBox, savedBox};
+    QStringList shown;
+    for (const auto& box : platform::MessageBox::shown())
+        shown << box.text;
+    if (!coldSaved || !QFileInfo::exists(saved) || shown != expected) {
         std::printf("reports: the report was not saved: %s\n", qPrintable(platform::MessageBox::lastText()));
         return;
     }

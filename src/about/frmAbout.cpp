@@ -66,7 +66,7 @@ frmAbout::frmAbout(QWidget* parent)
         place(Line1[i], 120, 1905 + Twips::toTwips(i), 5520, Twips::toTwips(1));
     }
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     place(cmdOK, 4260, 2160, 1260, 375);

@@ -55,49 +55,49 @@ mdiMain::mdiMain(QWidget* parent)
         return m;
     };
     QMenuBar* bar = menuBar();
-    mnuFile = menu(bar, QStringLiteral("File"), "mnuFile");
+    mnuFile = menu(bar, QStringLiteral("&File"), "mnuFile");
     mnuFileBackup =
-        addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
+        addEntry(mnuFile, QStringLiteral("&Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
     mnuFileRestore =
-        addEntry(mnuFile, QStringLiteral("Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
-    mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
+        addEntry(mnuFile, QStringLiteral("&Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
+    mnuFileExit = addEntry(mnuFile, QStringLiteral("E&xit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
-    mnuData = menu(bar, QStringLiteral("Data"), "mnuData");
-    mnuDataJobs = menu(mnuData, QStringLiteral("Jobs"), "mnuDataJobs");
-    mnuDataJobsAdd = addEntry(mnuDataJobs, QStringLiteral("Add"), "mnuDataJobsAdd",
+    mnuData = menu(bar, QStringLiteral("&Data"), "mnuData");
+    mnuDataJobs = menu(mnuData, QStringLiteral("&Jobs"), "mnuDataJobs");
+    mnuDataJobsAdd = addEntry(mnuDataJobs, QStringLiteral("&Add"), "mnuDataJobsAdd",
                               &mdiMain::mnuDataJobsAdd_Click, Qt::Key_F6);
-    mnuDataJobList = addEntry(mnuDataJobs, QStringLiteral("List"), "mnuDataJobList",
+    mnuDataJobList = addEntry(mnuDataJobs, QStringLiteral("&List"), "mnuDataJobList",
                               &mdiMain::mnuDataJobList_Click, Qt::Key_F7);
-    mnuDataJobsUp = addEntry(mnuDataJobs, QStringLiteral("Submitted"), "mnuDataJobsUp",
+    mnuDataJobsUp = addEntry(mnuDataJobs, QStringLiteral("&Submitted"), "mnuDataJobsUp",
                              &mdiMain::mnuDataJobsUp_Click, Qt::Key_F8);
-    mnuDataAcct = menu(mnuData, QStringLiteral("Clients"), "mnuDataAcct");
+    mnuDataAcct = menu(mnuData, QStringLiteral("&Clients"), "mnuDataAcct");
     mnuDataAcctAdd =
-        addEntry(mnuDataAcct, QStringLiteral("Add"), "mnuDataAcctAdd", &mdiMain::mnuDataAcctAdd_Click);
+        addEntry(mnuDataAcct, QStringLiteral("&Add"), "mnuDataAcctAdd", &mdiMain::mnuDataAcctAdd_Click);
     mnuDataAcctList =
-        addEntry(mnuDataAcct, QStringLiteral("List"), "mnuDataAcctList", &mdiMain::mnuDataAcctList_Click);
-    mnuDataType = menu(mnuData, QStringLiteral("Acct/type"), "mnuDataType");
+        addEntry(mnuDataAcct, QStringLiteral("&List"), "mnuDataAcctList", &mdiMain::mnuDataAcctList_Click);
+    mnuDataType = menu(mnuData, QStringLiteral("Acct/&type"), "mnuDataType");
     mnuDataTypeAdd =
-        addEntry(mnuDataType, QStringLiteral("Add"), "mnuDataTypeAdd", &mdiMain::mnuDataTypeAdd_Click);
+        addEntry(mnuDataType, QStringLiteral("&Add"), "mnuDataTypeAdd", &mdiMain::mnuDataTypeAdd_Click);
     mnuDataTypeList =
-        addEntry(mnuDataType, QStringLiteral("List"), "mnuDataTypeList", &mdiMain::mnuDataTypeList_Click);
+        addEntry(mnuDataType, QStringLiteral("&List"), "mnuDataTypeList", &mdiMain::mnuDataTypeList_Click);
 
-    mnuTemp = menu(bar, QStringLiteral("Templates"), "mnuTemp");
+    mnuTemp = menu(bar, QStringLiteral("&Templates"), "mnuTemp");
     mnuTempCall =
-        addEntry(mnuTemp, QStringLiteral("Call"), "mnuTempCall", &mdiMain::mnuTempCall_Click, Qt::Key_F2);
-    mnuTempManage = addEntry(mnuTemp, QStringLiteral("Manage"), "mnuTempManage",
+        addEntry(mnuTemp, QStringLiteral("&Call"), "mnuTempCall", &mdiMain::mnuTempCall_Click, Qt::Key_F2);
+    mnuTempManage = addEntry(mnuTemp, QStringLiteral("&Manage"), "mnuTempManage",
                              &mdiMain::mnuTempManage_Click, Qt::Key_F3);
 
-    mnuReports = menu(bar, QStringLiteral("Reports"), "mnuReports");
-    mnuReportManager = addEntry(mnuReports, QStringLiteral("Report Manager"), "mnuReportManager",
+    mnuReports = menu(bar, QStringLiteral("&Reports"), "mnuReports");
+    mnuReportManager = addEntry(mnuReports, QStringLiteral("&Report Manager"), "mnuReportManager",
                                 &mdiMain::mnuReportManager_Click, Qt::Key_F4);
-    mnuReportTempList = addEntry(mnuReports, QStringLiteral("Template Guide"), "mnuReportTempList",
+    mnuReportTempList = addEntry(mnuReports, QStringLiteral("&Template Guide"), "mnuReportTempList",
                                  &mdiMain::mnuReportTempList_Click);
 
-    mnuHelp = menu(bar, QStringLiteral("Help"), "mnuHelp");
-    mnuHelpShow =
-        addEntry(mnuHelp, QStringLiteral("Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click, Qt::Key_F1);
-    mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
+    mnuHelp = menu(bar, QStringLiteral("&Help"), "mnuHelp");
+    mnuHelpShow = addEntry(mnuHelp, QStringLiteral("&Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click,
+                           Qt::Key_F1);
+    mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("&About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
 
     // A user who leaves the application open for weeks still gets the backups that fall due.
     m_backupTimer = new QTimer(this);
@@ -111,8 +111,15 @@ mdiMain::~mdiMain() = default;
 
 frmJobs* mdiMain::jobsWindow() {
     if (m_jobs) {
-        m_jobs->parentWidget()->show();
+        // A command that needs the workspace shows it, restored when it was minimised, in front.
+        auto* sub = static_cast<QMdiSubWindow*>(m_jobs->parentWidget());
+        if (sub->isMinimized())
+            sub->showNormal();
+        else
+            sub->show();
         m_jobs->show();
+        m_mdiArea->setActiveSubWindow(sub);
+        sub->raise();
         return m_jobs;
     }
     auto* w = new frmJobs;
@@ -253,7 +260,10 @@ void mdiMain::editClient(qlonglong id) {
     frmAddAcct dlg(this);
     if (id != 0)
         dlg.PopForm(id);
-    connect(&dlg, &frmAddAcct::saved, this, &mdiMain::mnuDataAcctList_Click);
+    connect(&dlg, &frmAddAcct::saved, this, [this] {
+        jobsWindow()->PopCombos();
+        mnuDataAcctList_Click();
+    });
     platform::Modal::exec(&dlg);
 }
 
@@ -261,7 +271,10 @@ void mdiMain::editType(qlonglong id) {
     frmAddType dlg(this);
     if (id != 0)
         dlg.PopForm(id);
-    connect(&dlg, &frmAddType::saved, this, &mdiMain::mnuDataTypeList_Click);
+    connect(&dlg, &frmAddType::saved, this, [this] {
+        jobsWindow()->PopCombos();
+        mnuDataTypeList_Click();
+    });
     platform::Modal::exec(&dlg);
 }
 

@@ -95,13 +95,15 @@ frmBackup::frmBackup(QWidget* parent)
         place(b, left, top, width, 375);
         return b;
     };
-    cmdPath = button(QStringLiteral("Change path"), "cmdPath", 1200, 2820, 1455);
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 240, 3420, 1455);
-    cmdBackup = button(QStringLiteral("Backup now"), "cmdBackup", 1972, 3420, 1455);
+    cmdPath = button(QStringLiteral("Change &path"), "cmdPath", 1200, 2820, 1455);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 240, 3420, 1455);
+    // Enter saves, Escape cancels.
+    cmdSave->setDefault(true);
+    cmdBackup = button(QStringLiteral("&Backup now"), "cmdBackup", 1972, 3420, 1455);
     QFont bold = cmdBackup->font();
     bold.setBold(true);
     cmdBackup->setFont(bold);
-    cmdClose = button(QStringLiteral("Cancel"), "cmdClose", 3705, 3420, 1455);
+    cmdClose = button(QStringLiteral("&Cancel"), "cmdClose", 3705, 3420, 1455);
     connect(cmdPath, &QPushButton::clicked, this, &frmBackup::cmdPath_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmBackup::cmdSave_Click);
     connect(cmdBackup, &QPushButton::clicked, this, &frmBackup::cmdBackup_Click);

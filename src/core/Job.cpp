@@ -36,3 +36,9 @@ int Job::storedSeconds() const {
     int seconds = 0;
     return JobClock::parseLength(storedLength, &seconds) ? seconds : 0;
 }
+
+bool Job::sameFields(const Job& o) const {
+    return id == o.id && date == o.date && reference == o.reference && typeId == o.typeId &&
+           characters == o.characters && lines == o.lines && start == o.start && storedLength == o.storedLength &&
+           submitted == o.submitted;
+}

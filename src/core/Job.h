@@ -58,4 +58,6 @@ struct Job {
     void startClockAtStoredLength();
     // The stored length in seconds, 0 without one: what a Reset would lose.
     int storedSeconds() const;
+    // Whether the stored fields (not the clock) are those of the other value.
+    bool sameFields(const Job& other) const;
 };

@@ -28,6 +28,22 @@ bool allTypes(Items* out, DbError* err) {
     return readItems(QStringLiteral("select id,accttype from accttype"), {}, out, err);
 }
 
+bool typesWithClients(Items* out, DbError* err) {
+    out->clear();
+    Recordset rs;
+    if (!rs.Open(
+            modMain::sDBConn,
+            QStringLiteral("select accttype.id,jobacct.acctname,accttype.accttype from accttype,jobacct") +
+                QStringLiteral(
+                    " where jobacct.id=accttype.acctid order by jobacct.acctname,accttype.accttype"),
+            {}, err))
+        return false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        out->append({rs.Fields(0).toLongLong(),
+                     rs.Fields(1).toString() + QStringLiteral(" \u2013 ") + rs.Fields(2).toString()});
+    return true;
+}
+
 bool typesOfClient(qlonglong clientId, Items* out, DbError* err) {
     return readItems(QStringLiteral("select ID,accttype from accttype where acctid=? order by accttype asc"),
                      {clientId}, out, err);

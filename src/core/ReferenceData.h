@@ -22,6 +22,9 @@ bool clients(Items* out, DbError* err);
 bool clientsByName(Items* out, DbError* err);
 // All account/job types, in the order the database keeps them.
 bool allTypes(Items* out, DbError* err);
+// Every account/job type of a client that exists, named "Client – Type" so that types of one name
+// are told apart; by client, then type.
+bool typesWithClients(Items* out, DbError* err);
 // The account/job types of one client, by name.
 bool typesOfClient(qlonglong clientId, Items* out, DbError* err);
 

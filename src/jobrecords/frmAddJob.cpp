@@ -53,8 +53,10 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
         place(b, left, 2280, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 2400);
-    cmdClose = button(QStringLiteral("Close"), "cmdClose", 3585);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 2400);
+    // Enter saves, Escape closes.
+    cmdSave->setDefault(true);
+    cmdClose = button(QStringLiteral("&Close"), "cmdClose", 3585);
 
     setTabOrder(txtFields[0], cmbAcct);
     setTabOrder(cmbAcct, cmbType);

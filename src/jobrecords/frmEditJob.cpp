@@ -57,7 +57,7 @@ frmEditJob::frmEditJob(QWidget* parent)
     setFixedSize(Twips::toPx(7440), Twips::toPx(4080));
     buildFrames();
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
     place(cmdCancel, 6345, 3540, 975, 375);
@@ -80,7 +80,7 @@ void frmEditJob::buildFrames() {
         place(frEdit[i], Twips::kOutOfView, kFrameTop, kFrameWidth, kFrameHeight);
         // Out of view is out of the tab order too.
         frEdit[i]->hide();
-        cmdApply[i] = new QPushButton(QStringLiteral("Apply"), frEdit[i]);
+        cmdApply[i] = new QPushButton(QStringLiteral("&Apply"), frEdit[i]);
         cmdApply[i]->setObjectName(QStringLiteral("cmdApply(%1)").arg(i));
         cmdApply[i]->setAutoDefault(false);
         place(cmdApply[i], 6000, 2700, 975, 375);
@@ -160,6 +160,8 @@ void frmEditJob::PopForm(int lblIndex, const QVariant& lblValue) {
         const bool inView = i == lblIndex;
         Twips::setLeft(frEdit[i], inView ? kFrameLeft : Twips::kOutOfView);
         frEdit[i]->setVisible(inView);
+        // Enter applies the field shown, Escape cancels.
+        cmdApply[i]->setDefault(inView);
     }
     const QString value = lblValue.toString();
     QDate d;
@@ -358,9 +360,12 @@ void frmEditJob::cmdApply_Click(int index) {
         break;
     }
     case 9:
-        // Both boxes empty leave the job without a stamp text; anything typed must be a date and a time.
-        if (!(txtDateSub->text().isEmpty() && txtTimeSub->text().isEmpty()) &&
-            !checkBoxes({txtDateSub, txtTimeSub}))
+        // Both boxes empty leave the job unsubmitted ("."); anything typed must be a date and a time.
+        if (txtDateSub->text().isEmpty() && txtTimeSub->text().isEmpty()) {
+            value = QStringLiteral(".");
+            break;
+        }
+        if (!checkBoxes({txtDateSub, txtTimeSub}))
             return;
         value = txtDateSub->text() + QLatin1Char(' ') + txtTimeSub->text();
         break;

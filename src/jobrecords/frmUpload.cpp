@@ -1,6 +1,7 @@
 #include "jobrecords/frmUpload.h"
 
 #include "core/Database.h"
+#include "core/ListedJobs.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/FocusHighlight.h"
@@ -8,6 +9,7 @@
 #include "platform/Twips.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,8 +61,10 @@ frmUpload::frmUpload(QWidget* parent)
         place(b, left, 4680, 1335, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 1560);
-    cmdClose = button(QStringLiteral("Close/Done"), "cmdClose", 3000);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1560);
+    // Enter saves, Escape closes.
+    cmdSave->setDefault(true);
+    cmdClose = button(QStringLiteral("&Close/Done"), "cmdClose", 3000);
 
     setTabOrder(cmbDate, List1);
     setTabOrder(List1, txtDate);
@@ -90,7 +94,9 @@ void frmUpload::showEvent(QShowEvent* event) {
 void frmUpload::PopDateCombo() {
     Recordset rs;
     DbError err;
-    if (!rs.Open(modMain::sDBConn, QStringLiteral("select distinct jobdate from jobs where jobuploaded=?"),
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select distinct jobs.jobdate") + ListedJobs::fromSql() +
+                     QStringLiteral(" and jobs.jobuploaded=?"),
                  {kNotSubmitted}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopDateCombo"), QStringLiteral("frmUpload"));
         return;
@@ -108,13 +114,25 @@ void frmUpload::listReferences(const QDate& date) {
     Recordset rs;
     DbError err;
     if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral("select jobreference from jobs where jobdate=? and jobuploaded=?"),
+                 QStringLiteral("select jobs.id,jobs.jobreference") + ListedJobs::fromSql() +
+                     QStringLiteral(" and jobs.jobdate=? and jobs.jobuploaded=?"),
                  {date, kNotSubmitted}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmbDate_Click"), QStringLiteral("frmUpload"));
         return;
     }
+    // Each job is one item that stamps that job alone. A reference the list holds more than once
+    // (compared as the database compares text: ASCII letters without regard to case) shows its job's
+    // id, so that the user can tell which is which.
+    QHash<QByteArray, int> uses;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        List1->addItem(rs.Fields(0).toString());
+        ++uses[rs.Fields(1).toString().toUtf8().toLower()];
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QString ref = rs.Fields(1).toString();
+        const qlonglong id = rs.Fields(0).toLongLong();
+        const bool repeated = uses.value(ref.toUtf8().toLower()) > 1;
+        auto* item = new QListWidgetItem(repeated ? ref + QStringLiteral("  (job %1)").arg(id) : ref, List1);
+        item->setData(Qt::UserRole, id);
+    }
 }
 
 void frmUpload::cmbDate_Click() {
@@ -160,11 +178,9 @@ void frmUpload::cmdSave_Click() {
         QListWidgetItem* item = List1->item(i);
         if (!item->isSelected())
             continue;
-        // Only a reference whose update took effect counts as marked.
-        if (modMain::ActionQry(
-                QStringLiteral("update jobs set jobuploaded=? where jobreference=? and jobdate=? "
-                               "and jobuploaded=?"),
-                {stamp, item->text(), listed, kNotSubmitted}))
+        // Only a job whose update took effect counts as marked.
+        if (modMain::ActionQry(QStringLiteral("update jobs set jobuploaded=? where id=? and jobuploaded=?"),
+                               {stamp, item->data(Qt::UserRole), kNotSubmitted}))
             ++marked;
     }
     if (marked == List1->count()) {
@@ -172,8 +188,8 @@ void frmUpload::cmdSave_Click() {
         emit saved();
         return;
     }
+    // The stamped jobs drop out; the date and time stay as typed for the next ones.
     listReferences(listed);
-    txtDate->setText(cmbDate->currentText());
 }
 
 void frmUpload::cmdClose_Click() {

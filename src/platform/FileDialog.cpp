@@ -20,7 +20,8 @@ QString scripted(const FileDialog::Asked& a) {
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,
                                     const QString& filter, QString* selectedFilter) {
     if (gTestMode)
-        return scripted({QStringLiteral("open"), title, startDir, filter, QString()});
+        return scripted({QStringLiteral("open"), title, startDir, filter, QString(),
+                         selectedFilter ? *selectedFilter : QString()});
     return QFileDialog::getOpenFileName(parent, title, startDir, filter, selectedFilter);
 }
 

@@ -17,6 +17,7 @@ public:
         QString startDir;
         QString filter;
         QString prompt;
+        QString selectedFilter; // the filter the dialog opens on
     };
 
     static QString getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,

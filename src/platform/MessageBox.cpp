@@ -34,6 +34,7 @@ MessageBox::Answer defaultFor(MessageBox::Buttons buttons, int defaultButton) {
     switch (buttons) {
     case MessageBox::Ok:
     case MessageBox::OkCancel:
+    case MessageBox::OkOpenFolder:
         return MessageBox::AnswerOk;
     case MessageBox::YesNo:
     case MessageBox::YesNoCancel:
@@ -52,6 +53,8 @@ QMessageBox::StandardButton toStandard(MessageBox::Answer a) {
         return QMessageBox::Yes;
     case MessageBox::AnswerNo:
         return QMessageBox::No;
+    case MessageBox::AnswerOpenFolder:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -74,9 +77,14 @@ MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon i
     box.setWindowTitle(boxTitle);
     box.setText(text);
     box.setIcon(toStandard(icon));
+    QPushButton* openFolder = nullptr;
     switch (buttons) {
     case Ok:
         box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case OkOpenFolder:
+        box.setStandardButtons(QMessageBox::Ok);
+        openFolder = box.addButton(QStringLiteral("Open &Folder"), QMessageBox::ActionRole);
         break;
     case OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -89,7 +97,10 @@ MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon i
         break;
     }
     box.setDefaultButton(toStandard(def));
-    switch (box.exec()) {
+    const int result = box.exec();
+    if (openFolder && box.clickedButton() == openFolder)
+        return AnswerOpenFolder;
+    switch (result) {
     case QMessageBox::Yes:
         return AnswerYes;
     case QMessageBox::No:

@@ -12,9 +12,10 @@ namespace platform {
 // back exactly what was shown.
 class MessageBox {
 public:
-    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // OkOpenFolder: OK and "Open Folder", for a message that names a file just written.
+    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel, OkOpenFolder };
     enum Icon { NoIcon, Information, Exclamation, Critical, Question };
-    enum Answer { AnswerOk, AnswerCancel, AnswerYes, AnswerNo };
+    enum Answer { AnswerOk, AnswerCancel, AnswerYes, AnswerNo, AnswerOpenFolder };
 
     struct Shown {
         QString text;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -72,11 +73,32 @@ bool isAtOrUnder(const QString& path, const QString& folder) {
 }
 } // namespace
 
+namespace {
+// The desktop's opener starts and returns before it finds out that no program takes the file, so the
+// desktop is asked first which program would. False only when it says none; true when it cannot tell.
+bool desktopHasProgramFor(const QString& path) {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return query.exitCode() != 0 || !query.readAllStandardOutput().trimmed().isEmpty();
+}
+} // namespace
+
 bool Shell::openFile(const QString& path) {
     if (gTestMode) {
         gOpened.append(path);
         return gStartResult;
     }
+    if (!desktopHasProgramFor(path))
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

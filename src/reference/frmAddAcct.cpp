@@ -1,5 +1,6 @@
 #include "reference/frmAddAcct.h"
 
+#include "core/ListedJobs.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -42,9 +43,11 @@ frmAddAcct::frmAddAcct(QWidget* parent)
         place(b, left, 1200, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 960);
-    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", 2160);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", 3360);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 960);
+    // Enter saves, Escape cancels.
+    cmdSave->setDefault(true);
+    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete", 2160);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 3360);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAcct::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddAcct::cmdCancel_Click);
@@ -87,7 +90,14 @@ void frmAddAcct::cmdSave_Click() {
 void frmAddAcct::cmdDelete_Click() {
     if (lblID->text() == kNoClient)
         return;
-    if (MessageBox::show(QStringLiteral("Are you sure you want to delete this client?"), MessageBox::YesNo,
+    // The user learns how many jobs the delete hides before agreeing to it.
+    qlonglong jobs = 0;
+    DbError err;
+    if (!ListedJobs::countOfClient(m_iID, &jobs, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddAcct"));
+        return;
+    }
+    if (MessageBox::show(ListedJobs::deleteQuestion(QStringLiteral("client"), jobs), MessageBox::YesNo,
                          MessageBox::Exclamation, QStringLiteral("Just a minute there!"),
                          MessageBox::AnswerNo) == MessageBox::AnswerYes)
         modMain::ActionQry(QStringLiteral("DELETE from jobacct where id=?"), {wholeParam(lblID->text())});

@@ -1,6 +1,7 @@
 #include "reference/frmAddType.h"
 
 #include "core/Currency.h"
+#include "core/ListedJobs.h"
 #include "core/ReferenceData.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
@@ -69,9 +70,11 @@ frmAddType::frmAddType(QWidget* parent)
         place(b, left, 3360, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", 1080);
-    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", 2280);
-    cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", 3480);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1080);
+    // Enter saves, Escape cancels.
+    cmdSave->setDefault(true);
+    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete", 2280);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 3480);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);
@@ -194,7 +197,13 @@ void frmAddType::cmdSave_Click() {
 void frmAddType::cmdDelete_Click() {
     if (lblID->text() == kNoType)
         return;
-    if (MessageBox::show(QStringLiteral("Are you sure you want to delete this acct/type?"), MessageBox::YesNo,
+    qlonglong jobs = 0;
+    DbError err;
+    if (!ListedJobs::countOfType(m_iID, &jobs, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddType"));
+        return;
+    }
+    if (MessageBox::show(ListedJobs::deleteQuestion(QStringLiteral("acct/type"), jobs), MessageBox::YesNo,
                          MessageBox::Exclamation, QStringLiteral("Just a minute there!"),
                          MessageBox::AnswerNo) == MessageBox::AnswerYes)
         modMain::ActionQry(QStringLiteral("DELETE from accttype where id=?"), {wholeParam(lblID->text())});

@@ -2,6 +2,7 @@
 
 #include "core/Amounts.h"
 #include "core/Database.h"
+#include "core/ListedJobs.h"
 #include "core/Periods.h"
 #include "core/ReferenceData.h"
 #include "core/TextRules.h"
@@ -219,14 +220,15 @@ void frmReport::buildControls() {
     place(txtPrint, 2400, 240, 375, 285);
     platform::FocusHighlight::install(txtPrint);
     cmdProcess = make<QPushButton>(frControls, QStringLiteral("cmdProcess"));
-    cmdProcess->setText(QStringLiteral("Create Report"));
+    cmdProcess->setText(QStringLiteral("&Create Report"));
     place(cmdProcess, 3000, 0, 1455, 375);
     cmdCancel = make<QPushButton>(frControls, QStringLiteral("cmdCancel"));
-    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setText(QStringLiteral("C&lose"));
     place(cmdCancel, 3000, 480, 1455, 375);
-    // Enter in the copies box must not close the dialog or start a report by itself.
+    // Enter creates the report, Escape closes the dialog.
     cmdProcess->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
+    cmdProcess->setDefault(true);
 
     connect(cmdProcess, &QPushButton::clicked, this, &frmReport::cmdProcess_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmReport::cmdCancel_Click);
@@ -266,12 +268,15 @@ QString frmReport::GetPeriod(QVariantList* params) {
     const QDate today = platform::Clock::today();
     auto between = [&](const QDate& first, const QDate& last) {
         *params << first << last;
+        m_first = first;
+        m_last = last;
         sPeriod1 = TextRules::dateText(first);
         sPeriod2 = TextRules::dateText(last);
         return QStringLiteral(" AND jobdate Between ? and ?");
     };
     if (optRange[0]->isChecked()) {
         *params << today;
+        m_first = m_last = today;
         return QStringLiteral(" AND jobs.jobdate=?");
     }
     if (optRange[1]->isChecked())
@@ -282,6 +287,7 @@ QString frmReport::GetPeriod(QVariantList* params) {
         return between(dtpFrom->date(), dtpTo->date());
     if (optRange[4]->isChecked()) {
         *params << dtpOther->date();
+        m_first = m_last = dtpOther->date();
         sPeriod1 = TextRules::dateText(dtpOther->date());
         return QStringLiteral(" AND jobdate=?");
     }
@@ -310,11 +316,15 @@ bool frmReport::BuildReport(Request* r) {
         return false;
     }
     const QString name = list->currentText();
+    if (optRange[3]->isChecked() && dtpFrom->date() > dtpTo->date()) {
+        MessageBox::show(QStringLiteral("The From date is later than the To date."));
+        dtpFrom->setFocus();
+        return false;
+    }
 
     if (summary) {
         r->sQry = QStringLiteral("SELECT count(jobs.jobreference),") + QStringLiteral("sum(") +
-                  Amounts::jobAmountSql() + QStringLiteral(") ") +
-                  QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
+                  Amounts::jobAmountSql() + QStringLiteral(") ") + ListedJobs::fromSql();
         r->sQry += GetPeriod(&r->params) + selection;
         r->sHeader = QStringLiteral("Job Count,Total Jobs");
         r->sReportTitle = name + QStringLiteral(" Summary");
@@ -332,7 +342,7 @@ bool frmReport::BuildReport(Request* r) {
                 r->sHeader += QLatin1Char(',');
             r->sHeader += header;
         }
-        r->sQry += QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
+        r->sQry += ListedJobs::fromSql();
         r->sQry += GetPeriod(&r->params) + selection;
         r->sReportTitle = name + QStringLiteral(" Detail");
         r->sReportType = QStringLiteral("Detail");
@@ -349,6 +359,7 @@ bool frmReport::BuildReport(Request* r) {
         r->sMode = QStringLiteral("Both");
     r->sPeriod1 = sPeriod1;
     r->sPeriod2 = sPeriod2;
+    r->sFileTitle = FileTitle(r->sReportTitle, optClient[kind]->isChecked(), m_first, m_last);
     return true;
 }
 
@@ -356,8 +367,8 @@ void frmReport::cmdProcess_Click() {
     Request r;
     if (!BuildReport(&r))
         return;
-    MessageBox::show(r.sMode);
-    FillReport(r.sReportType, r.sReportTitle, r.sMode, r.sQry, r.params, r.sHeader, r.sPeriod1, r.sPeriod2);
+    FillReport(r.sReportType, r.sReportTitle, r.sMode, r.sQry, r.params, r.sHeader, r.sPeriod1, r.sPeriod2,
+               r.sFileTitle);
 }
 
 void frmReport::cmdCancel_Click() {

@@ -32,21 +32,30 @@ public:
         QString sHeader;
         QString sPeriod1;
         QString sPeriod2;
+        // What the saved file is called, without folder and ending: the title, by what, the period.
+        QString sFileTitle;
     };
 
-    // Create Report up to the hand-over: false (message shown, focus on the list) when the list the
-    // selection needs has nothing picked.
+    // Create Report up to the hand-over: false (message shown) when the list the selection needs has
+    // nothing picked (the focus goes to it) or the From date is later than the To date.
     bool BuildReport(Request* request);
 
     // Runs the query and writes the report workbook, then opens, prints or saves it by sMode
     // ("Open", "Print", "Save", "Both"). Failures are shown with the error report; nothing of a
     // failed report is left in the reports folder.
+    // A saved report is sFileTitle in the reports folder; one saved under that name before is asked
+    // about (this year) or kept under another name (an earlier year).
     void FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode,
                     const QString& sQry, const QVariantList& params, const QString& sHeader,
-                    const QString& sPeriod1, const QString& sPeriod2);
+                    const QString& sPeriod1, const QString& sPeriod2, const QString& sFileTitle);
 
-    // AppPath + "/reports/" + title (characters a file name may not hold replaced by "_") + "_MMDD.xls".
-    static QString ReportFileName(const QString& sReportTitle, const QDate& today);
+    // What a report's file is called, so that reports of another kind, selection or period never
+    // share it: "Acme Clinic Detail by Client 2026-12-01 to 2026-12-31", one date for a one-day period.
+    static QString FileTitle(const QString& sReportTitle, bool byClient, const QDate& first,
+                             const QDate& last);
+    // AppPath + "/reports/" + the file title (characters a file name may not hold replaced by "_")
+    // + ".xls".
+    static QString ReportFileName(const QString& sFileTitle);
     // AppPath + "/templates/Report.xls".
     static QString ReportWorkbook();
 
@@ -98,4 +107,7 @@ private:
     void buildControls();
     void Form_Load();
     QString GetPeriod(QVariantList* params);
+    // The first and last day of the period GetPeriod read last.
+    QDate m_first;
+    QDate m_last;
 };

@@ -9,6 +9,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,29 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// A name beside the target that no file has yet: "name (2).xls", "name (3).xls", ...
+QString freeName(const QString& target) {
+    if (!QFileInfo::exists(target))
+        return target;
+    const QFileInfo fi(target);
+    const QString stem = fi.dir().filePath(fi.completeBaseName());
+    QString name;
+    for (int n = 2; QFileInfo::exists(name = stem + QStringLiteral(" (%1).xls").arg(n)); ++n) {
+    }
+    return name;
+}
+
+// The last word of a saved report: where it is, and the folder opened on request.
+void tellSaved(const QString& file) {
+    if (MessageBox::show(QStringLiteral("Report saved as ") + native(file), MessageBox::OkOpenFolder) !=
+        MessageBox::AnswerOpenFolder)
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!platform::Shell::openFile(folder))
+        MessageBox::show(QStringLiteral("No program on this desktop could open the folder ") +
+                         native(folder) + QLatin1Char('.'));
+}
+
 #ifdef QW_HAVE_OFFICE
 
 Failure failure(const office::Error& e) {
@@ -165,8 +189,31 @@ QString targetFor(const QString& target, const QString& title) {
     }
 }
 
-office::Error save(office::Workbook& wb, const QString& reportTarget, const QString& title) {
+// A report of this year under the name the report goes to is replaced only when the user agrees;
+// one of an earlier year is kept under another name when the report is saved, and one of another
+// title sharing the name makes the report go to a name of its own (targetFor).
+bool mayReplace(const QString& reportTarget, const QString& title) {
     const QString target = targetFor(reportTarget, title);
+    const QFileInfo fi(target);
+    if (!fi.exists())
+        return true;
+    const QDate saved = fi.lastModified().date();
+    const QDate today = platform::Clock::today();
+    if (saved.year() < today.year())
+        return true;
+    const QString when =
+        saved == today ? QStringLiteral("today") : QStringLiteral("on ") + TextRules::dateText(saved);
+    return MessageBox::show(QStringLiteral("A report of this name was saved ") + when +
+                                QStringLiteral(":\r\n") + native(target) +
+                                QStringLiteral("\r\nReplace it with this one?"),
+                            MessageBox::YesNo, MessageBox::Exclamation, QString(),
+                            MessageBox::AnswerNo) == MessageBox::AnswerYes;
+}
+
+office::Error save(office::Workbook& wb, const QString& reportTarget, const QString& title,
+                   QString* savedAs) {
+    const QString target = targetFor(reportTarget, title);
+    *savedAs = target;
     QString kept;
     if (Failure f = spareEarlierYear(target, &kept))
         return {f.number, f.description};
@@ -226,7 +273,10 @@ public:
         return failure(s.error());
     }
 
-    Failure finish(const Layout& l, const QString& sMode, int copies, const QString& target) {
+    // savedAs: where the report was saved, also when "Open" found no program to show it in and kept it
+    // in the reports folder instead.
+    Failure finish(const Layout& l, const QString& sMode, int copies, const QString& target,
+                   QString* savedAs) {
         Steps s;
         s.then([&] { return m_wb.activateSheet(kSheet); }).then([&] {
             return m_wb.setValues(4, l.detail ? 1 : 2, l.rows);
@@ -238,14 +288,31 @@ public:
             });
         s.then([&] { return m_wb.fitColumns(); });
         if (sMode == QLatin1String("Open")) {
-            s.then([&] { return m_wb.show(); });
+            s.then([&] {
+                office::Error e = m_wb.show();
+                if (e.number != office::ShowFailed)
+                    return e;
+                // The report is not lost: it is kept where the user can open it later.
+                const QString kept = freeName(target);
+                m_wb.setDisplayAlerts(false);
+                if (office::Error saved = m_wb.saveCopyAs(kept))
+                    return saved;
+                *savedAs = kept;
+                return office::Error();
+            });
         } else if (sMode == QLatin1String("Print")) {
             s.then([&] { return m_wb.print(1); });
             m_wb.setDisplayAlerts(false);
         } else {
             s.then([&] { return m_wb.activateSheet(kSheet); });
             m_wb.setDisplayAlerts(false);
-            s.then([&] { return save(m_wb, target, l.title); });
+            s.then([&] {
+                QString path;
+                office::Error e = save(m_wb, target, l.title, &path);
+                if (!e)
+                    *savedAs = path;
+                return e;
+            });
             if (sMode == QLatin1String("Both"))
                 s.then([&] { return m_wb.print(copies); });
         }
@@ -269,7 +336,7 @@ public:
     Failure begin(const Layout&) {
         return {2001, QStringLiteral("This build of the application cannot reach LibreOffice.")};
     }
-    Failure finish(const Layout& l, const QString&, int, const QString&) { return begin(l); }
+    Failure finish(const Layout& l, const QString&, int, const QString&, QString*) { return begin(l); }
 };
 
 #endif
@@ -280,31 +347,38 @@ QString frmReport::ReportWorkbook() {
     return modMain::AppPath() + QStringLiteral("/templates/Report.xls");
 }
 
-QString frmReport::ReportFileName(const QString& sReportTitle, const QDate& today) {
-    QString fileTitle = sReportTitle;
+QString frmReport::FileTitle(const QString& sReportTitle, bool byClient, const QDate& first,
+                             const QDate& last) {
+    const QString iso = QStringLiteral("yyyy-MM-dd");
+    QString period =
+        (byClient ? QStringLiteral(" by Client ") : QStringLiteral(" by Type ")) + first.toString(iso);
+    if (last.isValid() && last != first)
+        period += QStringLiteral(" to ") + last.toString(iso);
+    // A file name holds at most 255 bytes: the report's title gives way, whole characters at a time, so
+    // that the kind, the period and what an earlier year's copy or a second report of the name adds
+    // ("_2023 (12)") always fit.
+    QString title = sReportTitle;
+    const int room = 255 - int((period + QStringLiteral("_0000 (99).xls")).toUtf8().size());
+    while (title.toUtf8().size() > room) {
+        int cut = title.size() - 1;
+        if (cut > 0 && title.at(cut).isLowSurrogate())
+            --cut;
+        title.truncate(cut);
+    }
+    return title + period;
+}
+
+QString frmReport::ReportFileName(const QString& sFileTitle) {
+    QString fileTitle = sFileTitle;
     for (const QChar c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
         fileTitle.replace(c, QLatin1Char('_'));
-    const QString mmdd = QStringLiteral("%1%2")
-                             .arg(today.month(), 2, 10, QLatin1Char('0'))
-                             .arg(today.day(), 2, 10, QLatin1Char('0'));
-    // A file name holds at most 255 bytes. The title gives way, whole characters at a time, so the
-    // MMDD and room for what an earlier year's copy or a second report of the day adds
-    // ("_2023 (12)") always fit.
-    const int room = 255 - int(QStringLiteral("_0000_0000 (99).xls").toUtf8().size());
-    while (fileTitle.toUtf8().size() > room) {
-        int cut = fileTitle.size() - 1;
-        if (cut > 0 && fileTitle.at(cut).isLowSurrogate())
-            --cut;
-        fileTitle.truncate(cut);
-    }
-    return modMain::AppPath() + QStringLiteral("/reports/") + fileTitle + QLatin1Char('_') + mmdd +
-           QStringLiteral(".xls");
+    return modMain::AppPath() + QStringLiteral("/reports/") + fileTitle + QStringLiteral(".xls");
 }
 
 void frmReport::FillReport(const QString& sReportType, const QString& sReportTitle, const QString& sMode,
                            const QString& sQry, const QVariantList& params, const QString& sHeader,
-                           const QString& sPeriod1, const QString& sPeriod2) {
-    const QString target = ReportFileName(sReportTitle, platform::Clock::today());
+                           const QString& sPeriod1, const QString& sPeriod2, const QString& sFileTitle) {
+    const QString target = ReportFileName(sFileTitle);
     auto report = [](const Failure& f) {
         DbError e;
         e.number = f.number;
@@ -344,6 +418,9 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         report(f);
         return;
     }
+    const bool saving = sMode == QLatin1String("Save") || sMode == QLatin1String("Both");
+    if (saving && !mayReplace(target, sReportTitle))
+        return;
 
     Layout l;
     l.detail = sReportType == QLatin1String("Detail");
@@ -403,10 +480,19 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
 #endif
 
     Failure f;
+    QString savedAs;
     {
         platform::BusyCursor busy;
-        f = writer.finish(l, sMode, copies, target);
+        f = writer.finish(l, sMode, copies, target, &savedAs);
     }
-    if (f)
+    if (f) {
         report(f);
+        return;
+    }
+    if (sMode == QLatin1String("Open") && !savedAs.isEmpty())
+        MessageBox::show(QStringLiteral("No program on this desktop could open the report.\r\nIt has been "
+                                        "saved as ") +
+                         native(savedAs) + QLatin1Char('.'));
+    else if (saving && !savedAs.isEmpty())
+        tellSaved(savedAs);
 }

@@ -31,9 +31,9 @@ frmCallTemp::frmCallTemp(QWidget* parent)
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     txtTemplate->setAlignment(Qt::AlignCenter);
     place(txtTemplate, 120, 120, 1095, 285);
-    cmdGetTemp = button(QStringLiteral("Get Template"), "cmdGetTemp", this, 1320, 120, 1335);
-    cmdReset = button(QStringLiteral("Reset"), "cmdReset", this, 2760, 120, 855);
-    cmdClose = button(QStringLiteral("Close"), "cmdClose", this, 3720, 120, 975);
+    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", this, 1320, 120, 1335);
+    cmdReset = button(QStringLiteral("&Reset"), "cmdReset", this, 2760, 120, 855);
+    cmdClose = button(QStringLiteral("&Close"), "cmdClose", this, 3720, 120, 975);
     Label1 = new QLabel(QStringLiteral(".."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);

@@ -91,29 +91,70 @@ bool LoadTemplate(long id, Template* out) {
     return true;
 }
 
+namespace {
+// The place a stored path names, before links are followed: "\Radiology\chest.doc" is
+// templates/Radiology/chest.doc.
+QString storedPlace(const QString& sTempPath) {
+    QString rel = sTempPath;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return templatesDir() + rel;
+}
+
+bool isUnder(const QString& path, const QString& folder) {
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+} // namespace
+
 QString TemplateFile(const QString& sTempPath) {
     const QString base = QFileInfo(templatesDir()).canonicalFilePath();
     if (base.isEmpty())
         return QString();
-    // The stored form uses backslashes; "\Radiology\chest.doc" is templates/Radiology/chest.doc.
-    QString rel = sTempPath;
-    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QFileInfo fi(templatesDir() + rel);
+    const QFileInfo fi(storedPlace(sTempPath));
     if (!fi.isFile())
         return QString();
     // Links and ".." are resolved before the check, so neither can lead out of the folder.
     const QString file = fi.canonicalFilePath();
-    if (file.isEmpty() || !file.startsWith(base + QLatin1Char('/')))
+    if (file.isEmpty() || !isUnder(file, base))
         return QString();
     return file;
 }
 
+bool StoredPathInside(const QString& sTempPath) {
+    if (!sTempPath.startsWith(QLatin1Char('\\')))
+        return false;
+    const QString place = QDir::cleanPath(storedPlace(sTempPath));
+    if (!isUnder(place, QDir::cleanPath(templatesDir())))
+        return false;
+    // A document that is there must not lie outside through a link.
+    return !QFileInfo(place).isFile() || !TemplateFile(sTempPath).isEmpty();
+}
+
 QString StoredTemplatePath(const QString& sFullPath) {
-    const QStringList pieces = QDir::fromNativeSeparators(sFullPath).split(QLatin1Char('/'));
-    const int n = pieces.size() - 1;
-    if (n < 1 || pieces.at(n).isEmpty())
-        return QString();
-    return QStringLiteral("\\") + pieces.at(n - 1) + QStringLiteral("\\") + pieces.at(n);
+    const QString full = QDir::cleanPath(QDir::fromNativeSeparators(sFullPath));
+    QString folder = QDir::cleanPath(templatesDir());
+    if (!isUnder(full, folder)) {
+        // The dialog may name the folder by another path to it (a link).
+        folder = QFileInfo(templatesDir()).canonicalFilePath();
+        if (!isUnder(full, folder))
+            return QString();
+    }
+    QString rel = full.mid(folder.size());
+    rel.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return rel;
+}
+
+bool KeyCodeInUse(const QString& key, long exceptId, bool* inUse, QString* usedBy) {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select tempname from template where tempref=? and id<>?"),
+                 {key, qlonglong(exceptId)}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("KeyCodeInUse"), kModule);
+        return false;
+    }
+    *inUse = !rs.Eof();
+    if (*inUse)
+        *usedBy = rs.Fields(0).toString();
+    return true;
 }
 
 CallResult GetTemplate(const QString& key) {
@@ -249,8 +290,16 @@ void TemplateGuide() {
     office::Workbook shown;
     if (office::Error e = shown.open(guide))
         return fail(e);
-    if (office::Error e = shown.show())
-        return fail(e);
+    if (office::Error e = shown.show()) {
+        if (e.number != office::ShowFailed)
+            return fail(e);
+        // Without a program to show it the guide is still there, and is still printed.
+        busy.release();
+        platform::MessageBox::show(
+            QStringLiteral(
+                "No program on this desktop could open the template guide.\r\nIt has been saved as ") +
+            QDir::toNativeSeparators(guide) + QLatin1Char('.'));
+    }
     if (office::Error e = shown.print(1))
         return fail(e);
 #else

@@ -29,8 +29,16 @@ bool LoadTemplate(long id, Template* out);
 // templates folder, or empty when the stored path leads outside that folder (through "..", an
 // absolute path or a link) or to no file.
 QString TemplateFile(const QString& sTempPath);
-// The stored form of a chosen document: "\" + its folder's name + "\" + its file name.
+// The stored form of a chosen document: its path inside the templates folder with a backslash
+// before each part ("\Folder\file.doc", "\file.doc", "\A\B\file.doc"); empty when the document is
+// not inside the templates folder.
 QString StoredTemplatePath(const QString& sFullPath);
+// Whether a stored path names a place inside the templates folder (the document itself may be
+// missing): no "..", drive or link leads out of it.
+bool StoredPathInside(const QString& sTempPath);
+// Whether a template other than exceptId has the key code (compared as the database compares it);
+// usedBy gets its name. False, after the error report, when the catalogue could not be read.
+bool KeyCodeInUse(const QString& key, long exceptId, bool* inUse, QString* usedBy);
 
 enum class CallResult {
     Found,    // the document's whole content is on the clipboard

@@ -2,6 +2,7 @@
 
 #include "core/modMain.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 
+using platform::MessageBox;
 using Twips::place;
 
 namespace {
@@ -92,7 +94,7 @@ void frmJobs::buildListParts() {
     cmbAcct = new QComboBox(frList);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
     place(cmbAcct, 2160, 600, 2160, 315);
-    cmdList = new QPushButton(QStringLiteral("List"), frList);
+    cmdList = new QPushButton(QStringLiteral("L&ist"), frList);
     cmdList->setObjectName(QStringLiteral("cmdList"));
     place(cmdList, 4440, 240, 1215, 375);
     connect(cmdList, &QPushButton::clicked, this, &frmJobs::cmdList_Click);
@@ -154,7 +156,7 @@ void frmJobs::buildListParts() {
     // An overlay frame covers what lies under it.
     frTemp->setAutoFillBackground(true);
     place(frTemp, Twips::kInView, 0, 9855, 1815);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), frTemp);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), frTemp);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     place(cmdCancel, 8640, 360, 975, 375);
     connect(cmdCancel, &QPushButton::clicked, this, &frmJobs::cmdCancel_Click);
@@ -164,7 +166,8 @@ void frmJobs::buildListParts() {
     frJob->setAccessibleName(QStringLiteral("Job Frame"));
     frJob->setAutoFillBackground(true);
     place(frJob, Twips::kOutOfView, 0, 9855, 4335);
-    cmdClose = new QPushButton(QStringLiteral("Close"), frJob);
+    frJob->hide();
+    cmdClose = new QPushButton(QStringLiteral("&Close"), frJob);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     place(cmdClose, 8520, 600, 975, 375);
     connect(cmdClose, &QPushButton::clicked, this, &frmJobs::cmdClose_Click);
@@ -189,15 +192,20 @@ bool frmJobs::templateFrameInView() const {
     return Twips::isInView(frTemp);
 }
 
+// A frame out of view is hidden too, and the catalogue's frame under a loaded job is disabled, so
+// that neither the Tab key nor an access key reaches a control the user cannot see.
 void frmJobs::setJobFrameInView(bool inView) {
     Twips::setLeft(frJob, inView ? Twips::kInView : Twips::kOutOfView);
     startShortcut->setEnabled(inView);
+    frJob->setVisible(inView);
+    frTemp->setEnabled(!inView);
     if (inView)
         frJob->raise();
 }
 
 void frmJobs::setTemplateFrameInView(bool inView) {
     Twips::setLeft(frTemp, inView ? Twips::kInView : Twips::kOutOfView);
+    frTemp->setVisible(inView);
     // A job that is loaded stays on top of the catalogue.
     if (inView && !jobFrameInView())
         frTemp->raise();
@@ -223,11 +231,32 @@ void frmJobs::closeEvent(QCloseEvent* event) {
 }
 
 void frmJobs::cmdCancel_Click() {
+    // Leaving the catalogue ends the edit of the template loaded.
+    cmdTempReset_Click();
     setTemplateFrameInView(false);
     ShowList(QStringLiteral("job"), QDate());
 }
 
+bool frmJobs::hasUnsavedChanges() const {
+    if (!m_jobLoaded)
+        return false;
+    const bool countTyped = (m_job.byLine() && txtChar->isEnabled() && txtChar->text() != fieldCaption(4)) ||
+                            (m_job.byQuantity() && txtQty->text() != fieldCaption(5));
+    // The clock used: running, run for a while, or reset (Save would then write another length).
+    const bool timed = m_job.clock.running() || !m_job.clock.intervals().isEmpty() ||
+                       m_job.lengthText() != m_loadedJob.lengthText();
+    return timed || countTyped || !m_job.sameFields(m_loadedJob);
+}
+
 void frmJobs::cmdClose_Click() {
+    if (hasUnsavedChanges() &&
+        MessageBox::show(QStringLiteral("Close this job without saving?"), MessageBox::YesNo,
+                         MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    closeJob();
+}
+
+void frmJobs::closeJob() {
     // Nothing of this job (its clock, its start, its fields) carries over to the next one, and no
     // crash can bring it back.
     if (m_journalOn) {
@@ -242,7 +271,7 @@ void frmJobs::cmdClose_Click() {
     m_jobLoaded = false;
     setJobFrameInView(false);
     dgList->setVisible(true);
-    cmdStart->setText(QStringLiteral("Start"));
+    cmdStart->setText(QStringLiteral("St&art"));
     Label10->setText(QStringLiteral(".."));
     txtTemplate->clear();
     txtTotal->clear();

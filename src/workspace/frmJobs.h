@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Job.h"
 #include "core/Journal.h"
+#include "workspace/GridModel.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,7 +22,6 @@ class QRadioButton;
 class QShortcut;
 class QTableView;
 class QTimer;
-class GridModel;
 class QMdiSubWindow;
 
 // The jobs workspace: the main window's only child window. It shows one list at a time in its grid
@@ -44,6 +44,8 @@ public:
 
     // The job list.
     void ShowList(const QString& sList, const QDate& dDate);
+    // Fills the client and type filter lists anew from the database, keeping the choice of each
+    // while it still exists ("All" otherwise); called again whenever clients or types change.
     void PopCombos();
     void GridClick();
 
@@ -53,6 +55,9 @@ public:
     // Loads the job into the frame, reading it by its id, as picking it from the list does. False
     // (after a message) when a job is loaded already.
     bool openJob(qlonglong id);
+    // True when closing the job would lose something: fields edited, a count typed or taken, or the
+    // clock used since the job was loaded.
+    bool hasUnsavedChanges() const;
     void LoadForm(long lID, const QString& sID, long iType, const QDate& dDate);
     // Loads a job as the crash journal kept it: its fields as they were, its clock paused at the
     // journaled total. False (after a message) when a job is loaded already.
@@ -221,16 +226,25 @@ private:
     void applyEdit(int field, const QVariant& value);
     void changeType(qlonglong typeId);
     void ClearJob();
+    // Ends the loaded job without a question: Close after it, Save and Delete.
+    void closeJob();
     long GetAcctID(long lType);
     QString GridInstr(QString& mode);
     // Lists a query into the grid; false when the read failed (err says why).
     bool bindGrid(const QString& sql, const QVariantList& params, DbError* err);
+    void setGridColumns(const QVector<GridModel::Column>& columns, int gridWidthTwips);
     void showTotals();
     void gridToFirstCell();
     static QString jobListQuery();
+    static QString jobListOrder();
+    // Where the job list's query puts the ids of the job's client and type.
+    static constexpr int kJobClientIdColumn = 10;
+    static constexpr int kJobTypeIdColumn = 11;
 
     GridModel* m_model = nullptr;
     Job m_job;
+    // The job as it was read, to tell what has changed since.
+    Job m_loadedJob;
     bool m_jobLoaded = false;
     // The day the list returns to when the job leaves the frame.
     QDate m_listDay;

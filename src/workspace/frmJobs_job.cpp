@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTableView>
 
@@ -77,8 +78,8 @@ void frmJobs::buildJobFrame() {
         place(b, l, t, w, h);
         return b;
     };
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", frJob, 7200, 600, 975, 375);
-    cmdDeleteJob = button(QStringLiteral("Delete this job"), "cmdDeleteJob", frJob, 7320, 1440, 2055, 375);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", frJob, 7200, 600, 975, 375);
+    cmdDeleteJob = button(QStringLiteral("Delete this &job"), "cmdDeleteJob", frJob, 7320, 1440, 2055, 375);
 
     frTimer = new QGroupBox(QStringLiteral("Job Timer"), frJob);
     frTimer->setObjectName(QStringLiteral("frTimer"));
@@ -116,9 +117,9 @@ void frmJobs::buildJobFrame() {
     txtQty->setObjectName(QStringLiteral("txtQty"));
     place(txtQty, 2280, 270, 975, 285);
     txtQty->hide();
-    cmdStart = button(QStringLiteral("Start"), "cmdStart", frTimer, 120, 720, 975, 375);
-    cmdReset = button(QStringLiteral("Reset"), "cmdReset", frTimer, 1200, 720, 975, 375);
-    cmdStop = button(QStringLiteral("Stop"), "cmdStop", frTimer, 2280, 720, 975, 375);
+    cmdStart = button(QStringLiteral("St&art"), "cmdStart", frTimer, 120, 720, 975, 375);
+    cmdReset = button(QStringLiteral("R&eset"), "cmdReset", frTimer, 1200, 720, 975, 375);
+    cmdStop = button(QStringLiteral("St&op"), "cmdStop", frTimer, 2280, 720, 975, 375);
     cmdStart->setToolTip(QStringLiteral("Start or pause the clock (Ctrl+Space)"));
     startShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
     startShortcut->setObjectName(QStringLiteral("startShortcut"));
@@ -221,11 +222,13 @@ void frmJobs::showClock() {
 }
 
 void frmJobs::showClockState() {
-    cmdStart->setText(m_job.clock.running() ? QStringLiteral("Pause") : QStringLiteral("Start"));
+    cmdStart->setText(m_job.clock.running() ? QStringLiteral("P&ause") : QStringLiteral("St&art"));
 }
 
 bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
     Job& j = m_job;
+    // What is read, all of it or part, is the job as loaded: closing it loses nothing yet.
+    const auto loaded = qScopeGuard([this] { m_loadedJob = m_job; });
     j.typeId = iType;
     j.id = lID;
     j.reference = sID;
@@ -370,7 +373,7 @@ void frmJobs::DoJob() {
     }
     const long id = adoPrimaryRS.Fields(0).toLongLong();
     const QString ref = adoPrimaryRS.Fields(4).toString();
-    const long type = adoPrimaryRS.Fields(3).toLongLong();
+    const long type = adoPrimaryRS.Fields(kJobTypeIdColumn).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
     if (!readJob(id, ref, type, date, &err))
         modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
@@ -622,7 +625,7 @@ void frmJobs::cmdSave_Click() {
 
     // Saving ends the job as Close does, and lists the day the job now belongs to.
     m_listDay = m_job.date;
-    cmdClose_Click();
+    closeJob();
     m_job.clock.reset();
 }
 
@@ -631,7 +634,7 @@ void frmJobs::cmdDeleteJob_Click() {
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
     modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id});
-    cmdClose_Click();
+    closeJob();
 }
 
 void frmJobs::lblJob_Click(int index) {

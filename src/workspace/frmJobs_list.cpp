@@ -2,6 +2,7 @@
 
 #include "core/Amounts.h"
 #include "core/Currency.h"
+#include "core/ListedJobs.h"
 #include "core/Periods.h"
 #include "core/ReferenceData.h"
 #include "core/TextRules.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 
 using platform::MessageBox;
@@ -54,11 +56,17 @@ const QVector<GridModel::Column>& typeColumns() {
 
 } // namespace
 
+// The grid shows the client's and the type's names; their ids follow as the columns after the
+// captioned ones, which the grid does not show (kJobClientIdColumn, kJobTypeIdColumn).
 QString frmJobs::jobListQuery() {
-    return QStringLiteral("select jobs.id,jobs.jobdate,jobs.jobacctid,jobs.jobtypeid,") +
+    return QStringLiteral("select jobs.id,jobs.jobdate,jobacct.acctname,accttype.accttype,") +
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
            QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
-           QStringLiteral(" from jobs,accttype") + QStringLiteral(" where jobs.jobtypeid=accttype.id");
+           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") + ListedJobs::fromSql();
+}
+
+QString frmJobs::jobListOrder() {
+    return QStringLiteral(" order by jobs.jobdate asc,jobs.id asc");
 }
 
 QString frmJobs::GridInstr(QString& mode) {
@@ -74,35 +82,51 @@ QString frmJobs::GridInstr(QString& mode) {
 
 void frmJobs::PopCombos() {
     // Without a readable database the lists still offer "All", so the List button works at once
-    // when the database comes back.
+    // when the database comes back. A refill keeps the choice while it still exists.
+    auto refill = [](QComboBox* box, const ReferenceData::Items& items) {
+        const QVariant chosen = box->currentData();
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (const ReferenceData::Item& i : items)
+            box->addItem(i.name, i.id);
+        box->addItem(QStringLiteral("All"));
+        const int keep = chosen.isValid() ? box->findData(chosen) : -1;
+        box->setCurrentIndex(keep >= 0 ? keep : box->count() - 1);
+    };
     ReferenceData::Items items;
     DbError err;
-    if (ReferenceData::clients(&items, &err))
-        for (const ReferenceData::Item& c : items)
-            cmbClient->addItem(c.name, c.id);
-    if (ReferenceData::allTypes(&items, &err))
-        for (const ReferenceData::Item& t : items)
-            cmbAcct->addItem(t.name, t.id);
-    cmbClient->addItem(QStringLiteral("All"));
-    cmbClient->setCurrentIndex(cmbClient->count() - 1);
-    cmbAcct->addItem(QStringLiteral("All"));
-    cmbAcct->setCurrentIndex(cmbAcct->count() - 1);
+    refill(cmbClient, ReferenceData::clients(&items, &err) ? items : ReferenceData::Items());
+    refill(cmbAcct, ReferenceData::typesWithClients(&items, &err) ? items : ReferenceData::Items());
 }
 
 bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* err) {
     Recordset rs;
-    if (!rs.Open(modMain::sDBConn, sql, params, err))
+    if (!rs.Open(modMain::sDBConn, sql, params, err)) {
+        // No row of an earlier list may stay clickable as a row of this one.
+        adoPrimaryRS = Recordset();
+        m_model->setData(nullptr);
+        txtCount->clear();
+        txtTotal->clear();
         return false;
+    }
     adoPrimaryRS = rs;
     m_model->setData(adoPrimaryRS.data());
     return true;
 }
 
+void frmJobs::setGridColumns(const QVector<GridModel::Column>& columns, int gridWidthTwips) {
+    setGridWidthTwips(gridWidthTwips);
+    m_model->setColumns(columns);
+    // Columns without a caption carry what the clicks need and are not shown.
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        dgList->setColumnHidden(i, i >= columns.size());
+        if (i < columns.size())
+            dgList->setColumnWidth(i, Twips::toPx(columns.at(i).widthTwips));
+    }
+}
+
 void frmJobs::applyJobLayout() {
-    setGridWidthTwips(kJobGridWidth);
-    m_model->setColumns(jobColumns());
-    for (int i = 0; i < jobColumns().size(); ++i)
-        dgList->setColumnWidth(i, Twips::toPx(jobColumns().at(i).widthTwips));
+    setGridColumns(jobColumns(), kJobGridWidth);
 }
 
 void frmJobs::showTotals() {
@@ -155,20 +179,17 @@ void frmJobs::cmdList_Click() {
         sql += QStringLiteral(" AND jobtypeid=?");
         params << cmbAcct->currentData();
     }
-    sql += QStringLiteral(" order by jobs.ID asc");
+    sql += jobListOrder();
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmdList_Click"), QStringLiteral("frmJobs"));
         return;
     }
-    if (adoPrimaryRS.RecordCount() == 0) {
-        m_model->setData(nullptr);
-        return;
-    }
+    // An empty period shows its own figures, 0 and nothing, never those of the list before; the
+    // period chosen stays chosen for the next List.
     applyJobLayout();
     showTotals();
-    optRange[0]->setChecked(true);
     gridToFirstCell();
 }
 
@@ -189,7 +210,7 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
         frList->setVisible(false);
         frDisplay->setVisible(false);
     } else if (mode == QLatin1String("job")) {
-        sql = jobListQuery() + QStringLiteral(" AND jobdate=?") + QStringLiteral(" order by jobs.ID asc");
+        sql = jobListQuery() + QStringLiteral(" AND jobdate=?") + jobListOrder();
         params << (dDate.isValid() ? dDate : platform::Clock::today());
         caption = QStringLiteral("Job List");
         frList->setVisible(true);
@@ -204,16 +225,13 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
         modMain::ErrorReport(err, QStringLiteral("ShowList"), QStringLiteral("frmJobs"));
         return;
     }
-    if (mode == QLatin1String("job")) {
+    if (mode == QLatin1String("job"))
         applyJobLayout();
-    } else {
-        const auto& cols = mode == QLatin1String("accts") ? clientColumns() : typeColumns();
-        setGridWidthTwips(mode == QLatin1String("accts") ? 4000 : 7000);
-        m_model->setColumns(cols);
-        for (int i = 0; i < cols.size(); ++i)
-            dgList->setColumnWidth(i, Twips::toPx(cols.at(i).widthTwips));
-    }
-    if (adoPrimaryRS.RecordCount() > 0 && sDGList == QLatin1String("JOB"))
+    else if (mode == QLatin1String("accts"))
+        setGridColumns(clientColumns(), 4000);
+    else
+        setGridColumns(typeColumns(), 7000);
+    if (sDGList == QLatin1String("JOB"))
         showTotals();
     gridToFirstCell();
 }

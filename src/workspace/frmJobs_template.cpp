@@ -8,6 +8,7 @@
 #include "templating/mdWord.h"
 #include "workspace/GridModel.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,11 +27,13 @@ namespace {
 constexpr int kDescriptionLimit = 250;
 constexpr int kPathLimit = 100;
 
-// The file types of the path dialog; the word-processor documents of today are offered first.
-const QString kDocumentsFilter = QStringLiteral("Word Processor Files (*.docx *.odt *.rtf)");
+// The file types of the path dialog; it opens on all files, so that .doc and .txt documents show too.
+const QString kAllFilesFilter = QStringLiteral("All Files (*)");
 
 QString pathFilter() {
-    return QStringLiteral("All Files (*.*);;Text Files(*.txt);;Word Files (*.doc);;") + kDocumentsFilter;
+    return kAllFilesFilter +
+           QStringLiteral(
+               ";;Text Files(*.txt);;Word Files (*.doc);;Word Processor Files (*.docx *.odt *.rtf)");
 }
 
 // A multi-line box has no length limit of its own: what typing or pasting adds beyond the limit is
@@ -114,10 +117,7 @@ void frmJobs::FillTemplateGrid() {
     }
     adoTempRS = rs;
     m_model->setData(adoTempRS.data());
-    setGridWidthTwips(10000);
-    m_model->setColumns(catalogueColumns());
-    for (int i = 0; i < catalogueColumns().size(); ++i)
-        dgList->setColumnWidth(i, Twips::toPx(catalogueColumns().at(i).widthTwips));
+    setGridColumns(catalogueColumns(), 10000);
 }
 
 void frmJobs::LoadTemplate(long id) {
@@ -181,10 +181,10 @@ void frmJobs::buildTemplateFrame() {
     white.setColor(QPalette::Base, Qt::white);
     desc->setPalette(white);
 
-    cmdPath = button(QStringLiteral("path"), "cmdPath", frTemp, 8760, 1080, 735, 285);
-    cmdTempSave = button(QStringLiteral("Save"), "cmdTempSave", frTemp, 4320, 360, 975, 375);
-    cmdTempReset = button(QStringLiteral("Reset"), "cmdTempReset", frTemp, 5520, 360, 975, 375);
-    cmdDeleteTemp = button(QStringLiteral("Delete"), "cmdDeleteTemp", frTemp, 6720, 360, 1695, 375);
+    cmdPath = button(QStringLiteral("&path"), "cmdPath", frTemp, 8760, 1080, 735, 285);
+    cmdTempSave = button(QStringLiteral("&Save"), "cmdTempSave", frTemp, 4320, 360, 975, 375);
+    cmdTempReset = button(QStringLiteral("R&eset"), "cmdTempReset", frTemp, 5520, 360, 975, 375);
+    cmdDeleteTemp = button(QStringLiteral("De&lete"), "cmdDeleteTemp", frTemp, 6720, 360, 1695, 375);
     // Only a template loaded from the grid can be deleted.
     cmdDeleteTemp->setEnabled(false);
     connect(cmdPath, &QPushButton::clicked, this, &frmJobs::cmdPath_Click);
@@ -207,8 +207,8 @@ void frmJobs::buildGetTemplateFrame() {
     txtTemplate = new QLineEdit(frGetTemp);
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     place(txtTemplate, 1560, 840, 1575, 285);
-    cmdGetTemp = button(QStringLiteral("Get Template"), "cmdGetTemp", frGetTemp, 840, 1200, 1335, 375);
-    cmdResetTemp = button(QStringLiteral("Clear"), "cmdResetTemp", frGetTemp, 2640, 1200, 1335, 375);
+    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", frGetTemp, 840, 1200, 1335, 375);
+    cmdResetTemp = button(QStringLiteral("C&lear"), "cmdResetTemp", frGetTemp, 2640, 1200, 1335, 375);
     mdWord::WireTemplateBox(txtTemplate, Label10);
     connect(cmdGetTemp, &QPushButton::clicked, this, &frmJobs::cmdGetTemp_Click);
     connect(cmdResetTemp, &QPushButton::clicked, this, &frmJobs::cmdResetTemp_Click);
@@ -219,7 +219,26 @@ void frmJobs::cmdTempSave_Click() {
         MessageBox::show(QStringLiteral("Name, Key Code and Path must contain valid entrys."));
         return;
     }
+    if (!mdWord::StoredPathInside(tempText(3))) {
+        MessageBox::show(QStringLiteral("The document of this template (") + tempText(3) +
+                         QStringLiteral(") is not in the templates folder ") +
+                         QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/templates")) +
+                         QStringLiteral(".  Please choose a document inside it with the path button."));
+        return;
+    }
     const bool edit = sTempMode == QLatin1String("Edit");
+    // A call finds one template by its key code: a second one with the same code is asked about.
+    bool inUse = false;
+    QString usedBy;
+    if (!mdWord::KeyCodeInUse(tempText(1), edit ? lTempID : 0, &inUse, &usedBy))
+        return;
+    if (inUse &&
+        MessageBox::show(QStringLiteral("The Key Code ") + tempText(1) +
+                             QStringLiteral(" is already used by the template ") + usedBy +
+                             QStringLiteral(".\r\nSave this template with the same Key Code anyway?"),
+                         MessageBox::YesNo, MessageBox::Exclamation, QString(),
+                         MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
     QVariantList params = {tempText(0), tempText(1), tempText(2), tempText(3)};
     QString sql;
     if (edit) {
@@ -231,8 +250,6 @@ void frmJobs::cmdTempSave_Click() {
     modMain::ActionQry(sql, params);
     FillTemplateGrid();
     cmdTempReset_Click();
-    if (edit)
-        sTempMode.clear();
 }
 
 void frmJobs::cmdDeleteTemp_Click() {
@@ -242,30 +259,38 @@ void frmJobs::cmdDeleteTemp_Click() {
     modMain::ActionQry(QStringLiteral("delete from template where id=?"), {qlonglong(lTempID)});
     FillTemplateGrid();
     cmdTempReset_Click();
-    if (sTempMode == QLatin1String("Edit"))
-        sTempMode.clear();
 }
 
 void frmJobs::cmdTempReset_Click() {
     for (int i = 0; i < 4; ++i)
         setTempText(i, QString());
+    // The frame no longer holds the template loaded before: the next Save adds a new one.
+    sTempMode.clear();
+    lTempID = 0;
+    cmdDeleteTemp->setEnabled(false);
 }
 
 void frmJobs::cmdPath_Click() {
-    QString selected = kDocumentsFilter;
+    QString selected = kAllFilesFilter;
     const QString file = platform::FileDialog::getOpenFileName(
         this, QStringLiteral("Open"), modMain::AppPath() + QStringLiteral("/templates/"), pathFilter(),
         &selected);
     if (file.isEmpty())
         return;
-    const QString stored = mdWord::StoredTemplatePath(file);
-    if (stored.isEmpty())
-        return;
     // The stored form separates its parts with backslashes, and the box and the catalogue hold at
     // most 100 characters: a document that cannot be stored as it is would never be found again.
-    if (stored.count(QLatin1Char('\\')) != 2) {
+    if (file.contains(QLatin1Char('\\'))) {
         MessageBox::show(QStringLiteral("The folder or file name of ") + file +
                          QStringLiteral(" contains a backslash.  Please rename it and choose it again."));
+        return;
+    }
+    const QString stored = mdWord::StoredTemplatePath(file);
+    if (stored.isEmpty()) {
+        MessageBox::show(QStringLiteral("The document ") + QDir::toNativeSeparators(file) +
+                         QStringLiteral(" is not in the templates folder ") +
+                         QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/templates")) +
+                         QStringLiteral(".  Please copy it into that folder, or a folder inside it, and "
+                                        "choose it again."));
         return;
     }
     if (stored.size() > kPathLimit) {

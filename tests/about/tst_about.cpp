@@ -85,7 +85,7 @@ void tst_about::aboutBox() {
         QCOMPARE(dlg->picIcon->pixmap().size(), QSize(32, 32));
         QCOMPARE(dlg->Line1[0]->objectName(), QStringLiteral("Line1(0)"));
         QCOMPARE(dlg->Line1[1]->objectName(), QStringLiteral("Line1(1)"));
-        QCOMPARE(dlg->cmdOK->text(), QStringLiteral("OK"));
+        QCOMPARE(dlg->cmdOK->text(), QStringLiteral("&OK"));
         QCOMPARE(dlg->cmdSysInfo->text(), QStringLiteral("&System Info..."));
         QCOMPARE(dlg->cmdSysInfo->shortcut(),
                  QKeySequence(QKeySequence::mnemonic(QStringLiteral("&System Info..."))));

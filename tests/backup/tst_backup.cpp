@@ -732,7 +732,7 @@ void tst_backup::dialogShowsSettings() {
         QCOMPARE(dlg->spnKeep->value(), 10);
         QCOMPARE(dlg->spnKeep->minimum(), 1);
         QVERIFY(dlg->cmdBackup->font().bold());
-        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Cancel"));
         dlg->cmdClose->click();
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();

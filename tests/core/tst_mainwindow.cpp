@@ -1,10 +1,17 @@
+#include "about/frmAbout.h"
 #include "app/mdiMain.h"
+#include "backup/frmBackup.h"
 #include "core/modMain.h"
+#include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
+#include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
+#include "reporting/frmReport.h"
 #include "support/TestApp.h"
+#include "templating/frmCallTemp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
@@ -36,6 +43,10 @@ private slots:
     }
 
     void menuBar();
+    void dialogKeys_data();
+    void dialogKeys();
+    void enterSavesAndAppliesAsTheButtonWould();
+    void workspaceAccessKeysDoNotClash();
     void lockAndUnlock();
     void shortcutsFollowTheLock();
     void startsWithoutDatabases();
@@ -64,7 +75,7 @@ void tst_mainwindow::menuBar() {
     };
     const QList<Entry> expected = {
         {"File/Backup", "mnuFileBackup", {}},
-        {"File/Restore...", "mnuFileRestore", {}},
+        {"File/Restore", "mnuFileRestore", {}},
         {"File/Exit", "mnuFileExit", {}},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},
@@ -81,19 +92,32 @@ void tst_mainwindow::menuBar() {
         {"Help/About", "mnuHelpAbout", {}},
     };
     QList<Entry> found;
+    // Every entry of a menu has an access key of its own; the captions read without the "&".
+    auto checkAccessKeys = [](const QList<QAction*>& entries, const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* a : entries) {
+            const QKeySequence key = QKeySequence::mnemonic(a->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(where + a->text()));
+            const QChar letter = a->text().at(a->text().indexOf(QLatin1Char('&')) + 1).toLower();
+            QVERIFY2(!keys.contains(letter), qPrintable(where + a->text()));
+            keys.insert(letter);
+        }
+    };
     std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
+        checkAccessKeys(menu->actions(), prefix);
         for (QAction* a : menu->actions()) {
             QVERIFY2(!a->isSeparator(), qPrintable(prefix));
             if (a->menu())
-                walk(a->menu(), prefix + a->text() + QLatin1Char('/'));
+                walk(a->menu(), prefix + a->iconText() + QLatin1Char('/'));
             else
-                found.append({prefix + a->text(), a->objectName(), a->shortcut()});
+                found.append({prefix + a->iconText(), a->objectName(), a->shortcut()});
         }
     };
     QStringList tops;
+    checkAccessKeys(m->menuBar()->actions(), QString());
     for (QAction* a : m->menuBar()->actions()) {
         tops << a->menu()->objectName();
-        walk(a->menu(), a->text() + QLatin1Char('/'));
+        walk(a->menu(), a->iconText() + QLatin1Char('/'));
     }
     QCOMPARE(tops, (QStringList{"mnuFile", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
     QCOMPARE(found.size(), expected.size());
@@ -105,6 +129,143 @@ void tst_mainwindow::menuBar() {
     QCOMPARE(m->mnuData->actions().at(0)->menu()->objectName(), QStringLiteral("mnuDataJobs"));
     QCOMPARE(m->mnuData->actions().at(1)->menu()->objectName(), QStringLiteral("mnuDataAcct"));
     QCOMPARE(m->mnuData->actions().at(2)->menu()->objectName(), QStringLiteral("mnuDataType"));
+}
+
+namespace {
+// The letters of the access keys of the buttons a user can reach: visible and enabled.
+QStringList accessKeyClashes(QWidget* window, QStringList* missing) {
+    QMap<QChar, QStringList> byLetter;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(window) || !b->isEnabled())
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        if (key.isEmpty()) {
+            missing->append(b->objectName());
+            continue;
+        }
+        byLetter[QChar(key[0].key()).toLower()] << b->objectName();
+    }
+    QStringList clashes;
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << it.value().join(QLatin1Char('/'));
+    return clashes;
+}
+} // namespace
+
+void tst_mainwindow::dialogKeys_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("main"); // the button Enter presses
+    QTest::newRow("client") << "frmAddAcct"
+                            << "cmdSave";
+    QTest::newRow("account/job type") << "frmAddType"
+                                      << "cmdSave";
+    QTest::newRow("add job") << "frmAddJob"
+                             << "cmdSave";
+    QTest::newRow("edit job, reference") << "frmEditJob"
+                                         << "cmdApply(10)";
+    QTest::newRow("jobs submitted") << "frmUpload"
+                                    << "cmdSave";
+    QTest::newRow("report") << "frmReport"
+                            << "cmdProcess";
+    QTest::newRow("backup") << "frmBackup"
+                            << "cmdSave";
+    QTest::newRow("about") << "frmAbout"
+                           << "cmdOK";
+    // Enter in the key-code box calls the template itself, so no button takes it over.
+    QTest::newRow("call template") << "frmCallTemp"
+                                   << "";
+}
+
+void tst_mainwindow::dialogKeys() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, main);
+    mdiMain* m = TestApp::mainWindow();
+    std::unique_ptr<QDialog> d;
+    if (dialog == QLatin1String("frmAddAcct"))
+        d = std::make_unique<frmAddAcct>(m);
+    else if (dialog == QLatin1String("frmAddType"))
+        d = std::make_unique<frmAddType>(m);
+    else if (dialog == QLatin1String("frmAddJob"))
+        d = std::make_unique<frmAddJob>(m);
+    else if (dialog == QLatin1String("frmEditJob")) {
+        auto* e = new frmEditJob(m);
+        e->PopForm(10, QStringLiteral("R-1"));
+        d.reset(e);
+    } else if (dialog == QLatin1String("frmUpload"))
+        d = std::make_unique<frmUpload>(m);
+    else if (dialog == QLatin1String("frmReport"))
+        d = std::make_unique<frmReport>(m);
+    else if (dialog == QLatin1String("frmBackup"))
+        d = std::make_unique<frmBackup>(m);
+    else if (dialog == QLatin1String("frmAbout"))
+        d = std::make_unique<frmAbout>(m);
+    else
+        d = std::make_unique<frmCallTemp>(m);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+
+    QStringList defaults;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisibleTo(d.get()))
+            defaults << b->objectName();
+    QCOMPARE(defaults, main.isEmpty() ? QStringList() : QStringList{main});
+    QStringList missing;
+    QCOMPARE(accessKeyClashes(d.get(), &missing), QStringList());
+    QCOMPARE(missing, QStringList());
+
+    // Escape is Cancel: the dialog closes without its result.
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), int(QDialog::Rejected));
+}
+
+void tst_mainwindow::enterSavesAndAppliesAsTheButtonWould() {
+    frmAddAcct client(TestApp::mainWindow());
+    client.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client));
+    client.txtName->setText(QStringLiteral("Typed Then Enter"));
+    QTest::keyClick(client.txtName, Qt::Key_Return);
+    QVERIFY(!client.isVisible());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct")).toString(),
+             QStringLiteral("Typed Then Enter"));
+
+    frmEditJob edit(TestApp::mainWindow());
+    edit.PopForm(10, QStringLiteral("R-1"));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.txtRefId->setText(QStringLiteral("R-2"));
+    QTest::keyClick(edit.txtRefId, Qt::Key_Enter);
+    QCOMPARE(edit.result(), int(QDialog::Accepted));
+    QCOMPARE(edit.editedField(), 10);
+    QCOMPARE(edit.editedValue().toString(), QStringLiteral("R-2"));
+}
+
+void tst_mainwindow::workspaceAccessKeysDoNotClash() {
+    // Within the main window the workspace's buttons and the menu bar share the access keys.
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    QStringList barKeys;
+    for (QAction* a : m->menuBar()->actions())
+        barKeys << QString(QChar(QKeySequence::mnemonic(a->text())[0].key()).toLower());
+    auto check = [&](const char* where) {
+        QStringList missing;
+        QVERIFY2(accessKeyClashes(m, &missing).isEmpty(), where);
+        QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String(where) + missing.join(QLatin1Char(' '))));
+        for (QPushButton* b : m->findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(m) || !b->isEnabled())
+                continue;
+            const QString letter = QString(QChar(QKeySequence::mnemonic(b->text())[0].key()).toLower());
+            QVERIFY2(!barKeys.contains(letter), qPrintable(b->objectName()));
+        }
+    };
+    w->ShowList(QStringLiteral("job"), QDate());
+    check("job list");
+    m->mnuTempManage_Click();
+    check("template catalogue");
+    TestApp::loadNewJob(QDate(2024, 2, 14));
+    QVERIFY(w->jobFrameInView());
+    check("job loaded over the catalogue");
 }
 
 void tst_mainwindow::lockAndUnlock() {

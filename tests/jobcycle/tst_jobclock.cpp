@@ -191,7 +191,7 @@ void tst_jobclock::awayTimeIsAsked() {
         jobs->Timer1_Timer();
         QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:30"));
         QCOMPARE(jobs->timerState(), QStringLiteral("Pause"));
-        QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
+        QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
         // Still away: the clock stands, nothing is asked.
         Clock::advance(13 * kMinute);
         Idle::setIdleMs(23 * kMinute);
@@ -213,7 +213,7 @@ void tst_jobclock::awayTimeIsAsked() {
     QCOMPARE(box.defaultChoice, 0);
     // Back at work: the clock runs on from the return.
     QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
-    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Pause"));
+    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("P&ause"));
     JobCycle::tick(jobs, 5);
     QCOMPARE(JobCycle::clock(jobs), clock);
 }
@@ -349,6 +349,7 @@ void tst_jobclock::journalClearedWhenTheJobLeaves() {
     if (how == QLatin1String("save")) {
         jobs->cmdSave->click();
     } else if (how == QLatin1String("close")) {
+        MessageBox::setNextAnswer(MessageBox::AnswerYes); // without saving
         jobs->cmdClose->click();
     } else if (how == QLatin1String("delete")) {
         MessageBox::setNextAnswer(MessageBox::AnswerYes);
@@ -426,7 +427,7 @@ void tst_jobclock::crashedJobIsOffered() {
     QCOMPARE(reopened->lblJob[7]->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
     QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
     QCOMPARE(reopened->timerState(), QStringLiteral("Pause"));
-    QCOMPARE(reopened->cmdStart->text(), QStringLiteral("Start"));
+    QCOMPARE(reopened->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(reopened, 3);
     QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
 
@@ -456,6 +457,7 @@ void tst_jobclock::titleShowsTheClock() {
     QCOMPARE(spy.last(), (QVariantList{QStringLiteral("REF-123"), 309, true}));
     jobs->cmdStart->click();
     QCOMPARE(main->windowTitle(), QStringLiteral("0:05:09 (paused) \u00b7 REF-123 \u2013 Quillwright"));
+    MessageBox::setNextAnswer(MessageBox::AnswerYes); // close without saving
     jobs->cmdClose->click();
     QCOMPARE(main->windowTitle(), QStringLiteral("Quillwright"));
     QCOMPARE(spy.last(), (QVariantList{QString(), 0, false}));
@@ -502,6 +504,7 @@ void tst_jobclock::ctrlSpaceStartsAndPauses() {
     QCOMPARE(jobs->timerState(), QStringLiteral("Pause"));
 
     // Without a job in the frame the keys do nothing.
+    MessageBox::setNextAnswer(MessageBox::AnswerYes); // close without saving
     jobs->cmdClose->click();
     QVERIFY(!jobs->startShortcut->isEnabled());
     QTest::keyClick(jobs->dgList, Qt::Key_Space, Qt::ControlModifier);

@@ -108,6 +108,8 @@ private slots:
     void storedStartAndLengthAreShown();
     void oneJobAtATime_data();
     void oneJobAtATime();
+    void closeWithUnsavedChangesAsks_data();
+    void closeWithUnsavedChangesAsks();
     void jobOfADeletedClientReportsAndCanBeClosed();
     void idsAbove16BitsLoad();
 
@@ -284,15 +286,77 @@ void tst_jobframe::oneJobAtATime() {
     QVERIFY(TestApp::mainWindow()->isJobLoaded());
 }
 
+void tst_jobframe::closeWithUnsavedChangesAsks_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nothing changed") << QString() << false;
+    QTest::newRow("clock started") << QStringLiteral("start") << true;
+    QTest::newRow("clock reset") << QStringLiteral("reset") << true;
+    QTest::newRow("count typed, not taken") << QStringLiteral("typed") << true;
+    QTest::newRow("count taken") << QStringLiteral("taken") << true;
+    QTest::newRow("reference edited") << QStringLiteral("reference") << true;
+}
+
+void tst_jobframe::closeWithUnsavedChangesAsks() {
+    QFETCH(QString, change);
+    QFETCH(bool, asks);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 650, 10);
+    frmJobs* jobs = load(j.id);
+    if (change == QLatin1String("start")) {
+        jobs->cmdStart->click();
+    } else if (change == QLatin1String("reset")) {
+        jobs->cmdReset->click();
+    } else if (change == QLatin1String("typed") || change == QLatin1String("taken")) {
+        jobs->txtChar->setText(QStringLiteral("1300"));
+        if (change == QLatin1String("taken"))
+            jobs->txtChar_LostFocus();
+    } else if (change == QLatin1String("reference")) {
+        Modal::pushHandler([](QDialog* d) {
+            auto* dlg = static_cast<frmEditJob*>(d);
+            dlg->txtRefId->setText(QStringLiteral("R-101"));
+            dlg->cmdApply[10]->click();
+        });
+        jobs->lblJob_Click(10);
+        QCOMPARE(jobs->job().reference, QStringLiteral("R-101"));
+    }
+    MessageBox::clear();
+    // No, the default, keeps the job loaded as it is; Yes closes it without writing.
+    jobs->cmdClose->click();
+    if (asks) {
+        QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Close this job without saving?")});
+        const auto box = MessageBox::shown().first();
+        QCOMPARE(box.buttons, MessageBox::YesNo);
+        QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
+        QVERIFY(TestApp::mainWindow()->isJobLoaded());
+        QVERIFY(jobs->jobFrameInView());
+        MessageBox::clear();
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        jobs->cmdClose->click();
+        QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Close this job without saving?")});
+    } else {
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
+    QVERIFY(!jobs->jobFrameInView());
+    const Recordset rs =
+        TestApp::rows(QStringLiteral("select jobreference,jobchar from jobs where id=?"), {qlonglong(j.id)});
+    QCOMPARE(rs.Fields(0).toString(), QStringLiteral("R-100"));
+    QCOMPARE(rs.Fields(1).toLongLong(), 650);
+}
+
 void tst_jobframe::jobOfADeletedClientReportsAndCanBeClosed() {
-    // The list joins a job to its type only, so the job of a deleted client is still listed; loading it
+    // The job of a deleted client is not listed, so no row of it can be clicked; opened by its id it
     // finds no client.
     const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     TestApp::exec(QStringLiteral("delete from jobacct where id=?"), {qlonglong(j.client)});
-    frmJobs* jobs = load(j.id);
+    frmJobs* jobs = TestApp::jobsWindow();
+    jobs->Timer1->stop();
+    jobs->ShowList(QStringLiteral("job"), kToday);
+    QCOMPARE(jobs->gridModel()->rowCount(), 0);
+    jobs->openJob(j.id);
     QCOMPARE(
         TestApp::shownTexts(),
-        QStringList{QStringLiteral("Error 3021 (No current record) in procedure DoJob of Form frmJobs")});
+        QStringList{QStringLiteral("Error 3021 (No current record) in procedure LoadForm of Form frmJobs")});
     QVERIFY(TestApp::mainWindow()->isJobLoaded());
     QVERIFY(jobs->jobFrameInView());
     QVERIFY(menusLocked());
@@ -415,7 +479,8 @@ void tst_jobframe::timerTransitions() {
         }
     }
     QCOMPARE(jobs->timerState(), state);
-    QCOMPARE(jobs->cmdStart->text(), caption);
+    // The caption as read, without the mark of its access key.
+    QCOMPARE(QString(jobs->cmdStart->text()).remove(QLatin1Char('&')), caption);
     QCOMPARE(JobCycle::clock(jobs), clock);
 }
 
@@ -702,7 +767,7 @@ void tst_jobframe::saveWritesTheWholeJob() {
     QCOMPARE(jobs->txtTotal->text(), listAmount);
     QCOMPARE(jobs->timerState(), QStringLiteral("Reset"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
-    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
+    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     QCOMPARE(jobs->job().totalSeconds(), 0);
     QVERIFY(!jobs->job().start.isValid());
     for (QLabel* l : jobs->lblJob)
@@ -757,6 +822,7 @@ void tst_jobframe::timingResumesFromTheStoredLength() {
         jobs->cmdStart->click();
         JobCycle::tick(jobs, 10);
         if (before == QLatin1String("close")) {
+            MessageBox::setNextAnswer(MessageBox::AnswerYes);
             jobs->cmdClose->click();
         } else if (before == QLatin1String("save")) {
             jobs->cmdSave->click();
@@ -1108,8 +1174,9 @@ void tst_jobframe::deleteThisJob() {
     QVERIFY(menusFree());
     QVERIFY(!jobs->jobFrameInView());
     QVERIFY(jobs->dgList->isVisible());
-    QCOMPARE(jobs->txtCount->text(), QString());
-    QCOMPARE(jobs->txtTotal->text(), QString());
+    // The day's list, now empty, shows its own figures.
+    QCOMPARE(jobs->txtCount->text(), QStringLiteral("0"));
+    QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$0.00"));
     QCOMPARE(jobs->sDGList, QStringLiteral("JOB"));
     QCOMPARE(jobs->gridModel()->rowCount(), 0);
 }
@@ -1129,7 +1196,7 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
     QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
-    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("Start"));
+    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(jobs, 3);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
 

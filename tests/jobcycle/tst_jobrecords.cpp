@@ -167,6 +167,8 @@ private slots:
     void stampingAllClosesAndListsToday();
     void stampingNothingWritesNothing();
     void onlyTheListedJobIsStamped();
+    void repeatedReferencesStampOnlyTheSelectedJob();
+    void jobsOfADeletedClientAreNotOffered();
     void failedStampStaysListed();
 
     void wholeCycleAsANewUser();
@@ -533,9 +535,10 @@ void tst_jobrecords::editSubmitted_data() {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("caption");
+    // Nothing typed leaves the job unsubmitted.
     QTest::newRow("both empty") << ""
                                 << ""
-                                << " ";
+                                << ".";
     QTest::newRow("as typed") << "8/7/04"
                               << "12:00"
                               << "8/7/04 12:00";
@@ -765,10 +768,10 @@ void tst_jobrecords::editHelpTexts() {
     int n = 0;
     for (int i : {0, 2, 7, 8, 9, 10}) {
         QCOMPARE(d.frEdit[i]->title(), captions.at(n++));
-        QCOMPARE(d.cmdApply[i]->text(), QStringLiteral("Apply"));
+        QCOMPARE(d.cmdApply[i]->text(), QStringLiteral("&Apply"));
         QVERIFY(!d.frEdit[i]->isVisibleTo(&d));
     }
-    QCOMPARE(d.cmdCancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(d.cmdCancel->text(), QStringLiteral("&Cancel"));
 }
 
 // --- Jobs submitted ---
@@ -810,7 +813,7 @@ void tst_jobrecords::submittedOpensWithTheUnsubmittedDates() {
     QCOMPARE(d.List1->count(), 0);
     QCOMPARE(d.txtDate->text(), QString());
     QCOMPARE(d.focusWidget(), d.cmbDate);
-    QCOMPARE(d.cmdClose->text(), QStringLiteral("Close/Done"));
+    QCOMPARE(d.cmdClose->text(), QStringLiteral("&Close/Done"));
     QVERIFY(d.findChildren<QLabel*>().size() >= 5);
     QStringList labels;
     for (QLabel* l : d.findChildren<QLabel*>())
@@ -921,7 +924,9 @@ void tst_jobrecords::stampingSomeKeepsTheDialog() {
     QCOMPARE(stampOf(b.a), QStringLiteral("."));
     QVERIFY(d.isVisible());
     QCOMPARE(items(d.List1), QStringList{"O'Brien-1"});
-    QCOMPARE(d.txtDate->text(), QStringLiteral("2/14/2024"));
+    // What the user typed stays for the next jobs of the batch.
+    QCOMPARE(d.txtDate->text(), QStringLiteral("2/15/2024"));
+    QCOMPARE(d.txtTime->text(), QStringLiteral("9:30"));
 }
 
 void tst_jobrecords::stampingAllClosesAndListsToday() {
@@ -982,6 +987,50 @@ void tst_jobrecords::onlyTheListedJobIsStamped() {
     QCOMPARE(stampOf(listed), QStringLiteral("2/14/2024 12:00"));
     QCOMPARE(stampOf(otherDay), QStringLiteral("."));
     QCOMPARE(stampOf(already), QStringLiteral("old stamp"));
+}
+
+void tst_jobrecords::repeatedReferencesStampOnlyTheSelectedJob() {
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long type = TestApp::addType(client, QStringLiteral("Radiology"), QStringLiteral("0.12"),
+                                       QStringLiteral("Line"), 65);
+    const long first = TestApp::addJob(kToday, client, type, QStringLiteral("ab-1"));
+    const long second = TestApp::addJob(kToday, client, type, QStringLiteral("AB-1"));
+    const long third = TestApp::addJob(kToday, client, type, QStringLiteral("ab-1"));
+    const long single = TestApp::addJob(kToday, client, type, QStringLiteral("X-9"));
+    frmUpload d(TestApp::mainWindow());
+    d.show();
+    chooseDate(&d, QStringLiteral("2/14/2024"));
+    // Each job once; where references repeat without regard to case, with its id.
+    const QString firstItem = QStringLiteral("ab-1  (job %1)").arg(first);
+    const QString secondItem = QStringLiteral("AB-1  (job %1)").arg(second);
+    const QString thirdItem = QStringLiteral("ab-1  (job %1)").arg(third);
+    QCOMPARE(items(d.List1), (QStringList{firstItem, secondItem, thirdItem, "X-9"}));
+    select(d.List1, {secondItem});
+    d.cmdSave->click();
+    QVERIFY(d.isVisible());
+    QCOMPARE(stampOf(second), QStringLiteral("2/14/2024 12:00"));
+    QCOMPARE(stampOf(first), QStringLiteral("."));
+    QCOMPARE(stampOf(third), QStringLiteral("."));
+    QCOMPARE(stampOf(single), QStringLiteral("."));
+    QCOMPARE(items(d.List1), (QStringList{firstItem, thirdItem, "X-9"}));
+}
+
+void tst_jobrecords::jobsOfADeletedClientAreNotOffered() {
+    makeBatch();
+    const long gone = TestApp::addClient(QStringLiteral("Gone"));
+    const long goneType =
+        TestApp::addType(gone, QStringLiteral("G"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    TestApp::addJob(kToday.addDays(-5), gone, goneType, QStringLiteral("G-1"));
+    TestApp::addJob(kToday, gone, goneType, QStringLiteral("G-2"));
+    TestApp::exec(QStringLiteral("delete from jobacct where id=?"), {qlonglong(gone)});
+    frmUpload d(TestApp::mainWindow());
+    QStringList dates = items(d.cmbDate);
+    dates.sort();
+    QCOMPARE(dates, (QStringList{"2/13/2024", "2/14/2024"}));
+    chooseDate(&d, QStringLiteral("2/14/2024"));
+    QStringList refs = items(d.List1);
+    refs.sort();
+    QCOMPARE(refs, (QStringList{"O'Brien-1", "Ærø 東京"}));
 }
 
 void tst_jobrecords::failedStampStaysListed() {

@@ -120,20 +120,47 @@ void tst_reference::clientEmptyAndQuotedNames() {
     QCOMPARE(again.txtName->text(), name);
 }
 
+// The question counts the jobs the delete hides: jobs of the client still listed, not those of
+// another client or those already hidden by a deleted type.
 void tst_reference::clientDelete_data() {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("jobs");
     QTest::addColumn<int>("remaining");
-    QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0;
-    QTest::newRow("No") << int(MessageBox::AnswerNo) << 1;
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Yes, one job") << int(MessageBox::AnswerYes) << 1 << 0
+                                  << QStringLiteral("This client has 1 job. It will no longer be listed or "
+                                                    "reported. Delete anyway?");
+    QTest::newRow("No, one job") << int(MessageBox::AnswerNo) << 1 << 1
+                                 << QStringLiteral("This client has 1 job. It will no longer be listed or "
+                                                   "reported. Delete anyway?");
+    QTest::newRow("Yes, three jobs") << int(MessageBox::AnswerYes) << 3 << 0
+                                     << QStringLiteral(
+                                            "This client has 3 jobs. They will no longer be listed "
+                                            "or reported. Delete anyway?");
+    QTest::newRow("Yes, no jobs") << int(MessageBox::AnswerYes) << 0 << 0
+                                  << QStringLiteral("Are you sure you want to delete this client?");
 }
 
 void tst_reference::clientDelete() {
     QFETCH(int, answer);
+    QFETCH(int, jobs);
     QFETCH(int, remaining);
+    QFETCH(QString, question);
     const long c = TestApp::addClient(QStringLiteral("Acme"));
     const long t = TestApp::addType(c, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
-    TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("j"));
+    const long gone =
+        TestApp::addType(c, QStringLiteral("G"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    const long other = TestApp::addClient(QStringLiteral("Other"));
+    const long ot =
+        TestApp::addType(other, QStringLiteral("O"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    for (int i = 0; i < jobs; ++i)
+        TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("j%1").arg(i));
+    TestApp::addJob(QDate(2024, 2, 14), c, gone, QStringLiteral("hidden already"));
+    TestApp::exec(QStringLiteral("delete from accttype where id=?"), {qlonglong(gone)});
+    TestApp::addJob(QDate(2024, 2, 14), other, ot, QStringLiteral("another's"));
     frmAddAcct dlg(TestApp::mainWindow());
+    // As the main window connects it.
+    QObject::connect(&dlg, &frmAddAcct::saved, TestApp::mainWindow(), &mdiMain::mnuDataAcctList_Click);
     dlg.PopForm(c);
     dlg.show();
     QSignalSpy saved(&dlg, &frmAddAcct::saved);
@@ -141,17 +168,24 @@ void tst_reference::clientDelete() {
     dlg.cmdDelete->click();
     QCOMPARE(MessageBox::shown().size(), 1);
     const auto box = MessageBox::shown().first();
-    QCOMPARE(box.text, QStringLiteral("Are you sure you want to delete this client?"));
+    QCOMPARE(box.text, question);
     QCOMPARE(box.title, QStringLiteral("Just a minute there!"));
     QCOMPARE(box.buttons, MessageBox::YesNo);
     QCOMPARE(box.icon, MessageBox::Exclamation);
     QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
-    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), remaining);
-    // Either way the dialog closes and tells that the client list is out of date; types and jobs stay.
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select count(*) from jobacct where id=?"), {qlonglong(c)}).toInt(),
+        remaining);
+    // Either way the dialog closes and the client list is shown; types and jobs stay.
     QVERIFY(!dlg.isVisible());
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(TestApp::scalar(QStringLiteral("select acctid from accttype")).toLongLong(), c);
-    QCOMPARE(TestApp::scalar(QStringLiteral("select jobacctid from jobs")).toLongLong(), c);
+    QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Clients List"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctid from accttype where id=?"), {qlonglong(t)})
+                 .toLongLong(),
+             c);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs where jobacctid=?"), {qlonglong(c)})
+                 .toInt(),
+             jobs + 1);
 }
 
 void tst_reference::clientCancelWritesNothing() {
@@ -382,6 +416,7 @@ void tst_reference::typeWithoutClientIsRefused() {
 void tst_reference::typeNonLineIgnoresEmptyCharsPerLine() {
     TestApp::addClient(QStringLiteral("Acme"));
     frmAddType dlg(TestApp::mainWindow());
+    QObject::connect(&dlg, &frmAddType::saved, TestApp::mainWindow(), &mdiMain::mnuDataTypeList_Click);
     dlg.show();
     QSignalSpy saved(&dlg, &frmAddType::saved);
     dlg.cmbAcct->setCurrentIndex(0);
@@ -420,24 +455,28 @@ void tst_reference::typeWhoseClientIsGone() {
 void tst_reference::typeDelete_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("remaining");
-    QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0;
-    QTest::newRow("No") << int(MessageBox::AnswerNo) << 1;
+    QTest::addColumn<QString>("question");
+    const QString one =
+        QStringLiteral("This acct/type has 1 job. It will no longer be listed or reported. Delete anyway?");
+    QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0 << one;
+    QTest::newRow("No") << int(MessageBox::AnswerNo) << 1 << one;
 }
 
 void tst_reference::typeDelete() {
     QFETCH(int, answer);
     QFETCH(int, remaining);
+    QFETCH(QString, question);
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     const long t = TestApp::addType(a, QStringLiteral("R"), QStringLiteral("1"), QStringLiteral("Report"), 0);
     TestApp::addJob(QDate(2024, 2, 14), a, t, QStringLiteral("j"));
     frmAddType dlg(TestApp::mainWindow());
+    QObject::connect(&dlg, &frmAddType::saved, TestApp::mainWindow(), &mdiMain::mnuDataTypeList_Click);
     dlg.PopForm(t);
     dlg.show();
     QSignalSpy saved(&dlg, &frmAddType::saved);
     MessageBox::setNextAnswer(MessageBox::Answer(answer));
     dlg.cmdDelete->click();
-    QCOMPARE(TestApp::shownTexts(),
-             QStringList{QStringLiteral("Are you sure you want to delete this acct/type?")});
+    QCOMPARE(TestApp::shownTexts(), QStringList{question});
     QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Just a minute there!"));
     QCOMPARE(MessageBox::shown().first().defaultButton, MessageBox::AnswerNo);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), remaining);

@@ -1,13 +1,14 @@
 // The report dialog and its output: the queries and texts it builds, and the workbooks it writes,
 // shows, prints and saves through the real LibreOffice.
 #include "core/Amounts.h"
-#include "core/TextRules.h"
 #include "core/Currency.h"
+#include "core/TextRules.h"
 #include "core/modMain.h"
 #include "office/Office.h"
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
+#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "reporting/frmReport.h"
 #include "support/TestApp.h"
@@ -40,9 +41,11 @@ namespace {
 const QString kNoResults = QStringLiteral("The search criteria you enter returned no results.");
 // A job's amount, as every query computes it.
 const QString kAmount = Amounts::jobAmountSql();
-const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),sum(") + kAmount +
-                              QStringLiteral(")  from jobs,accttype where jobs.jobtypeid=accttype.id");
-const QString kDetailTail = QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id");
+// A report reads only jobs whose type and client both still exist.
+const QString kDetailTail = QStringLiteral(
+    " from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and jobs.jobacctid=jobacct.id");
+const QString kSummaryQuery =
+    QStringLiteral("SELECT count(jobs.jobreference),sum(") + kAmount + QStringLiteral(") ") + kDetailTail;
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
 struct Data {
@@ -81,6 +84,16 @@ QStringList reportFiles() {
     return QDir(modMain::AppPath() + QStringLiteral("/reports"))
         .entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
+
+// The saved file of a report by its file title, and the box that names it when it is saved.
+QString reportFile(const QString& fileTitle) {
+    return frmReport::ReportFileName(fileTitle);
+}
+QString savedBox(const QString& fileTitle) {
+    return QStringLiteral("Report saved as ") + QDir::toNativeSeparators(reportFile(fileTitle));
+}
+const QString kAcmeSummaryToday = QStringLiteral("Acme Clinic Summary by Client 2024-02-14");
+const QString kAcmeDetailToday = QStringLiteral("Acme Clinic Detail by Client 2024-02-14");
 
 bool processAlive(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -160,8 +173,8 @@ private slots:
     void builtQueriesSelectTheRightJobs();
     void pickingADateSelectsItsPeriod();
     void copiesBoxHighlightsWhileFocused();
-    void modeWordBeforeEveryReport_data();
-    void modeWordBeforeEveryReport();
+    void noModeWordBeforeAReport_data();
+    void noModeWordBeforeAReport();
     void badCopiesGiveAMessageAndStartNothing_data();
     void badCopiesGiveAMessageAndStartNothing();
     void fileNames_data();
@@ -173,7 +186,12 @@ private slots:
     void savedDetailReadsBack();
     void detailWithoutFieldsFillsColumnAOnly();
     void openToEditShowsANewWorkbook();
-    void sameDayReplacesEarlierYearIsKept();
+    void sameNameAskedEarlierYearIsKept();
+    void reportsOfOneDayAreToldApart();
+    void savedReportOpensItsFolder_data();
+    void savedReportOpensItsFolder();
+    void reportNoProgramCanShowIsSaved();
+    void fromLaterThanToMakesNoReport();
     void titleWithForbiddenCharactersStaysInReports();
     void titlesSharingAFileNameKeepBothReports();
     void titleTooLongForAFileNameIsShortened();
@@ -191,6 +209,8 @@ private:
     QTemporaryDir m_scratch;
 
     void installTemplate();
+    // Files handed to the user's program are copied, so that a test can read what was shown.
+    void recordShown();
     frmReport::Request request(frmReport& dlg);
     // Runs a report through the dialog as the user would: the mode, then Create Report.
     void createReport(frmReport& dlg, const QString& mode = QStringLiteral("Save"));
@@ -203,10 +223,7 @@ void tst_reporting::initTestCase() {
     m_templateCopy = QStringLiteral(QW_SOURCE_DIR "/resources/Report.xls");
     QVERIFY2(QFileInfo::exists(m_templateCopy), qPrintable(m_templateCopy));
     m_templateHash = fileHash(m_templateCopy);
-    office::setShowHandler([this](const QString& file) {
-        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
-        return QFile::copy(file, m_shown);
-    });
+    recordShown();
 }
 
 void tst_reporting::init() {
@@ -218,6 +235,13 @@ void tst_reporting::init() {
 
 void tst_reporting::cleanup() {
     office::setOfficeProgram(QString());
+}
+
+void tst_reporting::recordShown() {
+    office::setShowHandler([this](const QString& file) {
+        m_shown = m_scratch.filePath(QStringLiteral("shown-%1.xlt").arg(QDateTime::currentMSecsSinceEpoch()));
+        return QFile::copy(file, m_shown);
+    });
 }
 
 void tst_reporting::installTemplate() {
@@ -314,8 +338,8 @@ void tst_reporting::controlsStandWhereTheyBelong_data() {
     row("optPrintSave", "frControls", QStringLiteral("Print && Save"), 0, 720);
     row("Label1", "frControls", QStringLiteral("Print Copies:"), 1320, 240);
     row("txtPrint", "frControls", QStringLiteral("1"), 2400, 240);
-    row("cmdProcess", "frControls", QStringLiteral("Create Report"), 3000, 0);
-    row("cmdCancel", "frControls", QStringLiteral("Close"), 3000, 480);
+    row("cmdProcess", "frControls", QStringLiteral("&Create Report"), 3000, 0);
+    row("cmdCancel", "frControls", QStringLiteral("C&lose"), 3000, 480);
 }
 
 void tst_reporting::controlsStandWhereTheyBelong() {
@@ -554,7 +578,7 @@ void tst_reporting::periods_data() {
     QTest::newRow("month April") << QDate(2024, 4, 30) << 2 << none << none << between
                                  << QVariantList{QDate(2024, 4, 1), QDate(2024, 4, 30)}
                                  << QStringLiteral("4/1/2024") << QStringLiteral("4/30/2024");
-    QTest::newRow("from/to reversed, not swapped")
+    QTest::newRow("from/to reversed, refused")
         << QDate(2024, 2, 14) << 3 << QDate(2024, 3, 9) << QDate(2024, 1, 2) << between
         << QVariantList{QDate(2024, 3, 9), QDate(2024, 1, 2)} << QStringLiteral("3/9/2024")
         << QStringLiteral("1/2/2024");
@@ -581,6 +605,13 @@ void tst_reporting::periods() {
     }
     dlg.optRange[option]->setChecked(true);
     const frmReport::Request r = request(dlg);
+    if (from > to) {
+        // Nothing is swapped: the user is told, and no report is made.
+        QCOMPARE(TestApp::shownTexts(),
+                 QStringList{QStringLiteral("The From date is later than the To date.")});
+        QVERIFY(r.sQry.isEmpty());
+        return;
+    }
     QCOMPARE(r.sQry, kSummaryQuery + clause + QStringLiteral(" AND jobs.jobacctid=?"));
     QCOMPARE(r.params, dates + QVariantList{qlonglong(d.acme)});
     QCOMPARE(r.sPeriod1, period1);
@@ -671,7 +702,7 @@ void tst_reporting::copiesBoxHighlightsWhileFocused() {
     QCOMPARE(dlg.txtPrint->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
-void tst_reporting::modeWordBeforeEveryReport_data() {
+void tst_reporting::noModeWordBeforeAReport_data() {
     QTest::addColumn<QString>("mode");
     QTest::newRow("Open to edit") << QStringLiteral("Open");
     QTest::newRow("Print Only") << QStringLiteral("Print");
@@ -679,7 +710,7 @@ void tst_reporting::modeWordBeforeEveryReport_data() {
     QTest::newRow("Print & Save") << QStringLiteral("Both");
 }
 
-void tst_reporting::modeWordBeforeEveryReport() {
+void tst_reporting::noModeWordBeforeAReport() {
     QFETCH(QString, mode);
     addReferenceData();
     office::shutdown();
@@ -687,8 +718,8 @@ void tst_reporting::modeWordBeforeEveryReport() {
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
     createReport(dlg, mode);
-    // The period has no jobs: the mode word, then the message, and no office.
-    expectOnlyBoxes({mode, kNoResults});
+    // The period has no jobs: only the message, and no office.
+    expectOnlyBoxes({kNoResults});
     for (const MessageBox::Shown& box : MessageBox::shown()) {
         QCOMPARE(box.buttons, MessageBox::Ok);
         QCOMPARE(box.icon, MessageBox::NoIcon);
@@ -720,8 +751,7 @@ void tst_reporting::badCopiesGiveAMessageAndStartNothing() {
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     dlg.txtPrint->setText(copies);
     createReport(dlg, QStringLiteral("Both"));
-    expectOnlyBoxes(
-        {QStringLiteral("Both"), QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
+    expectOnlyBoxes({QStringLiteral("Print Copies must be a whole number from 1 to 99.")});
     QTRY_VERIFY(dlg.txtPrint->hasFocus());
     QVERIFY(!office::isRunning());
     QVERIFY(reportFiles().isEmpty());
@@ -729,31 +759,41 @@ void tst_reporting::badCopiesGiveAMessageAndStartNothing() {
 
 void tst_reporting::fileNames_data() {
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("byClient");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
     QTest::addColumn<QString>("file");
-    QTest::newRow("plain") << QStringLiteral("Acme Clinic Summary") << QDate(2004, 8, 7)
-                           << QStringLiteral("Acme Clinic Summary_0807.xls");
-    QTest::newRow("two-digit month and day")
-        << QStringLiteral("X Detail") << QDate(2024, 12, 25) << QStringLiteral("X Detail_1225.xls");
+    QTest::newRow("a month by client")
+        << QStringLiteral("Acme Clinic Detail") << true << QDate(2026, 12, 1) << QDate(2026, 12, 31)
+        << QStringLiteral("Acme Clinic Detail by Client 2026-12-01 to 2026-12-31.xls");
+    QTest::newRow("one day by type") << QStringLiteral("Radiology Summary") << false << QDate(2004, 8, 7)
+                                     << QDate(2004, 8, 7)
+                                     << QStringLiteral("Radiology Summary by Type 2004-08-07.xls");
     QTest::newRow("every forbidden character")
-        << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << QDate(2024, 1, 2)
-        << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary_0102.xls");
-    QTest::newRow("dots and quotes stay") << QStringLiteral("Dr. O'Neil Detail") << QDate(2024, 1, 2)
-                                          << QStringLiteral("Dr. O'Neil Detail_0102.xls");
-    // Longer than a file name may be: the title is shortened, the MMDD kept, with room for "_2023 (2)".
-    QTest::newRow("title too long") << QString(300, QLatin1Char('x')) << QDate(2024, 1, 2)
-                                    << QString(236, QLatin1Char('x')) + QStringLiteral("_0102.xls");
+        << QStringLiteral("a\\b/c:d*e?f\"g<h>i|j Summary") << true << QDate(2024, 1, 2) << QDate(2024, 1, 2)
+        << QStringLiteral("a_b_c_d_e_f_g_h_i_j Summary by Client 2024-01-02.xls");
+    QTest::newRow("dots and quotes stay")
+        << QStringLiteral("Dr. O'Neil Detail") << true << QDate(2024, 1, 2) << QDate(2024, 1, 8)
+        << QStringLiteral("Dr. O'Neil Detail by Client 2024-01-02 to 2024-01-08.xls");
+    // Longer than a file name may be: the title gives way, the kind and the period are kept, with room
+    // for "_2023 (2)".
+    const QString period = QStringLiteral(" by Client 2024-01-02");
+    QTest::newRow("title too long") << QString(300, QLatin1Char('x')) << true << QDate(2024, 1, 2)
+                                    << QDate(2024, 1, 2)
+                                    << QString(220, QLatin1Char('x')) + period + QStringLiteral(".xls");
     const QString face = QString::fromUcs4(U"\U0001F600"); // 4 bytes, two UTF-16 units
     QTest::newRow("too long, cut between whole characters")
-        << QString(100, QChar(0x00e9)) + face.repeated(20) << QDate(2024, 1, 2)
-        << QString(100, QChar(0x00e9)) + face.repeated(9) + QStringLiteral("_0102.xls");
+        << QString(100, QChar(0x00e9)) + face.repeated(20) << true << QDate(2024, 1, 2) << QDate(2024, 1, 2)
+        << QString(100, QChar(0x00e9)) + face.repeated(5) + period + QStringLiteral(".xls");
 }
 
 void tst_reporting::fileNames() {
     QFETCH(QString, title);
-    QFETCH(QDate, today);
+    QFETCH(bool, byClient);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
     QFETCH(QString, file);
-    QCOMPARE(frmReport::ReportFileName(title, today),
+    QCOMPARE(frmReport::ReportFileName(frmReport::FileTitle(title, byClient, first, last)),
              modMain::AppPath() + QStringLiteral("/reports/") + file);
 }
 
@@ -768,8 +808,10 @@ void tst_reporting::savedSummaryReadsBack() {
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     dlg.optRange[1]->setChecked(true);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString week = QStringLiteral("Acme Clinic Summary by Client 2024-02-11 to 2024-02-17");
+    expectOnlyBoxes({savedBox(week)});
+    QCOMPARE(MessageBox::shown().constFirst().buttons, MessageBox::OkOpenFolder);
+    const QString file = reportFile(week);
     QCOMPARE(reportFiles(), QStringList{QFileInfo(file).fileName()});
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 
@@ -803,8 +845,9 @@ void tst_reporting::summaryOfAnEmptyPeriod() {
     dlg.optRange[4]->setChecked(true);
     dlg.dtpOther->setDate(QDate(2024, 2, 3));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Cardio Summary"), QDate(2024, 2, 14)));
+    const QString title = QStringLiteral("Cardio Summary by Type 2024-02-03");
+    expectOnlyBoxes({savedBox(title)});
+    Sheet s(reportFile(title));
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(s.text(1, 1), QStringLiteral("Cardio Summary Report"));
     QCOMPARE(s.text(1, 2), QStringLiteral("2/3/2024"));
@@ -833,10 +876,10 @@ void tst_reporting::savedDetailReadsBack() {
          {dlg.chkChar, dlg.chkLine, dlg.chkRate, dlg.chkTotal, dlg.chkStart, dlg.chkLength, dlg.chkSubmitted})
         c->setChecked(true);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    Sheet s(reportFile(kAcmeDetailToday));
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(s.text(1, 1), QStringLiteral("Acme Clinic Detail Report"));
     QCOMPARE(s.at(1, 2).type, office::CellInfo::Empty);
@@ -894,8 +937,8 @@ void tst_reporting::detailWithoutFieldsFillsColumnAOnly() {
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
+    Sheet s(reportFile(kAcmeDetailToday));
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(s.text(3, 1), QStringLiteral("Reference ID"));
     QCOMPARE(s.at(3, 2).type, office::CellInfo::Empty);
@@ -911,7 +954,7 @@ void tst_reporting::openToEditShowsANewWorkbook() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg, QStringLiteral("Open"));
-    expectOnlyBoxes({QStringLiteral("Open")});
+    expectOnlyBoxes({});
     QVERIFY(!m_shown.isEmpty());
     QVERIFY(reportFiles().isEmpty());
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
@@ -925,13 +968,13 @@ void tst_reporting::openToEditShowsANewWorkbook() {
     QCOMPARE(s.at(4, 3).value, 0.5);
 }
 
-void tst_reporting::sameDayReplacesEarlierYearIsKept() {
+void tst_reporting::sameNameAskedEarlierYearIsKept() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
-    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString file = reportFile(kAcmeSummaryToday);
     const QString name = QFileInfo(file).fileName();
 
-    // A report of the same title saved on 14 February 2023.
+    // A report of the same name saved on 14 February 2023 is kept under its name with its year.
     {
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -943,8 +986,8 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    const QString kept = QStringLiteral("Acme Clinic Summary_0214_2023.xls");
+    expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
+    const QString kept = kAcmeSummaryToday + QStringLiteral("_2023.xls");
     QCOMPARE(reportFiles(), (QStringList{name, kept}));
     QFile keptFile(modMain::AppPath() + QStringLiteral("/reports/") + kept);
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
@@ -954,7 +997,7 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept() {
         QCOMPARE(s.at(4, 2).value, 1.0);
     }
 
-    // The same report again on the same day replaces today's file.
+    // The same report again on the same day asks before it replaces today's file: No keeps it.
     {
         QFile today(file);
         QVERIFY(today.open(QIODevice::ReadWrite));
@@ -962,11 +1005,103 @@ void tst_reporting::sameDayReplacesEarlierYearIsKept() {
             today.setFileTime(QDateTime(QDate(2024, 2, 14), QTime(9, 0)), QFileDevice::FileModificationTime));
     }
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("two"), 4);
+    const QString question = QStringLiteral("A report of this name was saved today:\r\n") +
+                             QDir::toNativeSeparators(file) + QStringLiteral("\r\nReplace it with this one?");
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
+    expectOnlyBoxes({question});
+    QCOMPARE(MessageBox::shown().constFirst().buttons, MessageBox::YesNo);
+    QCOMPARE(MessageBox::shown().constFirst().defaultButton, MessageBox::AnswerNo);
+    QCOMPARE(reportFiles(), (QStringList{name, kept}));
+    {
+        Sheet s(file);
+        QCOMPARE(s.at(4, 2).value, 1.0);
+    }
+    // Yes replaces it.
+    dlg.optSave->setChecked(true);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    dlg.cmdProcess->click();
+    expectOnlyBoxes({question, savedBox(kAcmeSummaryToday)});
     QCOMPARE(reportFiles(), (QStringList{name, kept}));
     Sheet s(file);
     QCOMPARE(s.at(4, 2).value, 2.0);
+}
+
+void tst_reporting::reportsOfOneDayAreToldApart() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg);
+    dlg.optRange[2]->setChecked(true);
+    createReport(dlg);
+    dlg.optAcct[0]->setChecked(true);
+    pick(dlg.cmbAcctSumm, QStringLiteral("Radiology"));
+    createReport(dlg);
+    QCOMPARE(reportFiles(),
+             (QStringList{QStringLiteral("Acme Clinic Summary by Client 2024-02-01 to 2024-02-29.xls"),
+                          kAcmeSummaryToday + QStringLiteral(".xls"),
+                          QStringLiteral("Radiology Summary by Type 2024-02-01 to 2024-02-29.xls")}));
+}
+
+void tst_reporting::savedReportOpensItsFolder_data() {
+    QTest::addColumn<bool>("folderOpens");
+    QTest::newRow("the desktop opens the folder") << true;
+    QTest::newRow("no program for folders") << false;
+}
+
+void tst_reporting::savedReportOpensItsFolder() {
+    QFETCH(bool, folderOpens);
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    platform::Shell::clear();
+    platform::Shell::setStartResult(folderOpens);
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.optSave->setChecked(true);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerOpenFolder);
+    dlg.cmdProcess->click();
+    platform::Shell::setStartResult(true);
+    const QString reports = modMain::AppPath() + QStringLiteral("/reports");
+    QCOMPARE(platform::Shell::opened(), QStringList{reports});
+    QStringList expected = {savedBox(kAcmeSummaryToday)};
+    if (!folderOpens)
+        expected << QStringLiteral("No program on this desktop could open the folder ") +
+                        QDir::toNativeSeparators(reports) + QLatin1Char('.');
+    expectOnlyBoxes(expected);
+}
+
+void tst_reporting::reportNoProgramCanShowIsSaved() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("one"), 4);
+    office::setShowHandler([](const QString&) { return false; });
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    createReport(dlg, QStringLiteral("Open"));
+    recordShown();
+    const QString file = reportFile(kAcmeSummaryToday);
+    expectOnlyBoxes(
+        {QStringLiteral("No program on this desktop could open the report.\r\nIt has been saved as ") +
+         QDir::toNativeSeparators(file) + QLatin1Char('.')});
+    Sheet s(file);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.at(4, 2).value, 1.0);
+}
+
+void tst_reporting::fromLaterThanToMakesNoReport() {
+    const Data d = addReferenceData();
+    TestApp::addJob(QDate(2024, 1, 7), d.acme, d.acmeRadiology, QStringLiteral("between"), 4);
+    office::shutdown();
+    frmReport dlg;
+    pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+    dlg.dtpFrom->setDate(QDate(2024, 1, 9));
+    dlg.dtpTo->setDate(QDate(2024, 1, 5));
+    QVERIFY(dlg.optRange[3]->isChecked());
+    createReport(dlg);
+    expectOnlyBoxes({QStringLiteral("The From date is later than the To date.")});
+    QVERIFY(!office::isRunning());
+    QVERIFY(reportFiles().isEmpty());
 }
 
 void tst_reporting::titleWithForbiddenCharactersStaysInReports() {
@@ -977,8 +1112,9 @@ void tst_reporting::titleWithForbiddenCharactersStaysInReports() {
     pick(dlg.cmbClientDet, QStringLiteral("North/South: \"Care\"?"));
     dlg.chkLine->setChecked(true);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    const QString name = QStringLiteral("North_South_ _Care__ Detail_0214.xls");
+    const QString name = QStringLiteral("North_South_ _Care__ Detail by Client 2024-02-14.xls");
+    expectOnlyBoxes({QStringLiteral("Report saved as ") +
+                     QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/reports/") + name)});
     QCOMPARE(reportFiles(), QStringList{name});
     Sheet s(modMain::AppPath() + QStringLiteral("/reports/") + name);
     // The sheet's title keeps the name as it is.
@@ -1046,8 +1182,7 @@ void tst_reporting::failuresAreReportedAndLeaveNothing() {
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg, mode);
     const QStringList texts = TestApp::shownTexts();
-    QCOMPARE(texts.size(), 2);
-    QCOMPARE(texts.first(), mode);
+    QCOMPARE(texts.size(), 1);
     if (description.isEmpty()) {
         QVERIFY2(texts.last().startsWith(QStringLiteral("Error %1 (").arg(number)), qPrintable(texts.last()));
         QVERIFY2(texts.last().endsWith(QStringLiteral(") in procedure FillReport of Form frmReport")),
@@ -1068,8 +1203,8 @@ void tst_reporting::failuresAreReportedAndLeaveNothing() {
     QFile::remove(reports);
     installTemplate();
     createReport(dlg, QStringLiteral("Save"));
-    expectOnlyBoxes({QStringLiteral("Save")});
-    QCOMPARE(reportFiles(), QStringList{QStringLiteral("Acme Clinic Summary_0214.xls")});
+    expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
+    QCOMPARE(reportFiles(), QStringList{kAcmeSummaryToday + QStringLiteral(".xls")});
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 }
 
@@ -1110,7 +1245,8 @@ void tst_reporting::printingReachesThePrinter() {
     pick(dlg.cmbClientSumm, client);
     dlg.txtPrint->setText(copiesText);
     createReport(dlg, mode);
-    expectOnlyBoxes({mode});
+    const QString title = client + QStringLiteral(" Summary by Client 2024-02-14");
+    expectOnlyBoxes(saved ? QStringList{savedBox(title)} : QStringList());
     QCOMPARE(reportFiles().size(), saved ? 1 : 0);
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), m_templateHash);
 
@@ -1153,12 +1289,11 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
+    expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
     QVERIFY(office::isRunning());
     const qint64 pid = office::processId();
     QVERIFY(pid > 0);
-    QVERIFY(
-        QFile::remove(frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14))));
+    QVERIFY(QFile::remove(reportFile(kAcmeSummaryToday)));
 
     ::kill(pid_t(pid), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
@@ -1166,9 +1301,9 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
-    QCOMPARE(reportFiles(), QStringList{QStringLiteral("Acme Clinic Detail_0214.xls")});
-    Sheet s(frmReport::ReportFileName(QStringLiteral("Acme Clinic Detail"), QDate(2024, 2, 14)));
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
+    QCOMPARE(reportFiles(), QStringList{kAcmeDetailToday + QStringLiteral(".xls")});
+    Sheet s(reportFile(kAcmeDetailToday));
     QCOMPARE(s.text(4, 1), QStringLiteral("K-1"));
     QVERIFY(office::processId() != pid);
 }
@@ -1182,7 +1317,7 @@ QTEST_MAIN(tst_reporting)
 void tst_reporting::officeKilledDuringReports() {
     const Data d = addReferenceData();
     TestApp::addJob(QDate(2024, 2, 14), d.acme, d.acmeRadiology, QStringLiteral("K-1"), 4);
-    const QString file = frmReport::ReportFileName(QStringLiteral("Acme Clinic Summary"), QDate(2024, 2, 14));
+    const QString file = reportFile(kAcmeSummaryToday);
     const QString name = QFileInfo(file).fileName();
     const QRegularExpression reported(
         QStringLiteral("^Error \\d+ \\(.+\\) in procedure FillReport of Form frmReport$"));
@@ -1209,18 +1344,17 @@ void tst_reporting::officeKilledDuringReports() {
         createReport(dlg);
         killer.join();
         const QStringList boxes = TestApp::shownTexts();
-        QVERIFY2(!boxes.isEmpty() && boxes.first() == QStringLiteral("Save"), qPrintable(boxes.join('|')));
-        if (boxes.size() == 1) {
+        QVERIFY2(boxes.size() == 1, qPrintable(boxes.join('|')));
+        if (boxes.first() == savedBox(kAcmeSummaryToday)) {
             expectRightReport();
         } else {
             ++failed;
-            QCOMPARE(boxes.size(), 2);
-            QVERIFY2(reported.match(boxes.at(1)).hasMatch(), qPrintable(boxes.at(1)));
+            QVERIFY2(reported.match(boxes.first()).hasMatch(), qPrintable(boxes.first()));
             const QStringList left = reportFiles();
             QVERIFY2(left.isEmpty() || left == QStringList{name}, qPrintable(left.join('|')));
             QFile::remove(file);
             createReport(dlg);
-            expectOnlyBoxes({QStringLiteral("Save")});
+            expectOnlyBoxes({savedBox(kAcmeSummaryToday)});
             expectRightReport();
         }
         if (QTest::currentTestFailed())
@@ -1238,19 +1372,31 @@ void tst_reporting::titlesSharingAFileNameKeepBothReports() {
         TestApp::addJob(QDate(2024, 2, 14), c, t, QStringLiteral("R"), c == slash ? 3 : 7);
     }
     frmReport dlg;
-    for (const char* client : {"A/B", "A_B", "A/B"}) {
-        pick(dlg.cmbClientSumm, QString::fromLatin1(client));
-        createReport(dlg);
-        expectOnlyBoxes({QStringLiteral("Save")});
-    }
-    // The third report, of "A/B" again, replaces its own file and not the other one.
-    QCOMPARE(reportFiles(), (QStringList{QStringLiteral("A_B Summary_0214 (2).xls"),
-                                         QStringLiteral("A_B Summary_0214.xls")}));
     const QString reports = modMain::AppPath() + QStringLiteral("/reports/");
-    Sheet first(reports + QStringLiteral("A_B Summary_0214.xls"));
+    const QString own = QStringLiteral("A_B Summary by Client 2024-02-14.xls");
+    const QString other = QStringLiteral("A_B Summary by Client 2024-02-14 (2).xls");
+    const QStringList saved = {own, other, own};
+    for (int i = 0; i < 3; ++i) {
+        pick(dlg.cmbClientSumm, QString::fromLatin1(i == 1 ? "A_B" : "A/B"));
+        // The third report, of "A/B" again, replaces its own file, after asking, and not the other one.
+        if (i == 2) {
+            dlg.optSave->setChecked(true);
+            MessageBox::clear();
+            MessageBox::setNextAnswer(MessageBox::AnswerYes);
+            dlg.cmdProcess->click();
+        } else {
+            createReport(dlg);
+        }
+        const QStringList boxes = TestApp::shownTexts();
+        QCOMPARE(boxes.last(),
+                 QStringLiteral("Report saved as ") + QDir::toNativeSeparators(reports + saved.at(i)));
+        QCOMPARE(boxes.size(), i == 2 ? 2 : 1);
+    }
+    QCOMPARE(reportFiles(), (QStringList{other, own}));
+    Sheet first(reports + own);
     QCOMPARE(first.text(1, 1), QStringLiteral("A/B Summary Report"));
     QCOMPARE(first.at(4, 3).value, 3.0);
-    Sheet second(reports + QStringLiteral("A_B Summary_0214 (2).xls"));
+    Sheet second(reports + other);
     QCOMPARE(second.text(1, 1), QStringLiteral("A_B Summary Report"));
     QCOMPARE(second.at(4, 3).value, 7.0);
 }
@@ -1264,10 +1410,15 @@ void tst_reporting::titleTooLongForAFileNameIsShortened() {
     frmReport dlg;
     pick(dlg.cmbClientSumm, name);
     createReport(dlg);
-    expectOnlyBoxes({QStringLiteral("Save")});
     const QStringList files = reportFiles();
     QCOMPARE(files.size(), 1);
-    QVERIFY2(files.first().endsWith(QStringLiteral("_0214.xls")), qPrintable(files.first()));
+    expectOnlyBoxes(
+        {QStringLiteral("Report saved as ") +
+         QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/reports/") + files.first())});
+    // The kind and the period are kept; the title gave way.
+    QVERIFY2(files.first().endsWith(QStringLiteral(" Summary by Client 2024-02-14.xls")) ||
+                 files.first().endsWith(QStringLiteral(" by Client 2024-02-14.xls")),
+             qPrintable(files.first()));
     QVERIFY(files.first().startsWith(QString(100, QChar(0x00e9))));
     Sheet s(modMain::AppPath() + QStringLiteral("/reports/") + files.first());
     QCOMPARE(s.text(1, 1), name + QStringLiteral(" Summary Report"));

@@ -151,7 +151,10 @@ private slots:
     void saveAddsTemplate();
     void saveRefusesEmptyField_data();
     void saveRefusesEmptyField();
-    void editStateSurvivesResetAndCancel();
+    void repeatedKeyCodeAnsweredNoSavesNothing();
+    void saveRefusesADocumentOutsideTheTemplatesFolder_data();
+    void saveRefusesADocumentOutsideTheTemplatesFolder();
+    void editStateEndsWithResetAndCancel();
     void deleteAskedFirst();
     void loadingAMissingTemplateLeavesNoEditState();
     void pathDialog_data();
@@ -313,11 +316,11 @@ void tst_templating::frameControls() {
         {QStringLiteral("txtTemp(1)"), Twips::rect(2880, 480, 975, 285), QString()},
         {QStringLiteral("txtTemp(2)"), Twips::rect(240, 1080, 4815, 645), QString()},
         {QStringLiteral("txtTemp(3)"), Twips::rect(5280, 1080, 3375, 285), QString()},
-        {QStringLiteral("cmdPath"), Twips::rect(8760, 1080, 735, 285), QStringLiteral("path")},
-        {QStringLiteral("cmdTempSave"), Twips::rect(4320, 360, 975, 375), QStringLiteral("Save")},
-        {QStringLiteral("cmdTempReset"), Twips::rect(5520, 360, 975, 375), QStringLiteral("Reset")},
-        {QStringLiteral("cmdDeleteTemp"), Twips::rect(6720, 360, 1695, 375), QStringLiteral("Delete")},
-        {QStringLiteral("cmdCancel"), Twips::rect(8640, 360, 975, 375), QStringLiteral("Cancel")},
+        {QStringLiteral("cmdPath"), Twips::rect(8760, 1080, 735, 285), QStringLiteral("&path")},
+        {QStringLiteral("cmdTempSave"), Twips::rect(4320, 360, 975, 375), QStringLiteral("&Save")},
+        {QStringLiteral("cmdTempReset"), Twips::rect(5520, 360, 975, 375), QStringLiteral("R&eset")},
+        {QStringLiteral("cmdDeleteTemp"), Twips::rect(6720, 360, 1695, 375), QStringLiteral("De&lete")},
+        {QStringLiteral("cmdCancel"), Twips::rect(8640, 360, 975, 375), QStringLiteral("&Cancel")},
     };
     for (const Expect& e : controls) {
         auto* c = w->frTemp->findChild<QWidget*>(e.name);
@@ -347,9 +350,9 @@ void tst_templating::frameControls() {
 
     // The Get Template frame of the job frame.
     QCOMPARE(w->cmdGetTemp->parentWidget(), static_cast<QWidget*>(w->frGetTemp));
-    QCOMPARE(w->cmdGetTemp->text(), QStringLiteral("Get Template"));
+    QCOMPARE(w->cmdGetTemp->text(), QStringLiteral("&Get Template"));
     QCOMPARE(w->cmdGetTemp->geometry(), Twips::rect(840, 1200, 1335, 375));
-    QCOMPARE(w->cmdResetTemp->text(), QStringLiteral("Clear"));
+    QCOMPARE(w->cmdResetTemp->text(), QStringLiteral("C&lear"));
     QCOMPARE(w->cmdResetTemp->geometry(), Twips::rect(2640, 1200, 1335, 375));
     QCOMPARE(w->Label10->text(), QStringLiteral(".."));
 }
@@ -434,9 +437,12 @@ void tst_templating::saveAddsTemplate_data() {
     QTest::newRow("two-line description") << "Knee"
                                           << "KN"
                                           << "Line one\nLine two";
-    QTest::newRow("key code used already") << "Chest again"
-                                           << "ABD"
-                                           << "same key code as another";
+    QTest::newRow("key code used already, saved anyway") << "Chest again"
+                                                         << "ABD"
+                                                         << "same key code as another";
+    QTest::newRow("key code used already in other letters") << "Chest again"
+                                                            << "abd"
+                                                            << "the database compares without case";
 }
 
 void tst_templating::saveAddsTemplate() {
@@ -446,9 +452,19 @@ void tst_templating::saveAddsTemplate() {
     addTemplate(QStringLiteral("Abdomen"), QStringLiteral("ABD"), QString(), QStringLiteral("\\R\\abd.doc"));
     frmJobs* w = openCatalogue();
     typeTemplate(w, name, key, desc, QStringLiteral("\\Radiology\\chest.doc"));
+    const bool repeated = key.compare(QStringLiteral("ABD"), Qt::CaseInsensitive) == 0;
+    if (repeated)
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
     w->cmdTempSave->click();
 
-    QCOMPARE(TestApp::shownTexts(), QStringList());
+    // A key code in use already is asked about first.
+    QCOMPARE(TestApp::shownTexts(),
+             repeated ? QStringList{QStringLiteral("The Key Code ") + key +
+                                    QStringLiteral(" is already used by the template Abdomen.\r\nSave this "
+                                                   "template with the same Key Code anyway?")}
+                      : QStringList());
+    if (repeated)
+        QCOMPARE(MessageBox::shown().constFirst().defaultButton, MessageBox::AnswerNo);
     const long id = TestApp::scalar(QStringLiteral("select max(id) from template")).toLongLong();
     QCOMPARE(storedRow(id), (QStringList{name, key, desc, QStringLiteral("\\Radiology\\chest.doc")}));
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
@@ -486,7 +502,54 @@ void tst_templating::saveRefusesEmptyField() {
     QCOMPARE(boxes(w), typed);
 }
 
-void tst_templating::editStateSurvivesResetAndCancel() {
+void tst_templating::repeatedKeyCodeAnsweredNoSavesNothing() {
+    const long abd = addTemplate(QStringLiteral("Abdomen"), QStringLiteral("ABD"), QString(),
+                                 QStringLiteral("\\R\\abd.doc"));
+    frmJobs* w = openCatalogue();
+    typeTemplate(w, QStringLiteral("Other"), QStringLiteral("ABD"), QString(), QStringLiteral("\\R\\o.doc"));
+    w->cmdTempSave->click();
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 1);
+    QCOMPARE(boxes(w), (QStringList{"Other", "ABD", "", "\\R\\o.doc"}));
+
+    // A template saved again with its own key code is asked nothing.
+    MessageBox::clear();
+    clickRow(w, 0);
+    w->setTempText(2, QStringLiteral("described"));
+    w->cmdTempSave->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(storedRow(abd), (QStringList{"Abdomen", "ABD", "described", "\\R\\abd.doc"}));
+}
+
+void tst_templating::saveRefusesADocumentOutsideTheTemplatesFolder_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("up into the data folder") << "\\..\\data\\dB.mdb";
+    QTest::newRow("drive letter") << "C:\\Radiology\\letter.txt";
+    QTest::newRow("link leading out") << "\\Links\\out.txt";
+}
+
+void tst_templating::saveRefusesADocumentOutsideTheTemplatesFolder() {
+    QFETCH(QString, stored);
+    const QString outside = m_docs.filePath(QStringLiteral("out.txt"));
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QDir().mkpath(modMain::AppPath() + QStringLiteral("/templates/Links"));
+    QFile::link(outside, modMain::AppPath() + QStringLiteral("/templates/Links/out.txt"));
+    const long id = addTemplate(QStringLiteral("Old"), QStringLiteral("OLD"), QString(), stored);
+    frmJobs* w = openCatalogue();
+    clickRow(w, 0);
+    w->setTempText(0, QStringLiteral("Renamed"));
+    w->cmdTempSave->click();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("The document of this template (") + stored +
+                         QStringLiteral(") is not in the templates folder ") +
+                         QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/templates")) +
+                         QStringLiteral(".  Please choose a document inside it with the path button.")});
+    QCOMPARE(storedRow(id), (QStringList{"Old", "OLD", "", stored}));
+}
+
+void tst_templating::editStateEndsWithResetAndCancel() {
     const long chest = addTemplate(QStringLiteral("Chest"), QStringLiteral("CX"), QStringLiteral("old"),
                                    QStringLiteral("\\Radiology\\chest.doc"));
     const long knee = addTemplate(QStringLiteral("Knee"), QStringLiteral("KN"), QString(),
@@ -498,38 +561,34 @@ void tst_templating::editStateSurvivesResetAndCancel() {
     QCOMPARE(boxes(w), storedRow(chest));
     QVERIFY(w->cmdDeleteTemp->isEnabled());
 
-    // Reset empties the boxes and keeps the edit state.
+    // Reset empties the boxes and ends the edit: the next Save adds a new template.
     w->cmdTempReset->click();
     QCOMPARE(boxes(w), QStringList(4, QString()));
-    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
-    QVERIFY(w->cmdDeleteTemp->isEnabled());
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
+    QVERIFY(!w->cmdDeleteTemp->isEnabled());
     typeTemplate(w, QStringLiteral("Chest PA"), QStringLiteral("CPA"), QStringLiteral("new"),
                  QStringLiteral("\\Radiology\\chestpa.doc"));
+    w->cmdTempSave->click();
+    QCOMPARE(storedRow(chest), (QStringList{"Chest", "CX", "old", "\\Radiology\\chest.doc"}));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 3);
 
-    // Leaving with Cancel and coming back shows the same boxes, still editing the same template.
+    // Cancel ends it too: coming back shows an empty frame, and Save adds.
+    clickRow(w, 1);
+    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
     w->cmdCancel->click();
     QVERIFY(!w->templateFrameInView());
     QCOMPARE(w->sDGList, QStringLiteral("JOB"));
+    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     openCatalogue();
     QVERIFY(w->templateFrameInView());
-    QCOMPARE(boxes(w), (QStringList{"Chest PA", "CPA", "new", "\\Radiology\\chestpa.doc"}));
-    QCOMPARE(TestApp::jobs()->sTempMode, QStringLiteral("Edit"));
-    // Whichever row is current, Save updates the loaded template.
-    w->dgList->setCurrentIndex(w->gridModel()->index(1, 0));
-    w->cmdTempSave->click();
-    QCOMPARE(storedRow(chest), (QStringList{"Chest PA", "CPA", "new", "\\Radiology\\chestpa.doc"}));
-    QCOMPARE(storedRow(knee), (QStringList{"Knee", "KN", "", "\\Ortho\\knee.doc"}));
-    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 2);
-    QCOMPARE(TestApp::jobs()->sTempMode, QString());
     QCOMPARE(boxes(w), QStringList(4, QString()));
     QVERIFY(!w->cmdDeleteTemp->isEnabled());
-
-    // The next Save adds a new one.
     typeTemplate(w, QStringLiteral("Hand"), QStringLiteral("HD"), QString(),
                  QStringLiteral("\\Ortho\\hand.doc"));
     w->cmdTempSave->click();
-    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 3);
-    QCOMPARE(gridColumn(w, 1), (QStringList{"Chest PA", "Hand", "Knee"}));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template")).toInt(), 4);
+    QCOMPARE(gridColumn(w, 1), (QStringList{"Chest", "Chest PA", "Hand", "Knee"}));
+    QCOMPARE(storedRow(knee), (QStringList{"Knee", "KN", "", "\\Ortho\\knee.doc"}));
 }
 
 void tst_templating::deleteAskedFirst() {
@@ -594,8 +653,16 @@ void tst_templating::pathDialog_data() {
                                                                   << "\\Radiology\\chest.doc"
                                                                   << "";
     QTest::newRow("document directly in the templates folder") << "templates/knee.docx"
-                                                               << "\\templates\\knee.docx"
+                                                               << "\\knee.docx"
                                                                << "";
+    QTest::newRow("document two folders down") << "templates/Radiology/Chest/pa.doc"
+                                               << "\\Radiology\\Chest\\pa.doc"
+                                               << "";
+    QTest::newRow("document outside the templates folder")
+        << "reports/letter.doc"
+        << "\\Old\\kept.doc"
+        << "The document %1 is not in the templates folder %2.  Please copy it into that folder, or a "
+           "folder inside it, and choose it again.";
     QTest::newRow("cancelled") << ""
                                << "\\Old\\kept.doc"
                                << "";
@@ -621,36 +688,56 @@ void tst_templating::pathDialog() {
     w->cmdPath->click();
     QCOMPARE(w->tempText(3), expected);
     QCOMPARE(TestApp::shownTexts(),
-             message.isEmpty() ? QStringList() : QStringList{message.replace("%1", full)});
+             message.isEmpty()
+                 ? QStringList()
+                 : QStringList{message.replace("%1", full)
+                                   .replace("%2", modMain::AppPath() + QStringLiteral("/templates"))});
 
     const auto asked = platform::FileDialog::asked();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.constFirst().kind, QStringLiteral("open"));
     QCOMPARE(asked.constFirst().startDir, modMain::AppPath() + QStringLiteral("/templates/"));
     QCOMPARE(asked.constFirst().filter.split(QStringLiteral(";;")),
-             (QStringList{"All Files (*.*)", "Text Files(*.txt)", "Word Files (*.doc)",
+             (QStringList{"All Files (*)", "Text Files(*.txt)", "Word Files (*.doc)",
                           "Word Processor Files (*.docx *.odt *.rtf)"}));
+    // It opens on all files, so that .doc and .txt documents show.
+    QCOMPARE(asked.constFirst().selectedFilter, QStringLiteral("All Files (*)"));
 }
 
 void tst_templating::storedPathForms_data() {
-    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("full"); // relative to the application folder
     QTest::addColumn<QString>("stored");
-    QTest::newRow("folder inside templates") << "/opt/qw/templates/Radiology/chest.doc"
+    QTest::newRow("folder inside templates") << "templates/Radiology/chest.doc"
                                              << "\\Radiology\\chest.doc";
-    QTest::newRow("directly inside templates") << "/opt/qw/templates/chest.doc"
-                                               << "\\templates\\chest.doc";
-    QTest::newRow("two levels down keeps the last two") << "/opt/qw/templates/A/B/c.odt"
-                                                        << "\\B\\c.odt";
-    QTest::newRow("blanks and apostrophes") << "/opt/qw/templates/Dr O'Neil/my letter.docx"
+    QTest::newRow("directly inside templates") << "templates/chest.doc"
+                                               << "\\chest.doc";
+    QTest::newRow("two levels down") << "templates/A/B/c.odt"
+                                     << "\\A\\B\\c.odt";
+    QTest::newRow("blanks and apostrophes") << "templates/Dr O'Neil/my letter.docx"
                                             << "\\Dr O'Neil\\my letter.docx";
-    QTest::newRow("no folder at all") << "chest.doc"
-                                      << "";
+    QTest::newRow("through .. and back in") << "templates/A/../B/c.doc"
+                                            << "\\B\\c.doc";
+    QTest::newRow("outside the templates folder") << "reports/chest.doc"
+                                                  << "";
+    QTest::newRow("out through ..") << "templates/../data/dB.mdb"
+                                    << "";
+    QTest::newRow("a folder named like it") << "templates2/chest.doc"
+                                            << "";
 }
 
 void tst_templating::storedPathForms() {
     QFETCH(QString, full);
     QFETCH(QString, stored);
-    QCOMPARE(mdWord::StoredTemplatePath(full), stored);
+    const QString path = QDir::cleanPath(modMain::AppPath() + QLatin1Char('/') + full);
+    QCOMPARE(mdWord::StoredTemplatePath(modMain::AppPath() + QLatin1Char('/') + full), stored);
+    // What is stored finds the document again.
+    if (!stored.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(mdWord::TemplateFile(stored), QFileInfo(path).canonicalFilePath());
+    }
 }
 
 void tst_templating::storedPathResolvesOnlyInsideTheTemplatesFolder_data() {
@@ -700,11 +787,11 @@ void tst_templating::callDialogControls() {
         QCOMPARE(dlg->txtTemplate->geometry(), Twips::rect(120, 120, 1095, 285));
         QCOMPARE(dlg->txtTemplate->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(dlg->cmdGetTemp->geometry(), Twips::rect(1320, 120, 1335, 375));
-        QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("Get Template"));
+        QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("&Get Template"));
         QCOMPARE(dlg->cmdReset->geometry(), Twips::rect(2760, 120, 855, 375));
-        QCOMPARE(dlg->cmdReset->text(), QStringLiteral("Reset"));
+        QCOMPARE(dlg->cmdReset->text(), QStringLiteral("&Reset"));
         QCOMPARE(dlg->cmdClose->geometry(), Twips::rect(3720, 120, 975, 375));
-        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("Close"));
+        QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Close"));
         QCOMPARE(dlg->Label1->geometry(), Twips::rect(240, 720, 4455, 495));
         QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
         QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
@@ -1100,6 +1187,7 @@ void tst_templating::guideFailuresAreReported_data() {
     QTest::newRow("template.xlt missing") << "no template";
     QTest::newRow("template.xlt without Sheet1") << "no sheet";
     QTest::newRow("no printer") << "no printer";
+    // Not an error: the user is told where the guide is, and it is printed.
     QTest::newRow("no program shows the guide") << "no viewer";
 }
 
@@ -1132,11 +1220,20 @@ void tst_templating::guideFailuresAreReported() {
     else
         qputenv("CUPS_SERVER", cupsServer);
     recordShown();
-    QCOMPARE(TestApp::shownTexts().size(), 1);
-    const QString report = TestApp::shownTexts().constFirst();
-    QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&
-                 report.endsWith(errorReportEnd(QStringLiteral("TemplateGuide"))),
-             qPrintable(report));
+    const QString report = TestApp::shownTexts().value(0);
+    if (failure == QLatin1String("no viewer")) {
+        QCOMPARE(report, QStringLiteral("No program on this desktop could open the template guide.\r\nIt has "
+                                        "been saved as ") +
+                             QDir::toNativeSeparators(modMain::AppPath() +
+                                                      QStringLiteral("/templates/template.xls")) +
+                             QLatin1Char('.'));
+        QVERIFY(QFileInfo::exists(modMain::AppPath() + QStringLiteral("/templates/template.xls")));
+    } else {
+        QCOMPARE(TestApp::shownTexts().size(), 1);
+        QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&
+                     report.endsWith(errorReportEnd(QStringLiteral("TemplateGuide"))),
+                 qPrintable(report));
+    }
     QCOMPARE(readFile(xlt), templateBefore);
     QVERIFY(!QApplication::overrideCursor());
 

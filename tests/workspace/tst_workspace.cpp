@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -75,12 +76,16 @@ private slots:
     void periods();
     void periodFromLaterThanToIsKeptInThatOrder();
     void clientAndTypeFilters();
+    void filtersFollowClientAndTypeChanges();
+    void rowsByDateThenId();
+    void commandRestoresMinimisedWorkspace();
     void listTotalsAndCount();
-    void listWithoutRowsKeepsFigures();
+    void listWithoutRowsShowsItsOwnFigures();
     void listFailureIsReported();
     void pickersSelectTheirPeriod();
     void findLast_data();
     void findLast();
+    void deletedTypeOrClientHidesJobs_data();
     void deletedTypeOrClientHidesJobs();
     void resizeKeepsGridWhenTooSmall();
     void closeRefusedWhileJobFrameInView();
@@ -154,7 +159,8 @@ void tst_workspace::showListModes() {
     QCOMPARE(w->dgList->width(), gridWidth / 15);
     QStringList shown;
     for (int c = 0; c < w->gridModel()->columnCount(); ++c)
-        shown << w->gridModel()->headerData(c, Qt::Horizontal).toString();
+        if (!w->dgList->isColumnHidden(c))
+            shown << w->gridModel()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(shown, captions);
     if (!filters)
         QCOMPARE(w->txtCount->text(), QStringLiteral("keep"));
@@ -176,11 +182,11 @@ void tst_workspace::showListJobUsesDateOrToday() {
     QCOMPARE(w->txtTotal->text(), QStringLiteral("$2.40"));
     // The period option is left alone.
     QVERIFY(w->optRange[2]->isChecked());
-    // A day without jobs: the grid is bound to no rows, the figures stay.
+    // A day without jobs shows its own figures, never those of the list before.
     w->ShowList(QStringLiteral("job"), QDate(2020, 1, 1));
     QCOMPARE(w->gridModel()->rowCount(), 0);
-    QCOMPARE(w->gridModel()->columnCount(), 10);
-    QCOMPARE(w->txtTotal->text(), QStringLiteral("$2.40"));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("0"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$0.00"));
 }
 
 void tst_workspace::jobListColumns() {
@@ -194,8 +200,8 @@ void tst_workspace::jobListColumns() {
     auto cell = [&](int c) { return m->data(m->index(0, c)).toString(); };
     QCOMPARE(cell(0), QString::number(id));
     QCOMPARE(cell(1), QStringLiteral("2/14/2024"));
-    QCOMPARE(cell(2), QString::number(f.client));
-    QCOMPARE(cell(3), QString::number(f.lineType));
+    QCOMPARE(cell(2), QStringLiteral("Acme Clinic"));
+    QCOMPARE(cell(3), QStringLiteral("Radiology"));
     QCOMPARE(cell(4), QStringLiteral("000123"));
     QCOMPARE(cell(5), QStringLiteral("2/14/2024 2:30:15 PM"));
     QCOMPARE(cell(6), QStringLiteral("1:2:3"));
@@ -206,6 +212,11 @@ void tst_workspace::jobListColumns() {
     const int widths[10] = {700, 1000, 550, 930, 1650, 1950, 800, 1500, 525, 675};
     for (int c = 0; c < 10; ++c)
         QCOMPARE(w->dgList->columnWidth(c), widths[c] / 15);
+    // The ids of the client and the type stay in the model, for the clicks, and are not shown.
+    QCOMPARE(m->data(m->index(0, 10), Qt::EditRole).toLongLong(), qlonglong(f.client));
+    QCOMPARE(m->data(m->index(0, 11), Qt::EditRole).toLongLong(), qlonglong(f.lineType));
+    QVERIFY(w->dgList->isColumnHidden(10));
+    QVERIFY(w->dgList->isColumnHidden(11));
     QCOMPARE(w->dgList->currentIndex().row(), 0);
     QCOMPARE(w->dgList->currentIndex().column(), 0);
 }
@@ -270,8 +281,8 @@ void tst_workspace::periods() {
             expected << it.key();
     QCOMPARE(listedIds(w), expected);
     QCOMPARE(w->txtCount->text(), QString::number(expected.size()));
-    // After a listing that found rows, "Today" is selected again.
-    QVERIFY(w->optRange[0]->isChecked());
+    // The period chosen stays chosen after the listing.
+    QVERIFY(w->optRange[option]->isChecked());
     TestApp::setToday(QDate(2024, 2, 14));
 }
 
@@ -287,7 +298,8 @@ void tst_workspace::periodFromLaterThanToIsKeptInThatOrder() {
     // Nothing is swapped: no day is both after the 9th and before the 5th.
     QCOMPARE(w->gridModel()->rowCount(), 0);
     QVERIFY(w->optRange[3]->isChecked());
-    QCOMPARE(w->txtCount->text(), QStringLiteral("previous"));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("0"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$0.00"));
 }
 
 void tst_workspace::clientAndTypeFilters() {
@@ -299,7 +311,9 @@ void tst_workspace::clientAndTypeFilters() {
     QCOMPARE(w->cmbClient->count(), 3);
     QCOMPARE(w->cmbClient->itemText(1), QStringLiteral("O'Brien & Sons"));
     QCOMPARE(w->cmbClient->itemData(1).toLongLong(), f.other);
-    QCOMPARE(w->cmbAcct->itemText(0), QStringLiteral("Radiology"));
+    // Each type with its client, so that types of one name are told apart.
+    QCOMPARE(w->cmbAcct->itemText(0), QStringLiteral("Acme Clinic \u2013 Radiology"));
+    QCOMPARE(w->cmbAcct->itemText(1), QStringLiteral("O'Brien & Sons \u2013 Letters"));
 
     w->cmdList_Click();
     QCOMPARE(listedIds(w), (QList<qlonglong>{a, b}));
@@ -313,6 +327,80 @@ void tst_workspace::clientAndTypeFilters() {
     w->cmbClient->setCurrentIndex(2);
     w->cmdList_Click();
     QCOMPARE(listedIds(w), QList<qlonglong>{a});
+}
+
+void tst_workspace::filtersFollowClientAndTypeChanges() {
+    const Fixture f = basicData();
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    w->cmbClient->setCurrentIndex(w->cmbClient->findData(qlonglong(f.other)));
+    w->cmbAcct->setCurrentIndex(w->cmbAcct->findData(qlonglong(f.otherType)));
+
+    // A client added through its dialog shows in the filter at once; the choice stays.
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmAddAcct*>(d);
+        dlg->txtName->setText(QStringLiteral("Zed Clinic"));
+        dlg->cmdSave->click();
+    });
+    m->mnuDataAcctAdd_Click();
+    QCOMPARE(w->cmbClient->count(), 4);
+    QCOMPARE(w->cmbClient->itemText(2), QStringLiteral("Zed Clinic"));
+    QCOMPARE(w->cmbClient->currentData().toLongLong(), qlonglong(f.other));
+
+    // A second "Radiology", of another client, is told apart from the first.
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmAddType*>(d);
+        dlg->cmbAcct->setCurrentIndex(dlg->cmbAcct->findText(QStringLiteral("O'Brien & Sons")));
+        dlg->txtFields[0]->setText(QStringLiteral("Radiology"));
+        dlg->txtFields[1]->setText(QStringLiteral("0.2"));
+        dlg->txtFields[2]->setText(QStringLiteral("60"));
+        dlg->cmdSave->click();
+    });
+    m->mnuDataTypeAdd_Click();
+    QStringList types;
+    for (int i = 0; i < w->cmbAcct->count(); ++i)
+        types << w->cmbAcct->itemText(i);
+    QCOMPARE(types, (QStringList{QStringLiteral("Acme Clinic \u2013 Radiology"),
+                                 QStringLiteral("O'Brien & Sons \u2013 Letters"),
+                                 QStringLiteral("O'Brien & Sons \u2013 Radiology"), QStringLiteral("All")}));
+    QCOMPARE(w->cmbAcct->currentData().toLongLong(), qlonglong(f.otherType));
+
+    // The chosen client deleted: the filter falls back to "All", and its types leave the type filter.
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    platform::Modal::pushHandler([&f](QDialog* d) {
+        auto* dlg = static_cast<frmAddAcct*>(d);
+        QCOMPARE(dlg->lblID->text(), QString::number(f.other));
+        dlg->cmdDelete->click();
+    });
+    w->ShowList(QStringLiteral("accts"), QDate());
+    w->dgList->setCurrentIndex(w->gridModel()->index(1, 1));
+    w->GridClick();
+    QCOMPARE(w->cmbClient->currentText(), QStringLiteral("All"));
+    QCOMPARE(w->cmbClient->findData(qlonglong(f.other)), -1);
+    QCOMPARE(w->cmbAcct->currentText(), QStringLiteral("All"));
+    QCOMPARE(w->cmbAcct->count(), 2);
+}
+
+void tst_workspace::rowsByDateThenId() {
+    const Fixture f = basicData();
+    const long late = TestApp::addJob(QDate(2024, 2, 13), f.client, f.lineType, QStringLiteral("late"));
+    const long early = TestApp::addJob(QDate(2024, 2, 11), f.client, f.lineType, QStringLiteral("early"));
+    const long second = TestApp::addJob(QDate(2024, 2, 13), f.client, f.lineType, QStringLiteral("second"));
+    frmJobs* w = TestApp::jobsWindow();
+    w->optRange[1]->setChecked(true);
+    w->cmdList_Click();
+    QCOMPARE(listedIds(w), (QList<qlonglong>{early, late, second}));
+}
+
+void tst_workspace::commandRestoresMinimisedWorkspace() {
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    auto* sub = static_cast<QMdiSubWindow*>(w->parentWidget());
+    sub->showMinimized();
+    QVERIFY(sub->isMinimized());
+    m->mnuDataJobList_Click();
+    QVERIFY(!sub->isMinimized());
+    QCOMPARE(m->mdiArea()->activeSubWindow(), sub);
 }
 
 void tst_workspace::listTotalsAndCount() {
@@ -332,24 +420,29 @@ void tst_workspace::listTotalsAndCount() {
     QCOMPARE(w->txtTotal->text(), QStringLiteral("$53.66"));
 }
 
-void tst_workspace::listWithoutRowsKeepsFigures() {
+void tst_workspace::listWithoutRowsShowsItsOwnFigures() {
     const Fixture f = basicData();
     TestApp::addJob(QDate(2024, 2, 10), f.client, f.lineType, QStringLiteral("1"), 10);
     frmJobs* w = TestApp::jobsWindow();
     w->optRange[2]->setChecked(true);
     w->cmdList_Click();
     QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
-    QVERIFY(w->optRange[0]->isChecked());
+    QVERIFY(w->optRange[2]->isChecked());
+    w->optRange[0]->setChecked(true);
     w->cmdList_Click(); // today: no jobs
     QCOMPARE(w->gridModel()->rowCount(), 0);
-    QVERIFY(!w->gridModel()->isBound());
-    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
-    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("0"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$0.00"));
     QVERIFY(w->optRange[0]->isChecked());
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void tst_workspace::listFailureIsReported() {
+    const Fixture f = basicData();
+    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"), 10);
     frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(w->gridModel()->rowCount(), 1);
     QFile::remove(TestApp::appFolder() + QStringLiteral("/data/dB.mdb"));
     w->cmdList_Click();
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -358,8 +451,14 @@ void tst_workspace::listFailureIsReported() {
     QCOMPARE(MessageBox::shown().size(), 2);
     QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("Error ")));
     QVERIFY(MessageBox::lastText().endsWith(QStringLiteral(" in procedure ShowList of Form frmJobs")));
-    // Whatever was changed before the failure stays changed.
+    // Whatever was changed before the failure stays changed, but no job row is left to click as if
+    // it were a client.
     QCOMPARE(w->windowTitle(), QStringLiteral("Clients List"));
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QCOMPARE(w->adoPrimaryRS.RecordCount(), 0);
+    QSignalSpy clicked(w, &frmJobs::clientClicked);
+    w->GridClick();
+    QCOMPARE(clicked.size(), 0);
 }
 
 void tst_workspace::pickersSelectTheirPeriod() {
@@ -396,14 +495,26 @@ void tst_workspace::findLast() {
     QCOMPARE(Periods::FindLast(month, year), last);
 }
 
+void tst_workspace::deletedTypeOrClientHidesJobs_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("deleted type") << QStringLiteral("accttype");
+    QTest::newRow("deleted client") << QStringLiteral("jobacct");
+}
+
 void tst_workspace::deletedTypeOrClientHidesJobs() {
+    QFETCH(QString, table);
     const Fixture f = basicData();
-    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"));
-    const long kept = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("2"));
-    TestApp::exec(QStringLiteral("delete from accttype where id=?"), {qlonglong(f.lineType)});
+    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"), 10);
+    const long kept = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("2"), 1);
+    const long gone = table == QLatin1String("accttype") ? f.lineType : f.client;
+    TestApp::exec(QStringLiteral("delete from %1 where id=?").arg(table), {qlonglong(gone)});
     frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     QCOMPARE(listedIds(w), QList<qlonglong>{kept});
+    w->cmdList_Click();
+    QCOMPARE(listedIds(w), QList<qlonglong>{kept});
+    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$12.50"));
 }
 
 void tst_workspace::resizeKeepsGridWhenTooSmall() {
