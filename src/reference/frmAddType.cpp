@@ -4,6 +4,7 @@
 #include "core/ReferenceData.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
@@ -31,11 +32,11 @@ frmAddType::frmAddType(QWidget* parent)
     } rows[6] = {{0, "ID:"}, {1, "Client:"}, {4, "Name:"}, {2, "Rate:"}, {3, "Unit:"}, {5, "Char/line:"}};
     for (int r = 0; r < 6; ++r) {
         const int i = rows[r].label;
-        lblLabels[i] = new QLabel(QString::fromLatin1(rows[r].caption), this);
+        lblLabels[i] = platform::plainLabel(QString::fromLatin1(rows[r].caption), this);
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
         place(lblLabels[i], 240, 270 + r * 420, 1080, 255);
     }
-    lblID = new QLabel(kNoType, this);
+    lblID = platform::plainLabel(kNoType, this);
     lblID->setObjectName(QStringLiteral("lblID"));
     place(lblID, 1440, 270, 1200, 255);
     cmbAcct = new QComboBox(this);
