@@ -4,6 +4,7 @@
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmPassword.h"
 #include "backup/frmRestore.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
@@ -55,6 +56,8 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
     mnuFileRestore =
         addEntry(mnuFile, QStringLiteral("Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
+    mnuFileDbPassword = addEntry(mnuFile, QStringLiteral("Database Password..."), "mnuFileDbPassword",
+                                 &mdiMain::mnuFileDbPassword_Click);
     mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
@@ -197,6 +200,11 @@ void mdiMain::mnuFileRestore_Click() {
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"), QDate());
     });
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuFileDbPassword_Click() {
+    frmPassword dlg(frmPassword::Change, this);
     platform::Modal::exec(&dlg);
 }
 
