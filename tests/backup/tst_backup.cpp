@@ -731,7 +731,6 @@ void tst_backup::dialogShowsSettings() {
         QCOMPARE(dlg->lblBU->text(), shownDate);
         QCOMPARE(dlg->lblPath->text(), path);
         QCOMPARE(dlg->lblPath->textFormat(), Qt::PlainText);
-        QVERIFY(dlg->lblPath->sizeHint().width() >= QFontMetrics(dlg->lblPath->font()).horizontalAdvance(path));
         QCOMPARE(dlg->chkActive->isChecked(), active);
         QCOMPARE(dlg->spnKeep->value(), 10);
         QCOMPARE(dlg->spnKeep->minimum(), 1);

@@ -300,8 +300,8 @@ void tst_jobframe::typedMarkupIsShownAsTyped() {
     QVERIFY(!labels.isEmpty());
     for (const QLabel* l : labels)
         QVERIFY2(l->textFormat() == Qt::PlainText, qPrintable(l->objectName()));
-    for (const auto& [label, typed] : {std::pair{jobs->lblJob[1], client}, {jobs->lblJob[2], type},
-                                       {jobs->lblJob[10], ref}}) {
+    for (const auto& [label, typed] :
+         {std::pair{jobs->lblJob[1], client}, {jobs->lblJob[2], type}, {jobs->lblJob[10], ref}}) {
         QCOMPARE(label->text(), typed);
         // Read as markup the text would be far narrower than the tags it is typed with.
         QVERIFY(label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(typed));
