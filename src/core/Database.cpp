@@ -457,15 +457,6 @@ bool writes(const QString& sql) {
            start.startsWith(QLatin1String("replace"));
 }
 
-// A file of ours is encrypted from its first byte, and its size is a whole number of pages.
-bool couldBeOurs(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return true; // let the engine say why it cannot be read
-    const qint64 size = f.size();
-    return size > 0 && size % 512 == 0 && !f.read(16).startsWith("SQLite format 3");
-}
-
 // Ends an operation's lock wait however the operation ends.
 struct LockWaitScope {
     Connection& connection;
@@ -496,6 +487,15 @@ bool parseNumberText(const QString& text, QVariant* out) {
         return false;
     *out = d;
     return true;
+}
+
+// A file of ours is encrypted from its first byte, and its size is a whole number of pages.
+bool Connection::couldBeOurs(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // let the engine say why it cannot be read
+    const qint64 size = f.size();
+    return size > 0 && size % 512 == 0 && !f.read(16).startsWith("SQLite format 3");
 }
 
 Connection::~Connection() {

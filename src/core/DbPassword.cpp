@@ -1,7 +1,6 @@
 #include "core/DbPassword.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
@@ -9,16 +8,6 @@
 namespace DbPassword {
 
 namespace {
-
-// A file of ours is encrypted from its first byte and is a whole number of pages; anything else no
-// password opens.
-bool looksEncrypted(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = f.size();
-    return size > 0 && size % 512 == 0 && !f.read(16).startsWith("SQLite format 3");
-}
 
 // Re-keys one file and proves it by opening it again with the new password. The engine's re-key
 // answers success even where it could not write (another program holding the file), so only the
@@ -56,7 +45,7 @@ bool parse(const QString& connection, QString* file, QString* password, DbError*
 } // namespace
 
 Check check(const QString& file, const QString& password) {
-    if (!QFileInfo(file).isFile() || !looksEncrypted(file))
+    if (!QFileInfo(file).isFile() || !Connection::couldBeOurs(file))
         return Check::CannotTell;
     Connection cn;
     DbError err;
