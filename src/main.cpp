@@ -1,4 +1,5 @@
 #include "about/AppIcon.h"
+#include "app/StartUp.h"
 #include "app/mdiMain.h"
 #include "core/AppFolder.h"
 #include "core/modMain.h"
@@ -40,7 +41,9 @@ int main(int argc, char* argv[]) {
     // The data layer's error reports are shown to the user.
     modMain::setErrorReporter(platform::ErrorReport);
     Connection::setWaitNotifier(platform::BusyCursor::show);
-    modMain::BuildConnectionStrings();
+    // Before any window opens: where no known password opens a database, the user is asked for it.
+    if (!StartUp::unlockDatabases())
+        return 1;
     mdiMain main;
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &main, [&main] {
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
@@ -53,5 +56,6 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &main, &mdiMain::offerJournaledJob);
     const int rc = app.exec();
     office::shutdown();
+    Connection::forgetDerivedKeys();
     return rc;
 }

@@ -3,6 +3,7 @@
 #include "about/AppIcon.h"
 #include "about/Help.h"
 #include "about/Programs.h"
+#include "platform/PlainLabel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ HelpWindow::HelpWindow(QWidget* parent)
     // Every link goes through follow(), which keeps to the help file.
     txtHelp->setOpenLinks(false);
     txtHelp->setOpenExternalLinks(false);
-    lblStatus = new QLabel(this);
+    lblStatus = platform::plainLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
     auto* bar = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "about/Components.h"
 #include "about/Programs.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QFrame>
@@ -26,13 +27,13 @@ frmAbout::frmAbout(QWidget* parent)
     setWindowTitle(QStringLiteral("About ") + kTitle);
     setFixedSize(Twips::toPx(5760), Twips::toPx(4560));
 
-    picIcon = new QLabel(this);
+    picIcon = platform::plainLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     place(picIcon, 240, 240, 480, 480);
     picIcon->setPixmap(AppIcon::icon().pixmap(32, 32));
 
     auto label = [this](const QString& text, const char* name, int left, int top, int width, int height) {
-        auto* l = new QLabel(text, this);
+        auto* l = platform::plainLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmPassword.h"
 #include "backup/frmRestore.h"
 #include "core/Journal.h"
 #include "core/TextRules.h"
@@ -60,6 +61,8 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("&Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
     mnuFileRestore =
         addEntry(mnuFile, QStringLiteral("&Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
+    mnuFileDbPassword = addEntry(mnuFile, QStringLiteral("Database &Password..."), "mnuFileDbPassword",
+                                 &mdiMain::mnuFileDbPassword_Click);
     mnuFileExit = addEntry(mnuFile, QStringLiteral("E&xit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
@@ -214,6 +217,11 @@ void mdiMain::mnuFileRestore_Click() {
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"), QDate());
     });
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuFileDbPassword_Click() {
+    frmPassword dlg(frmPassword::Change, this);
     platform::Modal::exec(&dlg);
 }
 

@@ -42,6 +42,7 @@ public:
 
     QAction* mnuFileBackup = nullptr;
     QAction* mnuFileRestore = nullptr;
+    QAction* mnuFileDbPassword = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuDataJobsAdd = nullptr;
     QAction* mnuDataJobList = nullptr;
@@ -60,6 +61,7 @@ public:
     // Menu commands, public so that tests drive them as the menu would.
     void mnuFileBackup_Click();
     void mnuFileRestore_Click();
+    void mnuFileDbPassword_Click();
     // The hourly backup check: runs a due backup unless a job's clock is running, when it waits for
     // the job to leave the frame.
     void backupCheck_Timer();

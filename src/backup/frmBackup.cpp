@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ frmBackup::frmBackup(QWidget* parent)
     setFixedSize(Twips::toPx(5400), Twips::toPx(3960));
 
     auto label = [this](const QString& text, const char* name, int left, int top, int width, int height) {
-        auto* l = new QLabel(text, this);
+        auto* l = platform::plainLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         place(l, left, top, width, height);
         return l;

@@ -6,6 +6,7 @@
 #include "core/modMain.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -52,10 +53,9 @@ frmRestore::frmRestore(QWidget* parent, bool jobLoaded)
     setObjectName(QStringLiteral("frmRestore"));
     setWindowTitle(QStringLiteral("Restore"));
 
-    lblFolder = new QLabel(this);
+    lblFolder = platform::plainLabel(this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
     lblFolder->setWordWrap(true);
-    lblFolder->setTextFormat(Qt::PlainText);
 
     lstSnapshots = new QTreeWidget(this);
     lstSnapshots->setObjectName(QStringLiteral("lstSnapshots"));

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cmath>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -285,11 +286,52 @@ QVariant columnValue(sqlite3_stmt* st, int col, Decl decl) {
 // Deriving the key from the password takes a fifth of a second, and every operation opens its own
 // connection. The derived key depends only on the password and the file's salt (its first 16 bytes),
 // so it is derived once per file and process and then given to the engine as a raw key. Nothing of it
-// leaves the process.
+// leaves the process. The cache is looked up by a digest of salt and password, so it never holds a
+// password itself; its keys are wiped when they are no longer needed and at exit.
 constexpr int kSaltSize = 16;
 constexpr int kKdfIterations = 64000; // the engine's default for files it encrypts
 constexpr int kKeySize = 32;
 
+void wipe(QByteArray& secret) {
+    if (!secret.isEmpty())
+        OPENSSL_cleanse(secret.data(), size_t(secret.size()));
+    secret.clear();
+}
+
+class DerivedKeys {
+public:
+    ~DerivedKeys() { clear(); }
+
+    // Reports read their rows on a thread of their own.
+    QMutex mutex;
+    QHash<QByteArray, QByteArray> keys; // digest of salt and password -> the engine's raw key
+
+    void clear() {
+        const QMutexLocker lock(&mutex);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            wipe(it.value());
+        keys.clear();
+    }
+};
+
+DerivedKeys& derivedKeys() {
+    static DerivedKeys cache;
+    return cache;
+}
+
+QByteArray cacheKeyFor(const QByteArray& salt, const QByteArray& password) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
+                    EVP_DigestUpdate(ctx, salt.constData(), size_t(salt.size())) == 1 &&
+                    EVP_DigestUpdate(ctx, password.constData(), size_t(password.size())) == 1 &&
+                    EVP_DigestFinal_ex(ctx, digest, &size) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok ? QByteArray(reinterpret_cast<const char*>(digest), int(size)) : QByteArray();
+}
+
+// The engine's raw key for `password` on the file `file`: a copy the caller wipes after use.
 QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -297,23 +339,30 @@ QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
     const QByteArray salt = f.read(kSaltSize);
     if (salt.size() != kSaltSize)
         return QByteArray();
-    // Reports read their rows on a thread of their own.
-    static QMutex mutex;
-    static QHash<QByteArray, QByteArray> cache;
-    const QMutexLocker lock(&mutex);
-    const QByteArray cacheKey = salt + '\0' + password;
-    auto it = cache.constFind(cacheKey);
-    if (it != cache.constEnd())
-        return it.value();
+    const QByteArray cacheKey = cacheKeyFor(salt, password);
+    if (cacheKey.isEmpty())
+        return QByteArray();
+    DerivedKeys& cache = derivedKeys();
+    const QMutexLocker lock(&cache.mutex);
+    auto it = cache.keys.constFind(cacheKey);
+    if (it != cache.keys.constEnd())
+        return QByteArray(it.value().constData(), it.value().size());
     unsigned char key[kKeySize];
     if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), password.size(),
                                reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
                                kKdfIterations, kKeySize, key) != 1)
         return QByteArray();
-    const QByteArray raw =
-        "x'" + QByteArray(reinterpret_cast<const char*>(key), kKeySize).toHex() + salt.toHex() + "'";
-    cache.insert(cacheKey, raw);
-    return raw;
+    // Written in place, so that no copy of the key is left behind in freed memory.
+    static const char kHex[] = "0123456789abcdef";
+    QByteArray raw;
+    raw.reserve(3 + 2 * (kKeySize + kSaltSize));
+    raw.append("x'");
+    for (const unsigned char b : key)
+        raw.append(kHex[b >> 4]).append(kHex[b & 15]);
+    OPENSSL_cleanse(key, kKeySize);
+    raw.append(salt.toHex()).append('\'');
+    cache.keys.insert(cacheKey, raw);
+    return QByteArray(raw.constData(), raw.size());
 }
 
 // Reads the first page with the key in force, which is when the engine checks the key, and tells
@@ -409,15 +458,6 @@ bool writes(const QString& sql) {
            start.startsWith(QLatin1String("replace"));
 }
 
-// A file of ours is encrypted from its first byte, and its size is a whole number of pages.
-bool couldBeOurs(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return true; // let the engine say why it cannot be read
-    const qint64 size = f.size();
-    return size > 0 && size % 512 == 0 && !f.read(16).startsWith("SQLite format 3");
-}
-
 // Ends an operation's lock wait however the operation ends.
 struct LockWaitScope {
     Connection& connection;
@@ -448,6 +488,15 @@ bool parseNumberText(const QString& text, QVariant* out) {
         return false;
     *out = d;
     return true;
+}
+
+// A file of ours is encrypted from its first byte, and its size is a whole number of pages.
+bool Connection::couldBeOurs(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // let the engine say why it cannot be read
+    const qint64 size = f.size();
+    return size > 0 && size % 512 == 0 && !f.read(16).startsWith("SQLite format 3");
 }
 
 Connection::~Connection() {
@@ -509,15 +558,21 @@ bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, 
 bool Connection::openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
                            DbError* err) {
     const QByteArray path = file.toUtf8();
-    const QByteArray key = password.toUtf8();
+    QByteArray key = password.toUtf8();
+    // The password's bytes live no longer than the open.
+    const struct Wipe {
+        QByteArray& key;
+        ~Wipe() { wipe(key); }
+    } wipeKey{key};
     // A new file has none of our tables yet; any other must have them.
     const bool creating = (flags & SQLITE_OPEN_CREATE) != 0;
     bool ours = false;
     int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(m_db, &Connection::lockWait, this);
-        const QByteArray raw = rawKeyFor(saltFile, key);
+        QByteArray raw = rawKeyFor(saltFile, key);
         rc = raw.isEmpty() ? SQLITE_NOTADB : sqlite3_key(m_db, raw.constData(), raw.size());
+        wipe(raw);
         if (rc == SQLITE_OK)
             rc = checkKey(m_db, &ours);
         // A file made with other key settings: let the engine derive the key itself. The key can
@@ -573,6 +628,10 @@ void Connection::endLockWait() {
     if (m_waitCursor && gWaitNotifier)
         gWaitNotifier(false);
     m_waitCursor = false;
+}
+
+void Connection::forgetDerivedKeys() {
+    derivedKeys().clear();
 }
 
 void Connection::setWaitNotifier(WaitNotifier notifier) {

@@ -68,6 +68,14 @@ public:
     sqlite3* handle() const { return m_db; }
 
     static QString makeConnectionString(const QString& file, const QString& password);
+
+    // Wipes the keys derived from passwords so far: after a change of password, whose old keys are
+    // no longer needed. (They are wiped at exit as well.)
+    static void forgetDerivedKeys();
+
+    // False when `file` plainly is not one of our databases (empty, unencrypted, not whole pages), which
+    // no password would open. True also when it cannot be read: opening it says why.
+    static bool couldBeOurs(const QString& file);
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
 
     // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it

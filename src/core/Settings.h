@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // The application's settings. The passwords of the job database and of the backup-settings database
@@ -20,5 +21,32 @@ void setReminderHours(int hours);
 
 // Tests and the benchmark run without the desktop's secret store: the defaults are used.
 void setSecretStoreEnabled(bool enabled);
+
+// The built-in passwords, which a file keeps until the user sets one of their own.
+QString defaultDBPassword();
+QString defaultBUPassword();
+
+// What the secret store holds. `storeRuns` is false where no store answers; a password is empty
+// where the store has no entry for it.
+struct StoredPasswords {
+    bool storeRuns = false;
+    QString db;
+    QString bu;
+};
+StoredPasswords storedPasswords();
+
+// Keeps both passwords in the secret store. False, with the store's reason, when it did not take
+// them; an entry written before the failure is set back.
+bool storePasswords(const QString& db, const QString& bu, QString* error);
+
+// Where storePasswords keeps them, in words for the user.
+QString storeLocation();
+
+// Test double: an in-memory store stands in for the desktop's (null: back to the desktop's).
+struct TestStore {
+    QHash<QString, QString> entries;
+    bool refusesWrites = false;
+};
+void setTestStore(TestStore* store);
 
 } // namespace Settings

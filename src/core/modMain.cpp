@@ -28,11 +28,20 @@ void setAppPath(const QString& path) {
     gAppPath = path;
 }
 
+QString DBFile() {
+    return AppPath() + QStringLiteral("/data/dB.mdb");
+}
+QString BUFile() {
+    return AppPath() + QStringLiteral("/data/BU.mdb");
+}
+
 void BuildConnectionStrings() {
-    sDBConn =
-        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"), Settings::DBPassword());
-    sBUConn =
-        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"), Settings::BUPassword());
+    BuildConnectionStrings(Settings::DBPassword(), Settings::BUPassword());
+}
+
+void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword) {
+    sDBConn = Connection::makeConnectionString(DBFile(), dbPassword);
+    sBUConn = Connection::makeConnectionString(BUFile(), buPassword);
 }
 
 void setErrorReporter(ErrorReporter reporter) {

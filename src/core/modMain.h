@@ -17,6 +17,11 @@ void setAppPath(const QString& path);
 
 // Builds sDBConn and sBUConn from the application folder and the password settings.
 void BuildConnectionStrings();
+// The same with the passwords given: those the user typed at start, or a new one just set.
+void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword);
+// The two database files of the application folder.
+QString DBFile();
+QString BUFile();
 
 // Where error reports go. The data layer shows nothing itself: the application installs the
 // message-box report of the platform layer at start; until then reports are written to the log.

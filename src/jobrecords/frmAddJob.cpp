@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
@@ -29,7 +30,7 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
 
     static const char* const captions[4] = {"Date:", "Client:", "Acct:", "Reference number:"};
     for (int i = 0; i < 4; ++i) {
-        lblLabels[i] = new QLabel(QString::fromLatin1(captions[i]), this);
+        lblLabels[i] = platform::plainLabel(QString::fromLatin1(captions[i]), this);
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
         place(lblLabels[i], 240, 270 + i * 480, 1440, 255);
     }

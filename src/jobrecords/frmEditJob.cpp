@@ -7,6 +7,7 @@
 #include "core/modMain.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ void frmEditJob::buildFrames() {
     }
 
     auto label = [](const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
-        auto* lb = new QLabel(text, parent);
+        auto* lb = platform::plainLabel(text, parent);
         lb->setObjectName(QString::fromLatin1(name));
         place(lb, l, t, w, h);
         return lb;

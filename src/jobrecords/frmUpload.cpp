@@ -6,6 +6,7 @@
 #include "core/modMain.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
@@ -29,7 +30,7 @@ frmUpload::frmUpload(QWidget* parent)
     setFixedSize(Twips::toPx(4680), Twips::toPx(5400));
 
     auto label = [this](const QString& text, int l, int t, int w, int h) {
-        auto* lb = new QLabel(text, this);
+        auto* lb = platform::plainLabel(text, this);
         lb->setWordWrap(true);
         place(lb, l, t, w, h);
         return lb;

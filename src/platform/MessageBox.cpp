@@ -75,6 +75,8 @@ MessageBox::Answer MessageBox::show(const QString& text, Buttons buttons, Icon i
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(boxTitle);
+    // Messages quote names and paths the user typed; none of it is markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(toStandard(icon));
     QPushButton* openFolder = nullptr;

@@ -3,6 +3,7 @@
 #include "core/ListedJobs.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QEvent>
@@ -23,13 +24,13 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     setWindowTitle(QStringLiteral("Add Client"));
     setFixedSize(Twips::toPx(4800), Twips::toPx(1800));
 
-    Label1 = new QLabel(QStringLiteral("ID:"), this);
+    Label1 = platform::plainLabel(QStringLiteral("ID:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     place(Label1, 240, 240, 600, 255);
-    lblID = new QLabel(kNoClient, this);
+    lblID = platform::plainLabel(kNoClient, this);
     lblID->setObjectName(QStringLiteral("lblID"));
     place(lblID, 960, 240, 1200, 255);
-    Label3 = new QLabel(QStringLiteral("Name:"), this);
+    Label3 = platform::plainLabel(QStringLiteral("Name:"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     place(Label3, 240, 660, 600, 255);
     txtName = new QLineEdit(this);

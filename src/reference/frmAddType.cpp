@@ -6,6 +6,7 @@
 #include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
@@ -33,11 +34,11 @@ frmAddType::frmAddType(QWidget* parent)
     } rows[6] = {{0, "ID:"}, {1, "Client:"}, {4, "Name:"}, {2, "Rate:"}, {3, "Unit:"}, {5, "Char/line:"}};
     for (int r = 0; r < 6; ++r) {
         const int i = rows[r].label;
-        lblLabels[i] = new QLabel(QString::fromLatin1(rows[r].caption), this);
+        lblLabels[i] = platform::plainLabel(QString::fromLatin1(rows[r].caption), this);
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
         place(lblLabels[i], 240, 270 + r * 420, 1080, 255);
     }
-    lblID = new QLabel(kNoType, this);
+    lblID = platform::plainLabel(kNoType, this);
     lblID->setObjectName(QStringLiteral("lblID"));
     place(lblID, 1440, 270, 1200, 255);
     cmbAcct = new QComboBox(this);
@@ -53,7 +54,7 @@ frmAddType::frmAddType(QWidget* parent)
     cmbUnit->setObjectName(QStringLiteral("cmbUnit"));
     place(cmbUnit, 1440, 1920, 1500, 315);
     place(txtFields[2], 1440, 2340, 1200, 315);
-    lblIncrement = new QLabel(QStringLiteral("Billing increment:"), this);
+    lblIncrement = platform::plainLabel(QStringLiteral("Billing increment:"), this);
     lblIncrement->setObjectName(QStringLiteral("lblIncrement"));
     place(lblIncrement, 240, 2790, 1200, 255);
     cmbIncrement = new QComboBox(this);

@@ -73,6 +73,7 @@ QFrame* borderless(QWidget* parent, const QString& name) {
 
 QLabel* label(QWidget* parent, const QString& name, const QString& caption) {
     auto* l = make<QLabel>(parent, name);
+    l->setTextFormat(Qt::PlainText);
     l->setText(caption);
     return l;
 }

@@ -1,5 +1,6 @@
 #include "templating/frmCallTemp.h"
 
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 #include "templating/mdWord.h"
 
@@ -34,7 +35,7 @@ frmCallTemp::frmCallTemp(QWidget* parent)
     cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", this, 1320, 120, 1335);
     cmdReset = button(QStringLiteral("&Reset"), "cmdReset", this, 2760, 120, 855);
     cmdClose = button(QStringLiteral("&Close"), "cmdClose", this, 3720, 120, 975);
-    Label1 = new QLabel(QStringLiteral(".."), this);
+    Label1 = platform::plainLabel(QStringLiteral(".."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
@@ -82,7 +83,7 @@ void frmJobs::buildListParts() {
     optRange[0]->setChecked(true);
 
     auto label = [](const QString& text, QWidget* parent, int l, int t, int w, int h) {
-        auto* lb = new QLabel(text, parent);
+        auto* lb = platform::plainLabel(text, parent);
         place(lb, l, t, w, h);
         return lb;
     };
@@ -129,12 +130,12 @@ void frmJobs::buildListParts() {
     txtTotal->setReadOnly(true);
     place(txtTotal, 1500, 330, 1560, 285);
 
-    Image1 = new QLabel(this);
+    Image1 = platform::plainLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     place(Image1, 120, 775, 540, 855);
     Image1->setPixmap(downArrow(Image1->size()));
 
-    lblGridInstr = new QLabel(QStringLiteral(".."), this);
+    lblGridInstr = platform::plainLabel(QStringLiteral(".."), this);
     lblGridInstr->setObjectName(QStringLiteral("lblGridInstr"));
     lblGridInstr->setWordWrap(true);
     lblGridInstr->setAlignment(Qt::AlignLeft | Qt::AlignTop);

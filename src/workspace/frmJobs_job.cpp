@@ -12,6 +12,7 @@
 #include "platform/Idle.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 
 #include <QFocusEvent>
@@ -32,7 +33,7 @@ using Twips::place;
 
 void frmJobs::buildJobFrame() {
     auto label = [this](const QString& text, QWidget* parent, int l, int t, int w = 1335, int h = 195) {
-        auto* lb = new QLabel(text, parent);
+        auto* lb = platform::plainLabel(text, parent);
         place(lb, l, t, w, h);
         return lb;
     };
@@ -53,7 +54,7 @@ void frmJobs::buildJobFrame() {
                 label(QString::fromLatin1(headings[r][c]), frJob, lefts[c], 600 + r * 600);
 
     for (int i = 0; i < 11; ++i) {
-        lblJob[i] = new QLabel(frJob);
+        lblJob[i] = platform::plainLabel(frJob);
         lblJob[i]->setObjectName(QStringLiteral("lblJob(%1)").arg(i));
     }
     for (int i = 0; i < 4; ++i)
@@ -94,7 +95,7 @@ void frmJobs::buildJobFrame() {
     clockLayout->setContentsMargins(0, 0, 0, 0);
     clockLayout->setSpacing(Twips::toPx(60));
     auto digit = [&](const QString& text, const QString& name) {
-        auto* lb = new QLabel(text, clockRow);
+        auto* lb = platform::plainLabel(text, clockRow);
         lb->setObjectName(name);
         lb->setFont(clockFont);
         lb->setAlignment(Qt::AlignCenter);

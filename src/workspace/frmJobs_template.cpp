@@ -4,6 +4,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
+#include "platform/PlainLabel.h"
 #include "platform/Twips.h"
 #include "templating/mdWord.h"
 #include "workspace/GridModel.h"
@@ -86,7 +87,7 @@ const QVector<GridModel::Column>& catalogueColumns() {
 }
 
 QLabel* caption(const QString& text, QWidget* parent, int left, int top, int width) {
-    auto* l = new QLabel(text, parent);
+    auto* l = platform::plainLabel(text, parent);
     place(l, left, top, width, 255);
     return l;
 }
@@ -199,7 +200,7 @@ void frmJobs::buildTemplateFrame() {
 }
 
 void frmJobs::buildGetTemplateFrame() {
-    Label10 = new QLabel(QStringLiteral(".."), frGetTemp);
+    Label10 = platform::plainLabel(QStringLiteral(".."), frGetTemp);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setWordWrap(true);
     Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -713,7 +713,9 @@ void tst_backup::dialogShowsSettings() {
     QFETCH(QVariant, lastbu);
     QFETCH(QString, shownDate);
     QFETCH(bool, active);
-    setBu(active, freq, lastbu, QStringLiteral("/media/x/O'Brien's backup"));
+    // A path with markup in it is shown as it is typed.
+    const QString path = QStringLiteral("/media/x/O'Brien's <b>backup</b>");
+    setBu(active, freq, lastbu, path);
     Modal::pushHandler([&](QDialog* d) {
         frmBackup* dlg = asBackup(d);
         QVERIFY(dlg);
@@ -727,7 +729,8 @@ void tst_backup::dialogShowsSettings() {
             QCOMPARE(dlg->optFreq[i]->isChecked(), i == selected);
         }
         QCOMPARE(dlg->lblBU->text(), shownDate);
-        QCOMPARE(dlg->lblPath->text(), QStringLiteral("/media/x/O'Brien's backup"));
+        QCOMPARE(dlg->lblPath->text(), path);
+        QCOMPARE(dlg->lblPath->textFormat(), Qt::PlainText);
         QCOMPARE(dlg->chkActive->isChecked(), active);
         QCOMPARE(dlg->spnKeep->value(), 10);
         QCOMPARE(dlg->spnKeep->minimum(), 1);
@@ -739,7 +742,7 @@ void tst_backup::dialogShowsSettings() {
     QCOMPARE(Modal::pendingHandlers(), 0);
     QVERIFY(MessageBox::shown().isEmpty());
     // Cancel with a real folder stores nothing.
-    QCOMPARE(bu(QStringLiteral("path")), QVariant(QStringLiteral("/media/x/O'Brien's backup")));
+    QCOMPARE(bu(QStringLiteral("path")), QVariant(path));
     QCOMPARE(bu(QStringLiteral("freq")), freq.isNull() ? QVariant() : QVariant(freq.toLongLong()));
 }
 

@@ -23,9 +23,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using platform::MessageBox;
@@ -62,6 +64,9 @@ private slots:
     void editedTypeLandsInTheJobAndItsFigures();
 
     void restoreFromTheMenu();
+    void everyDialogShowsPlainText_data();
+    void everyDialogShowsPlainText();
+    void messageBoxShowsPlainText();
     void hourlyBackupWaitsForTheRunningClock();
 };
 
@@ -76,6 +81,7 @@ void tst_mainwindow::menuBar() {
     const QList<Entry> expected = {
         {"File/Backup", "mnuFileBackup", {}},
         {"File/Restore", "mnuFileRestore", {}},
+        {"File/Database Password", "mnuFileDbPassword", {}},
         {"File/Exit", "mnuFileExit", {}},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},
@@ -467,6 +473,48 @@ void tst_mainwindow::restoreFromTheMenu() {
     platform::Modal::pushHandler([&shown](QDialog* d) { shown = d->objectName(); });
     TestApp::mainWindow()->findChild<QAction*>(QStringLiteral("mnuFileRestore"))->trigger();
     QCOMPARE(shown, QStringLiteral("frmRestore"));
+}
+
+void tst_mainwindow::everyDialogShowsPlainText_data() {
+    QTest::addColumn<QString>("entry");
+    for (const char* entry :
+         {"mnuFileBackup", "mnuFileRestore", "mnuFileDbPassword", "mnuDataJobsAdd", "mnuDataJobsUp",
+          "mnuDataAcctAdd", "mnuDataTypeAdd", "mnuTempCall", "mnuReportManager", "mnuHelpAbout"})
+        QTest::newRow(entry) << QString::fromLatin1(entry);
+}
+
+void tst_mainwindow::everyDialogShowsPlainText() {
+    QFETCH(QString, entry);
+    QString dialog;
+    QStringList rich;
+    platform::Modal::pushHandler([&](QDialog* d) {
+        dialog = d->objectName();
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            if (l->textFormat() != Qt::PlainText)
+                rich << l->objectName() + QLatin1Char(' ') + l->text();
+    });
+    TestApp::mainWindow()->findChild<QAction*>(entry)->trigger();
+    QVERIFY(!dialog.isEmpty());
+    QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QStringLiteral(", "))));
+}
+
+void tst_mainwindow::messageBoxShowsPlainText() {
+    const QString text = QStringLiteral("'/home/<b>bold</b>' is not a Quillwright database.");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    MessageBox::setTestMode(false);
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                format = box->textFormat();
+                shown = box->text();
+                box->accept();
+            }
+    });
+    MessageBox::show(text);
+    MessageBox::setTestMode(true);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
 }
 
 void tst_mainwindow::hourlyBackupWaitsForTheRunningClock() {

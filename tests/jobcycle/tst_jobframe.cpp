@@ -112,6 +112,7 @@ private slots:
     void closeWithUnsavedChangesAsks();
     void jobOfADeletedClientReportsAndCanBeClosed();
     void idsAbove16BitsLoad();
+    void typedMarkupIsShownAsTyped();
 
     void timerTransitions_data();
     void timerTransitions();
@@ -380,6 +381,26 @@ void tst_jobframe::idsAbove16BitsLoad() {
     QCOMPARE(jobs->lblJob[2]->text(), QStringLiteral("Radiology"));
     jobs->cmdSave->click();
     QCOMPARE(jobRow(id).at(2).toLongLong(), 40000);
+}
+
+void tst_jobframe::typedMarkupIsShownAsTyped() {
+    const QString client = QStringLiteral("<b>bold</b> & Co");
+    const QString type = QStringLiteral("<i>Radiology</i>");
+    const QString ref = QStringLiteral("<font color=red>R-1</font>");
+    const long c = TestApp::addClient(client);
+    const long t = TestApp::addType(c, type, QStringLiteral("0.1"), QStringLiteral("Line"), 65);
+    frmJobs* jobs = load(TestApp::addJob(kToday, c, t, ref));
+
+    const QList<QLabel*> labels = jobs->findChildren<QLabel*>();
+    QVERIFY(!labels.isEmpty());
+    for (const QLabel* l : labels)
+        QVERIFY2(l->textFormat() == Qt::PlainText, qPrintable(l->objectName()));
+    for (const auto& [label, typed] :
+         {std::pair{jobs->lblJob[1], client}, {jobs->lblJob[2], type}, {jobs->lblJob[10], ref}}) {
+        QCOMPARE(label->text(), typed);
+        // Read as markup the text would be far narrower than the tags it is typed with.
+        QVERIFY(label->sizeHint().width() >= QFontMetrics(label->font()).horizontalAdvance(typed));
+    }
 }
 
 void tst_jobframe::timerTransitions_data() {

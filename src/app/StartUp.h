@@ -1,0 +1,12 @@
+#pragma once
+
+// The start-up check of the database passwords.
+namespace StartUp {
+
+// Finds the password that opens each database: the one the secret store keeps, else the built-in one
+// the file was made with. Where neither opens a file, the user is asked, three times at most. Builds
+// the connection strings from what opened. False when the user could not give it (or cancelled):
+// the application then ends, and the files have not been touched.
+bool unlockDatabases();
+
+} // namespace StartUp
