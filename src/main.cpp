@@ -10,6 +10,8 @@
 #include "platform/office/Office.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -17,7 +19,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));
     // The desktop matches the windows to the menu entry and its icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("io.github.quillwright.Quillwright"));
-    QApplication::setWindowIcon(AppIcon::icon());
 
     // One program per application folder: a second start brings the first to the front.
     platform::SingleInstance instance(modMain::AppPath());
@@ -48,6 +49,15 @@ int main(int argc, char* argv[]) {
         main.activateWindow();
     });
     main.show();
+    // The icon once the window is up: reading its images loads the image-format plugins.
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(AppIcon::icon()); });
+    // For the start-up checks: says on standard output when the window is shown and the program is
+    // waiting for the user, so what start-up loaded can be looked at.
+    if (qEnvironmentVariableIsSet("QW_ANNOUNCE_SHOWN"))
+        QTimer::singleShot(0, &app, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        });
     const int rc = app.exec();
     office::shutdown();
     return rc;

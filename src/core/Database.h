@@ -68,6 +68,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
     static QString makeConnectionString(const QString& file, const QString& password);
+    // A password given as a stand-in of Settings comes back as the password itself.
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
 
     // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it

@@ -1,5 +1,7 @@
 #include "core/Schema.h"
 
+#include "core/Settings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
@@ -109,7 +111,7 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
                 messages->append(QStringLiteral("%1 exists already and was left unchanged").arg(file));
             continue;
         }
-        if (!createDatabase(file, d.password, d.sql, error))
+        if (!createDatabase(file, Settings::resolvePassword(d.password), d.sql, error))
             return false;
         if (messages)
             messages->append(QStringLiteral("%1 created").arg(file));

@@ -29,10 +29,11 @@ void setAppPath(const QString& path) {
 }
 
 void BuildConnectionStrings() {
-    sDBConn =
-        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"), Settings::DBPassword());
-    sBUConn =
-        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"), Settings::BUPassword());
+    // The passwords are read from the secret store at the first open, not at start.
+    sDBConn = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"),
+                                               Settings::DBPasswordRef());
+    sBUConn = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"),
+                                               Settings::BUPasswordRef());
 }
 
 void setErrorReporter(ErrorReporter reporter) {
