@@ -107,7 +107,7 @@ void benchCore() {
             bare << bench::runMs(here + QStringLiteral("/bench-startup-bare"), {});
         }
         bench::ratio(QStringLiteral("start-up to the main window shown, against a bare Qt main window"),
-                     median(app), median(bare), 1.5);
+                     median(app), median(bare), 1.2);
     }
 
     const QString dir = bench::makeAppFolder(QStringLiteral("core"));

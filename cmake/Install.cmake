@@ -1,6 +1,7 @@
-# cmake --install: the program in bin/, the sound module in lib/quillwright/, the files an application
-# folder starts with in share/quillwright/ (laid out as in the folder, copied into the user's own
-# folder on the first start), and what the desktop needs to list and show the program.
+# cmake --install: the program in bin/, the sound, secret-store and office modules in lib/quillwright/,
+# the files an application folder starts with in share/quillwright/ (laid out as in the folder, copied
+# into the user's own folder on the first start), and what the desktop needs to list and show the
+# program.
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -9,6 +10,10 @@ set(QW_SHIPPED_DIR share/quillwright)
 
 install(TARGETS quillwright RUNTIME DESTINATION bin)
 install(TARGETS qw_sound_module LIBRARY DESTINATION lib/quillwright)
+install(TARGETS qw_secret_module LIBRARY DESTINATION lib/quillwright)
+if(TARGET qw_office_module)
+  install(TARGETS qw_office_module LIBRARY DESTINATION lib/quillwright)
+endif()
 
 foreach(entry ${QW_RESOURCE_MAP})
   string(REPLACE "=" ";" pair ${entry})

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,7 +20,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));
     // The desktop matches the windows to the menu entry and its icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("io.github.quillwright.Quillwright"));
-    QApplication::setWindowIcon(AppIcon::icon());
 
     // One program per application folder: a second start brings the first to the front.
     platform::SingleInstance instance(modMain::AppPath());
@@ -41,9 +41,6 @@ int main(int argc, char* argv[]) {
     // The data layer's error reports are shown to the user.
     modMain::setErrorReporter(platform::ErrorReport);
     Connection::setWaitNotifier(platform::BusyCursor::show);
-    // Before any window opens: where no known password opens a database, the user is asked for it.
-    if (!StartUp::unlockDatabases())
-        return 1;
     mdiMain main;
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &main, [&main] {
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
@@ -52,8 +49,26 @@ int main(int argc, char* argv[]) {
         main.activateWindow();
     });
     main.show();
-    // The database is first touched once the window is up: a job that a crash left behind is offered.
-    QTimer::singleShot(0, &main, &mdiMain::offerJournaledJob);
+    // The icon once the window is up: reading its images loads the image-format plugins.
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(AppIcon::icon()); });
+    // For the start-up checks: says on standard output when the window is shown and the program is
+    // waiting for the user, then waits for good, so that what start-up loaded can be looked at.
+    if (qEnvironmentVariableIsSet("QW_ANNOUNCE_SHOWN"))
+        QTimer::singleShot(0, &app, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            std::getchar();
+        });
+    // The databases are first touched once the window is up: where no known password opens them the
+    // user is asked for it (three tries, then the end, the files untouched), and a job that a crash
+    // left behind is offered.
+    QTimer::singleShot(0, &main, [&main] {
+        if (!StartUp::unlockDatabases()) {
+            QApplication::exit(1);
+            return;
+        }
+        main.offerJournaledJob();
+    });
     const int rc = app.exec();
     office::shutdown();
     Connection::forgetDerivedKeys();

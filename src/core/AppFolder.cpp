@@ -80,8 +80,10 @@ bool prepareUserFolder(const QString& appDir, const QString& shipped, QString* e
         if (!app.mkpath(QFileInfo(relative).path()) || !copyShipped(source, target.filePath(), error))
             return false;
     }
+    // The secret store is asked only when a database is to be made, not at every start.
     QStringList messages;
-    return Schema::prepareAppFolder(appDir, Settings::DBPassword(), Settings::BUPassword(), &messages, error);
+    return Schema::prepareAppFolder(appDir, Settings::DBPasswordRef(), Settings::BUPasswordRef(), &messages,
+                                    error);
 }
 
 bool ensure(QString* error) {

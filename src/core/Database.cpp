@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 #include "core/Schema.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -514,7 +515,7 @@ bool Connection::parseConnectionString(const QString& cs, QString* file, QString
     if (at < 0)
         return false;
     *file = cs.mid(kSource.size(), at - kSource.size());
-    *password = cs.mid(at + kPassword.size());
+    *password = Settings::resolvePassword(cs.mid(at + kPassword.size()));
     return true;
 }
 

@@ -76,6 +76,7 @@ public:
     // False when `file` plainly is not one of our databases (empty, unencrypted, not whole pages), which
     // no password would open. True also when it cannot be read: opening it says why.
     static bool couldBeOurs(const QString& file);
+    // A password given as a stand-in of Settings comes back as the password itself.
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
 
     // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it

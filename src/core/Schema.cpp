@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Journal.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,7 +163,7 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
                 messages->append(QStringLiteral("%1 exists already and was left unchanged").arg(file));
             continue;
         }
-        if (!createDatabase(file, d.password, d.sql, error))
+        if (!createDatabase(file, Settings::resolvePassword(d.password), d.sql, error))
             return false;
         if (messages)
             messages->append(QStringLiteral("%1 created").arg(file));

@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // Prepares an application folder: data/dB.mdb and data/BU.mdb with their tables (encrypted with the
-// given passwords), templates/ and reports/. An existing database is never touched. The set-up tool,
-// the tests and an installed copy making the user's own folder (AppFolder) call this.
+// given passwords, or the Settings stand-ins for them), templates/ and reports/. An existing database
+// is never touched. The set-up tool, the tests and an installed copy making the user's own folder
+// (AppFolder) call this.
 class Connection;
 struct DbError;
 

@@ -1,15 +1,16 @@
 #include "core/Settings.h"
 
-#include <QEventLoop>
+#include "core/SecretStore.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
-#include <QTimer>
-#include <memory>
-#include <qt6keychain/keychain.h>
+#include <atomic>
 
 namespace Settings {
 
 namespace {
-bool gStoreEnabled = true;
+std::atomic<bool> gStoreEnabled{true};
 TestStore* gTestStore = nullptr;
 const QString kService = QStringLiteral("Quillwright");
 const QString kDbKey = QStringLiteral("DBPassword");
@@ -17,36 +18,13 @@ const QString kBuKey = QStringLiteral("BUPassword");
 
 enum class Lookup { Found, NoEntry, NoStore };
 
-// Runs one job of the store to its end. A store that does not answer must not hold up the
-// application; the job cleans up after itself.
-QKeychain::Error run(QKeychain::Job* job, QString* text = nullptr, QString* reason = nullptr) {
-    struct Result {
-        bool done = false;
-        QKeychain::Error error = QKeychain::OtherError;
-        QString text;
-        QString reason = QStringLiteral("The secret store did not answer.");
-    };
-    auto result = std::make_shared<Result>();
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [result, &loop](QKeychain::Job* j) {
-        result->done = true;
-        result->error = j->error();
-        result->reason = j->errorString();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j);
-            read && j->error() == QKeychain::NoError)
-            result->text = read->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-    job->start();
-    if (!result->done)
-        loop.exec();
-    if (text)
-        *text = result->text;
-    if (reason)
-        *reason = result->reason;
-    return result->done ? result->error : QKeychain::OtherError;
-}
+// A control character marks a stand-in of a password: typed passwords never contain one.
+const QString kRefMark = QStringLiteral("\u0001setting:");
+
+// Each password is read from the store once: a database open must not wait for it every time.
+// Storing a new one updates what was read.
+QMutex gMutex;
+QHash<QString, QString> gRead;
 
 Lookup lookup(const QString& key, QString* text) {
     text->clear();
@@ -56,21 +34,34 @@ Lookup lookup(const QString& key, QString* text) {
     }
     if (!gStoreEnabled)
         return Lookup::NoStore;
-    auto* job = new QKeychain::ReadPasswordJob(kService);
-    job->setKey(key);
-    switch (run(job, text)) {
-    case QKeychain::NoError:
+    switch (SecretStore::read(key, text)) {
+    case SecretStore::Result::Ok:
         return text->isEmpty() ? Lookup::NoEntry : Lookup::Found;
-    case QKeychain::EntryNotFound:
+    case SecretStore::Result::NoEntry:
         return Lookup::NoEntry;
-    default:
-        return Lookup::NoStore;
+    case SecretStore::Result::Failed:
+        break;
     }
+    return Lookup::NoStore;
 }
 
 QString readSecret(const QString& key, const QString& fallback) {
-    QString text;
-    return lookup(key, &text) == Lookup::Found ? text : fallback;
+    {
+        QMutexLocker lock(&gMutex);
+        const auto known = gRead.constFind(key);
+        if (known != gRead.constEnd())
+            return *known;
+    }
+    QString text; // read unlocked: it waits for the store
+    const QString value = lookup(key, &text) == Lookup::Found ? text : fallback;
+    QMutexLocker lock(&gMutex);
+    gRead.insert(key, value);
+    return value;
+}
+
+void remember(const QString& key, const QString& value) {
+    QMutexLocker lock(&gMutex);
+    gRead.insert(key, value);
 }
 
 bool writeSecret(const QString& key, const QString& value, QString* error) {
@@ -80,27 +71,30 @@ bool writeSecret(const QString& key, const QString& value, QString* error) {
             return false;
         }
         gTestStore->entries.insert(key, value);
+        remember(key, value);
         return true;
     }
     if (!gStoreEnabled) {
         *error = QStringLiteral("No secret store runs on this desktop.");
         return false;
     }
-    auto* job = new QKeychain::WritePasswordJob(kService);
-    job->setKey(key);
-    job->setTextData(value);
-    return run(job, nullptr, error) == QKeychain::NoError;
+    if (SecretStore::write(key, value, error) != SecretStore::Result::Ok)
+        return false;
+    remember(key, value);
+    return true;
 }
 
 bool eraseSecret(const QString& key) {
     if (gTestStore) {
         gTestStore->entries.remove(key);
+        QMutexLocker lock(&gMutex);
+        gRead.remove(key);
         return true;
     }
-    auto* job = new QKeychain::DeletePasswordJob(kService);
-    job->setKey(key);
-    const QKeychain::Error e = run(job);
-    return e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+    const SecretStore::Result r = SecretStore::erase(key);
+    QMutexLocker lock(&gMutex);
+    gRead.remove(key);
+    return r != SecretStore::Result::Failed;
 }
 } // namespace
 
@@ -116,6 +110,22 @@ QString DBPassword() {
 }
 QString BUPassword() {
     return readSecret(kBuKey, defaultBUPassword());
+}
+
+QString DBPasswordRef() {
+    return kRefMark + kDbKey;
+}
+QString BUPasswordRef() {
+    return kRefMark + kBuKey;
+}
+QString resolvePassword(const QString& passwordOrRef) {
+    if (!passwordOrRef.startsWith(kRefMark))
+        return passwordOrRef;
+    if (passwordOrRef == DBPasswordRef())
+        return DBPassword();
+    if (passwordOrRef == BUPasswordRef())
+        return BUPassword();
+    return passwordOrRef;
 }
 namespace {
 QSettings userSettings() {
@@ -143,6 +153,8 @@ void setReminderHours(int hours) {
 
 void setSecretStoreEnabled(bool enabled) {
     gStoreEnabled = enabled;
+    QMutexLocker lock(&gMutex);
+    gRead.clear();
 }
 
 StoredPasswords storedPasswords() {
@@ -180,6 +192,8 @@ QString storeLocation() {
 
 void setTestStore(TestStore* store) {
     gTestStore = store;
+    QMutexLocker lock(&gMutex);
+    gRead.clear();
 }
 
 } // namespace Settings

@@ -18,6 +18,12 @@ void setIdleMinutes(int minutes);
 // Hours of running after which the user is asked whether the clock is still needed. Default 4.
 int reminderHours();
 void setReminderHours(int hours);
+// Stand-ins for the two passwords where they may not be needed (a connection string built at start,
+// a database that exists already): the secret store is asked only when resolvePassword meets one.
+// Any other text is a password and comes back as it is.
+QString DBPasswordRef();
+QString BUPasswordRef();
+QString resolvePassword(const QString& passwordOrRef);
 
 // Tests and the benchmark run without the desktop's secret store: the defaults are used.
 void setSecretStoreEnabled(bool enabled);

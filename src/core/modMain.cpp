@@ -36,7 +36,8 @@ QString BUFile() {
 }
 
 void BuildConnectionStrings() {
-    BuildConnectionStrings(Settings::DBPassword(), Settings::BUPassword());
+    // The passwords are read from the secret store at the first open, not at start.
+    BuildConnectionStrings(Settings::DBPasswordRef(), Settings::BUPasswordRef());
 }
 
 void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword) {

@@ -1,9 +1,9 @@
 #include "platform/Sound.h"
 
+#include "platform/ModuleLoader.h"
 #include "platform/soundmodule/SoundModule.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 
 namespace platform {
 
@@ -12,24 +12,11 @@ bool gTestMode = false;
 QStringList gRequests;
 
 // The player lives in a module loaded on the first sound, so that Qt Multimedia and the audio
-// libraries are not loaded at every start. It is looked for beside the executable (a build's
-// application folder), then in an installed copy's <prefix>/lib/quillwright, then where the build
-// put it (tests and the benchmark run from other folders). Never unloaded: a sound may still be
-// playing. No module gives silence, as no audio device does.
+// libraries are not loaded at every start. No module gives silence, as no audio device does.
 QwSoundPlayFn player() {
-    static QwSoundPlayFn fn = [] {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        QStringList candidates{exeDir + QStringLiteral("/lib/" QW_SOUND_MODULE_NAME),
-                               exeDir + QStringLiteral("/../lib/quillwright/" QW_SOUND_MODULE_NAME)};
-        candidates << QStringLiteral(QW_SOUND_MODULE_BUILD_PATH);
-        for (const QString& path : candidates) {
-            auto* lib = new QLibrary(path);
-            if (auto f = reinterpret_cast<QwSoundPlayFn>(lib->resolve(QW_SOUND_MODULE_ENTRY)))
-                return f;
-            delete lib;
-        }
-        return QwSoundPlayFn(nullptr);
-    }();
+    static const auto fn = reinterpret_cast<QwSoundPlayFn>(
+        loadModule(QStringLiteral(QW_SOUND_MODULE_NAME), QStringLiteral(QW_SOUND_MODULE_BUILD_PATH),
+                   QW_SOUND_MODULE_ENTRY));
     return fn;
 }
 } // namespace

@@ -73,7 +73,8 @@ QString freshAppFolder() {
                          dir.filePath(QString::fromLatin1(db))))
             qFatal("cannot copy %s", db);
     modMain::setAppPath(gDir->path());
-    modMain::BuildConnectionStrings();
+    // The passwords the folder was made with, whatever a test puts in the secret store.
+    modMain::BuildConnectionStrings(kDbPassword, kBuPassword);
     return gDir->path();
 }
 

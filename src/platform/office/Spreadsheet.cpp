@@ -1,7 +1,6 @@
-#include "office/Spreadsheet.h"
-
+// The module's workbook: Workbook of Spreadsheet.h with UNO (see OfficeModule.h).
 #include "UnoDocument.h"
-#include "office/Printing.h"
+#include "office/OfficeModule.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -32,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -40,7 +38,6 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -183,9 +180,7 @@ QString shownFolder() {
 }
 
 bool openWithDesktop(const QString& file) {
-    if (ShowHandler handler = uno::showHandler())
-        return handler(file);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return uno::host().show(file);
 }
 
 // How wide a value will show, in average characters: enough to rank the cells of one column.
@@ -407,7 +402,7 @@ Error columnPropertyOf(UnoDocument* d, int column, const char* name, Any* value)
 
 } // namespace
 
-struct ValueBlock::Data {
+struct module::PreparedValues {
     int height = 0;
     int width = 0;
     int ragged = -1; // the first row whose length is not the first row's
@@ -421,17 +416,17 @@ struct ValueBlock::Data {
 // Below this many cells a thread costs more than it saves.
 constexpr size_t kThreadedCells = 20000;
 
-ValueBlock::ValueBlock(const QVector<QVector<QVariant>>& rows)
-    : d(std::make_shared<Data>()) {
+std::shared_ptr<const module::PreparedValues> prepareUnoValues(const QVector<QVector<QVariant>>& rows) {
+    const auto d = std::make_shared<module::PreparedValues>();
     d->height = rows.size();
     d->width = rows.isEmpty() ? 0 : rows.first().size();
     if (d->width == 0)
-        return;
+        return d;
     for (int r = 0; r < d->height; ++r)
         if (rows[r].size() != d->width) {
             d->ragged = r;
             d->raggedSize = rows[r].size();
-            return;
+            return d;
         }
     const int height = d->height, width = d->width;
     const bool big = size_t(height) * width >= kThreadedCells;
@@ -450,42 +445,71 @@ ValueBlock::ValueBlock(const QVector<QVector<QVariant>>& rows)
             d->anyDate = d->anyDate || s != Shown::Plain;
         }
     }
+    return d;
 }
 
-Workbook::Workbook()
-    : d(std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet)) {}
-Workbook::~Workbook() = default;
-Workbook::Workbook(Workbook&&) noexcept = default;
-Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+namespace {
 
-Error Workbook::open(const QString& filePath, OpenMode mode) {
-    if (!d)
-        d = std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet);
+class UnoWorkbook final : public module::WorkbookImpl {
+public:
+    Error open(const QString& filePath, Workbook::OpenMode mode) override;
+    Error create() override;
+    bool isOpen() const override;
+    bool isUntitled() const override;
+    Error activateSheet(const QString& name) override;
+    QString activeSheetName() const override;
+    Error sheetNames(QStringList* names) override;
+    Error renameActiveSheet(const QString& name) override;
+    Error setCellText(int row, int column, const QString& text) override;
+    Error setColumnNumberFormat(int column, const QString& formatCode) override;
+    Error setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold) override;
+    Error setValues(int row, int column, const QVector<QVector<QVariant>>& rows) override;
+    Error setValues(int row, int column,
+                    const std::shared_ptr<const module::PreparedValues>& values) override;
+    Error fitColumns() override;
+    Error show() override;
+    Error print(int copies) override;
+    Error saveCopyAs(const QString& filePath) override;
+    Error close() override;
+    Error cell(int row, int column, CellInfo* info) override;
+    Error isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold) override;
+    Error columnNumberFormat(int column, QString* formatCode) override;
+    Error columnWidth(int column, int* width) override;
+
+private:
+    std::unique_ptr<UnoDocument> d = std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet);
+};
+
+} // namespace
+
+std::unique_ptr<module::WorkbookImpl> newUnoWorkbook() {
+    return std::make_unique<UnoWorkbook>();
+}
+
+Error UnoWorkbook::open(const QString& filePath, Workbook::OpenMode mode) {
     UnoDocument::Source source;
     source.path = filePath;
-    source.asTemplate = mode == OpenMode::AsTemplate;
+    source.asTemplate = mode == Workbook::OpenMode::AsTemplate;
     return d->open(source);
 }
 
-Error Workbook::create() {
-    if (!d)
-        d = std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet);
+Error UnoWorkbook::create() {
     return d->open(UnoDocument::Source());
 }
 
-bool Workbook::isOpen() const {
+bool UnoWorkbook::isOpen() const {
     return d && d->isOpen();
 }
 
-bool Workbook::isUntitled() const {
+bool UnoWorkbook::isUntitled() const {
     return isOpen() && (d->source().path.isEmpty() || d->source().asTemplate);
 }
 
-QString Workbook::activeSheetName() const {
+QString UnoWorkbook::activeSheetName() const {
     return isOpen() ? d->sheetName : QString();
 }
 
-Error Workbook::activateSheet(const QString& name) {
+Error UnoWorkbook::activateSheet(const QString& name) {
     if (!isOpen())
         return kNotOpen;
     return d->change([doc = d.get(), name]() -> Error {
@@ -505,7 +529,7 @@ Error Workbook::activateSheet(const QString& name) {
     });
 }
 
-Error Workbook::sheetNames(QStringList* names) {
+Error UnoWorkbook::sheetNames(QStringList* names) {
     if (!isOpen())
         return kNotOpen;
     return d->query([doc = d.get(), names]() -> Error {
@@ -520,7 +544,7 @@ Error Workbook::sheetNames(QStringList* names) {
     });
 }
 
-Error Workbook::renameActiveSheet(const QString& name) {
+Error UnoWorkbook::renameActiveSheet(const QString& name) {
     if (!isOpen())
         return kNotOpen;
     const QString before = d->sheetName;
@@ -538,7 +562,7 @@ Error Workbook::renameActiveSheet(const QString& name) {
     return e;
 }
 
-Error Workbook::setCellText(int row, int column, const QString& text) {
+Error UnoWorkbook::setCellText(int row, int column, const QString& text) {
     if (!isOpen())
         return kNotOpen;
     if (!validCell(row, column))
@@ -554,7 +578,7 @@ Error Workbook::setCellText(int row, int column, const QString& text) {
     return e;
 }
 
-Error Workbook::setColumnNumberFormat(int column, const QString& formatCode) {
+Error UnoWorkbook::setColumnNumberFormat(int column, const QString& formatCode) {
     if (!isOpen())
         return kNotOpen;
     if (column < 1)
@@ -568,7 +592,7 @@ Error Workbook::setColumnNumberFormat(int column, const QString& formatCode) {
     });
 }
 
-Error Workbook::setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold) {
+Error UnoWorkbook::setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold) {
     if (!isOpen())
         return kNotOpen;
     if (!validCell(firstRow, firstColumn) || lastRow < firstRow || lastColumn < firstColumn)
@@ -587,22 +611,23 @@ Error Workbook::setBold(int firstRow, int firstColumn, int lastRow, int lastColu
     });
 }
 
-Error Workbook::setValues(int row, int column, const QVector<QVector<QVariant>>& rows) {
+Error UnoWorkbook::setValues(int row, int column, const QVector<QVector<QVariant>>& rows) {
     if (!isOpen())
         return kNotOpen;
     if (!validCell(row, column))
         return badCell(row, column);
-    return setValues(row, column, ValueBlock(rows));
+    return setValues(row, column, prepareUnoValues(rows));
 }
 
-Error Workbook::setValues(int row, int column, const ValueBlock& values) {
+Error UnoWorkbook::setValues(int row, int column,
+                             const std::shared_ptr<const module::PreparedValues>& values) {
     if (!isOpen())
         return kNotOpen;
     if (!validCell(row, column))
         return badCell(row, column);
-    if (!values.d || values.d->width == 0)
+    if (!values || values->width == 0)
         return {};
-    const std::shared_ptr<const ValueBlock::Data> block = values.d;
+    const std::shared_ptr<const module::PreparedValues> block = values;
     const int width = block->width;
     if (block->ragged >= 0)
         return {InvalidArgument, QStringLiteral("Row %1 of the block has %2 values, the first has %3.")
@@ -662,7 +687,7 @@ Error Workbook::setValues(int row, int column, const ValueBlock& values) {
     return e;
 }
 
-Error Workbook::fitColumns() {
+Error UnoWorkbook::fitColumns() {
     if (!isOpen())
         return kNotOpen;
     const auto found = d->hints.find(d->sheetName);
@@ -680,7 +705,7 @@ Error Workbook::fitColumns() {
     });
 }
 
-Error Workbook::show() {
+Error UnoWorkbook::show() {
     if (!isOpen())
         return kNotOpen;
     return d->query([doc = d.get()]() -> Error {
@@ -708,7 +733,7 @@ Error Workbook::show() {
     });
 }
 
-Error Workbook::print(int copies) {
+Error UnoWorkbook::print(int copies) {
     if (!isOpen())
         return kNotOpen;
     if (copies < 1)
@@ -723,11 +748,11 @@ Error Workbook::print(int copies) {
         const QString pdf = dir.filePath(title + ".pdf");
         if (Error e = doc->storeCopy(pdf, "calc_pdf_Export"))
             return {ExportFailed, e.description};
-        return printPdf(pdf, copies, title);
+        return uno::host().printPdf(pdf, copies, title);
     });
 }
 
-Error Workbook::saveCopyAs(const QString& filePath) {
+Error UnoWorkbook::saveCopyAs(const QString& filePath) {
     if (!isOpen())
         return kNotOpen;
     const QString filter = filterFor(filePath);
@@ -737,11 +762,11 @@ Error Workbook::saveCopyAs(const QString& filePath) {
     return d->query([doc = d.get(), filePath, filter]() { return doc->storeCopy(filePath, filter); });
 }
 
-Error Workbook::close() {
+Error UnoWorkbook::close() {
     return d ? d->close() : Error();
 }
 
-Error Workbook::cell(int row, int column, CellInfo* info) {
+Error UnoWorkbook::cell(int row, int column, CellInfo* info) {
     if (!isOpen())
         return kNotOpen;
     if (!validCell(row, column))
@@ -777,7 +802,7 @@ Error Workbook::cell(int row, int column, CellInfo* info) {
     });
 }
 
-Error Workbook::isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold) {
+Error UnoWorkbook::isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold) {
     if (!isOpen())
         return kNotOpen;
     if (!validCell(firstRow, firstColumn) || lastRow < firstRow || lastColumn < firstColumn)
@@ -796,7 +821,7 @@ Error Workbook::isBold(int firstRow, int firstColumn, int lastRow, int lastColum
     });
 }
 
-Error Workbook::columnWidth(int column, int* width) {
+Error UnoWorkbook::columnWidth(int column, int* width) {
     Any value;
     if (Error e = columnPropertyOf(d.get(), column, "Width", &value))
         return e;
@@ -806,7 +831,7 @@ Error Workbook::columnWidth(int column, int* width) {
     return {};
 }
 
-Error Workbook::columnNumberFormat(int column, QString* formatCode) {
+Error UnoWorkbook::columnNumberFormat(int column, QString* formatCode) {
     Any key;
     if (Error e = columnPropertyOf(d.get(), column, "NumberFormat", &key))
         return e;

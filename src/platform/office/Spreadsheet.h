@@ -10,7 +10,10 @@
 
 namespace office {
 
-class UnoDocument;
+namespace module {
+class WorkbookImpl;
+struct PreparedValues;
+} // namespace module
 
 // Values for Workbook::setValues made ready ahead, on any thread and without the office: for a long
 // block the conversion and the width guesses for fitColumns take a tenth of a second or more, which
@@ -22,8 +25,7 @@ public:
 
 private:
     friend class Workbook;
-    struct Data;
-    std::shared_ptr<Data> d;
+    std::shared_ptr<const module::PreparedValues> d;
 };
 
 // What a cell holds, read back for checking a saved workbook.
@@ -107,7 +109,7 @@ public:
     Error columnWidth(int column, int* width); // in 1/100 mm
 
 private:
-    std::unique_ptr<UnoDocument> d;
+    std::unique_ptr<module::WorkbookImpl> d;
     bool m_alerts = true;
 };
 

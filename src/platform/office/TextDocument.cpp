@@ -1,13 +1,10 @@
-#include "office/TextDocument.h"
-
+// The module's text document: TextDocument of TextDocument.h with UNO (see OfficeModule.h).
 #include "UnoDocument.h"
+#include "office/OfficeModule.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHash>
-#include <QMimeData>
 
 namespace office {
 
@@ -30,17 +27,25 @@ QString filterFor(const QString& path) {
     return filters.value(QFileInfo(path).suffix().toLower());
 }
 
+class UnoTextDocument final : public module::TextDocumentImpl {
+public:
+    Error open(const QString& filePath) override;
+    bool isOpen() const override;
+    Error exportTo(TextDocument::Format format, QByteArray* data) override;
+    Error saveCopyAs(const QString& filePath) override;
+    Error close() override;
+
+private:
+    std::unique_ptr<UnoDocument> d = std::make_unique<UnoDocument>(UnoDocument::Kind::Text);
+};
+
 } // namespace
 
-TextDocument::TextDocument()
-    : d(std::make_unique<UnoDocument>(UnoDocument::Kind::Text)) {}
-TextDocument::~TextDocument() = default;
-TextDocument::TextDocument(TextDocument&&) noexcept = default;
-TextDocument& TextDocument::operator=(TextDocument&&) noexcept = default;
+std::unique_ptr<module::TextDocumentImpl> newUnoTextDocument() {
+    return std::make_unique<UnoTextDocument>();
+}
 
-Error TextDocument::open(const QString& filePath) {
-    if (!d)
-        d = std::make_unique<UnoDocument>(UnoDocument::Kind::Text);
+Error UnoTextDocument::open(const QString& filePath) {
     UnoDocument::Source source;
     source.path = filePath;
     source.readOnly = true;
@@ -51,23 +56,23 @@ Error TextDocument::open(const QString& filePath) {
     return d->open(source);
 }
 
-bool TextDocument::isOpen() const {
+bool UnoTextDocument::isOpen() const {
     return d && d->isOpen();
 }
 
-Error TextDocument::exportTo(Format format, QByteArray* data) {
+Error UnoTextDocument::exportTo(TextDocument::Format format, QByteArray* data) {
     if (!isOpen())
         return kNotOpen;
     return d->query([doc = d.get(), format, data]() -> Error {
         switch (format) {
-        case Format::Rtf:
+        case TextDocument::Format::Rtf:
             *data = doc->storeToBytes("Rich Text Format");
             break;
-        case Format::Html:
+        case TextDocument::Format::Html:
             // Pictures inline as data: URLs; a stream has no folder to put picture files in.
             *data = doc->storeToBytes("HTML (StarWriter)", "EmbedImages");
             break;
-        case Format::Text:
+        case TextDocument::Format::Text:
             *data = doc->storeToBytes("Text", kTextOptions);
             break;
         }
@@ -75,19 +80,7 @@ Error TextDocument::exportTo(Format format, QByteArray* data) {
     });
 }
 
-Error TextDocument::content(DocumentContent* content) {
-    QByteArray text;
-    if (Error e = exportTo(Format::Rtf, &content->rtf))
-        return e;
-    if (Error e = exportTo(Format::Html, &content->html))
-        return e;
-    if (Error e = exportTo(Format::Text, &text))
-        return e;
-    content->text = QString::fromUtf8(text);
-    return {};
-}
-
-Error TextDocument::saveCopyAs(const QString& filePath) {
+Error UnoTextDocument::saveCopyAs(const QString& filePath) {
     if (!isOpen())
         return kNotOpen;
     const QString filter = filterFor(filePath);
@@ -104,37 +97,8 @@ Error TextDocument::saveCopyAs(const QString& filePath) {
     });
 }
 
-Error TextDocument::close() {
+Error UnoTextDocument::close() {
     return d ? d->close() : Error();
-}
-
-Error readDocumentContent(const QString& filePath, DocumentContent* content) {
-    TextDocument doc;
-    if (Error e = doc.open(filePath))
-        return e;
-    Error e = doc.content(content);
-    doc.close();
-    return e;
-}
-
-Error putOnClipboard(const DocumentContent& content) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return {ClipboardUnavailable,
-                QStringLiteral("There is no clipboard without a graphical application.")};
-    auto* mime = new QMimeData;
-    mime->setData("text/rtf", content.rtf);
-    mime->setData("application/rtf", content.rtf);
-    mime->setData("text/html", content.html);
-    mime->setText(content.text);
-    QGuiApplication::clipboard()->setMimeData(mime); // the clipboard owns it from here
-    return {};
-}
-
-Error copyDocumentToClipboard(const QString& filePath) {
-    DocumentContent content;
-    if (Error e = readDocumentContent(filePath, &content))
-        return e;
-    return putOnClipboard(content);
 }
 
 } // namespace office

@@ -8,7 +8,9 @@
 
 namespace office {
 
-class UnoDocument;
+namespace module {
+class TextDocumentImpl;
+}
 
 // A document's whole content in the forms a paste target may want.
 struct DocumentContent {
@@ -44,7 +46,7 @@ public:
     Error close();
 
 private:
-    std::unique_ptr<UnoDocument> d;
+    std::unique_ptr<module::TextDocumentImpl> d;
 };
 
 // Opens the document, takes its content and closes it again.

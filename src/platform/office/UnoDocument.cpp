@@ -193,21 +193,21 @@ Error UnoDocument::storeCopy(const QString& path, const QString& filter,
     // The office writes through a temporary file beside the target, which stays behind when it is
     // killed meanwhile: earlier ones are cleared before, and this save's after, however it ends.
     const QString folder = target.absolutePath();
-    removeStrayTempFiles(folder);
+    module::removeStrayTempFiles(folder);
     try {
         Reference<css::frame::XStorable> storable(m_component, UNO_QUERY_THROW);
         storable->storeToURL(uno::fileUrl(part),
                              Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
     } catch (const css::lang::DisposedException&) {
         QFile::remove(part);
-        removeStrayTempFiles(folder);
+        module::removeStrayTempFiles(folder);
         throw;
     } catch (const Exception&) {
         QFile::remove(part);
-        removeStrayTempFiles(folder);
+        module::removeStrayTempFiles(folder);
         return {SaveFailed, "Could not save " + QDir::toNativeSeparators(path) + ": " + describeCaught()};
     }
-    removeStrayTempFiles(folder);
+    module::removeStrayTempFiles(folder);
     if (std::rename(QFile::encodeName(part).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));

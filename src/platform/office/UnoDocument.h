@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to qw_office: one loaded document and what it takes to survive a restart of the office.
+// Internal to the office module: one loaded document and what it takes to survive a restart of the office.
 
 #include "UnoSession.h"
 
@@ -77,5 +77,10 @@ private:
     int m_generation = 0;
     std::vector<Op> m_changes;
 };
+
+// The module's documents (Spreadsheet.cpp, TextDocument.cpp).
+std::unique_ptr<module::WorkbookImpl> newUnoWorkbook();
+std::shared_ptr<const module::PreparedValues> prepareUnoValues(const QVector<QVector<QVariant>>& rows);
+std::unique_ptr<module::TextDocumentImpl> newUnoTextDocument();
 
 } // namespace office

@@ -72,10 +72,7 @@ void ignoreBrokenPipes() {
     (void)done;
 }
 
-ShowHandler& showHandlerSlot() {
-    static ShowHandler handler;
-    return handler;
-}
+module::Host gHost;
 
 } // namespace
 
@@ -116,7 +113,7 @@ Session& Session::get() {
         session = new Session;
         // A forgotten shutdown() must not leave an office behind.
         if (QCoreApplication::instance())
-            qAddPostRoutine([] { office::shutdown(); });
+            qAddPostRoutine([] { Session::get().shutdown(); });
     }
     return *session;
 }
@@ -144,7 +141,7 @@ Error Session::ensure() {
 }
 
 QString Session::officeBinary() const {
-    QString soffice = m_program;
+    QString soffice = host().officeProgram();
     if (soffice.isEmpty()) {
         soffice = QStandardPaths::findExecutable("soffice");
         if (soffice.isEmpty())
@@ -364,43 +361,12 @@ void Session::shutdown() {
     m_profile.clear();
 }
 
-ShowHandler showHandler() {
-    return showHandlerSlot();
+const module::Host& host() {
+    return gHost;
+}
+
+void setHost(const module::Host& h) {
+    gHost = h;
 }
 
 } // namespace office::uno
-
-namespace office {
-
-Error start() {
-    return uno::Session::get().ensure();
-}
-
-void shutdown() {
-    uno::Session::get().shutdown();
-}
-
-bool isRunning() {
-    return uno::Session::get().isRunning();
-}
-
-qint64 processId() {
-    return uno::Session::get().processId();
-}
-
-void removeStrayTempFiles(const QString& folder) {
-    QDir dir(folder);
-    for (const QString& name :
-         dir.entryList({QStringLiteral("lu*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
-}
-
-void setOfficeProgram(const QString& path) {
-    uno::Session::get().setProgram(path);
-}
-
-void setShowHandler(ShowHandler handler) {
-    uno::showHandlerSlot() = std::move(handler);
-}
-
-} // namespace office

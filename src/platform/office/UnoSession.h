@@ -1,10 +1,10 @@
 #pragma once
 
-// Internal to qw_office: the UNO side of the office process. Only the .cpp files of this folder
+// Internal to the office module: the UNO side of the office process. Only the module's .cpp files
 // include it (it needs the generated UNO headers).
 
-#include "office/Office.h"
 #include "office/OfficeError.h"
+#include "office/OfficeModule.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -35,8 +35,9 @@ OUString fileUrl(const QString& path);
 css::beans::PropertyValue prop(const char* name, const css::uno::Any& value);
 css::uno::Sequence<css::beans::PropertyValue> props(std::initializer_list<css::beans::PropertyValue> list);
 
-// The handler set with office::setShowHandler (may be empty: use the default).
-ShowHandler showHandler();
+// The thin side's services, given when the module is loaded.
+const module::Host& host();
+void setHost(const module::Host& host);
 
 // "Type: message" of the exception being handled, for an Error's description.
 QString describeCaught();
@@ -58,7 +59,6 @@ public:
     void shutdown();
     bool isRunning();
     qint64 processId();
-    void setProgram(const QString& path) { m_program = path; }
 
 private:
     Session() = default;
@@ -71,7 +71,6 @@ private:
     QProcess* m_process = nullptr;
     Reference<css::uno::XComponentContext> m_context;
     Reference<css::frame::XDesktop2> m_desktop;
-    QString m_program;
     QString m_profile;
     QLockFile* m_profileLock = nullptr;
     QTemporaryDir* m_tempProfile = nullptr;
