@@ -2,6 +2,7 @@
 
 #include "core/Amounts.h"
 #include "core/Currency.h"
+#include "core/DocumentCount.h"
 #include "core/Periods.h"
 #include "core/ReferenceData.h"
 #include "core/TextRules.h"
@@ -45,11 +46,27 @@ const QVector<GridModel::Column>& clientColumns() {
 
 const QVector<GridModel::Column>& typeColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 500},    {QStringLiteral("Acct"), 500},
-        {QStringLiteral("Type"), 2000}, {QStringLiteral("Rate"), 800, true},
-        {QStringLiteral("Unit"), 1000}, {QStringLiteral("Char/Line"), 1000},
+        {QStringLiteral("ID"), 500},
+        {QStringLiteral("Acct"), 500},
+        {QStringLiteral("Type"), 2000},
+        {QStringLiteral("Rate"), 800, true},
+        {QStringLiteral("Unit"), 1000},
+        {QStringLiteral("Char/Line"), 1000},
+        {QStringLiteral("Counting Rule"), 2600},
     };
     return cols;
+}
+
+// The type list's column of counting rules: the rule's name for a Line type, nothing for the others.
+QString typeCountRuleSql(QVariantList* params) {
+    QString sql = QStringLiteral("case when acctunit=? then case acctcountrule");
+    *params << QStringLiteral("Line");
+    for (DocumentCount::Rule rule : DocumentCount::rules()) {
+        sql += QStringLiteral(" when ? then ?");
+        *params << int(rule) << DocumentCount::ruleName(rule);
+    }
+    *params << DocumentCount::ruleName(DocumentCount::Rule::WithSpaces);
+    return sql + QStringLiteral(" else ? end else '' end");
 }
 
 } // namespace
@@ -182,9 +199,9 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
     QString caption;
     if (mode == QLatin1String("accts") || mode == QLatin1String("type")) {
         const bool clients = mode == QLatin1String("accts");
-        sql = clients
-                  ? QStringLiteral("select id,acctname from jobacct")
-                  : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline from accttype");
+        sql = clients ? QStringLiteral("select id,acctname from jobacct")
+                      : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline,") +
+                            typeCountRuleSql(&params) + QStringLiteral(" from accttype");
         caption = clients ? QStringLiteral("Clients List") : QStringLiteral("Job Type List");
         frList->setVisible(false);
         frDisplay->setVisible(false);
@@ -208,7 +225,7 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
         applyJobLayout();
     } else {
         const auto& cols = mode == QLatin1String("accts") ? clientColumns() : typeColumns();
-        setGridWidthTwips(mode == QLatin1String("accts") ? 4000 : 7000);
+        setGridWidthTwips(mode == QLatin1String("accts") ? 4000 : 9600);
         m_model->setColumns(cols);
         for (int i = 0; i < cols.size(); ++i)
             dgList->setColumnWidth(i, Twips::toPx(cols.at(i).widthTwips));

@@ -2,12 +2,16 @@
 
 #include "UnoDocument.h"
 
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMimeData>
+#include <optional>
 
 namespace office {
 
@@ -28,6 +32,35 @@ QString filterFor(const QString& path) {
                                                  {"htm", "HTML (StarWriter)"},
                                                  {"pdf", "writer_pdf_Export"}};
     return filters.value(QFileInfo(path).suffix().toLower());
+}
+
+Error saveCopy(UnoDocument* doc, const QString& filePath, const std::optional<QString>& password) {
+    if (!doc || !doc->isOpen())
+        return kNotOpen;
+    const QString filter = filterFor(filePath);
+    if (filter.isEmpty())
+        return {UnsupportedFormat,
+                "No document format for the file name " + QDir::toNativeSeparators(filePath)};
+    return doc->query([doc, filePath, filter, password]() {
+        if (password)
+            return doc->storeCopy(filePath, filter,
+                                  {uno::prop("Password", css::uno::Any(uno::toOU(*password)))});
+        if (filter == "Text")
+            return doc->storeCopy(
+                filePath, filter,
+                {uno::prop("FilterOptions", css::uno::Any(OUString::createFromAscii(kTextOptions)))});
+        return doc->storeCopy(filePath, filter);
+    });
+}
+
+// Opens the document, reads it and closes it again.
+template <class Read> Error withDocument(const QString& filePath, Read read) {
+    TextDocument doc;
+    if (Error e = doc.open(filePath))
+        return e;
+    Error e = read(doc);
+    doc.close();
+    return e;
 }
 
 } // namespace
@@ -87,34 +120,35 @@ Error TextDocument::content(DocumentContent* content) {
     return {};
 }
 
-Error TextDocument::saveCopyAs(const QString& filePath) {
+Error TextDocument::bodyText(QString* text) {
     if (!isOpen())
         return kNotOpen;
-    const QString filter = filterFor(filePath);
-    if (filter.isEmpty())
-        return {UnsupportedFormat,
-                "No document format for the file name " + QDir::toNativeSeparators(filePath)};
-    const bool text = filter == "Text";
-    return d->query([doc = d.get(), filePath, filter, text]() {
-        if (text)
-            return doc->storeCopy(
-                filePath, filter,
-                {uno::prop("FilterOptions", css::uno::Any(OUString::createFromAscii(kTextOptions)))});
-        return doc->storeCopy(filePath, filter);
+    return d->query([doc = d.get(), text]() -> Error {
+        // The body alone: headers, footers, frames, comments and notes are texts of their own.
+        css::uno::Reference<css::text::XTextDocument> textDoc(doc->component(), css::uno::UNO_QUERY_THROW);
+        *text = uno::fromOU(textDoc->getText()->getString());
+        return {};
     });
+}
+
+Error TextDocument::saveCopyAs(const QString& filePath) {
+    return saveCopy(d.get(), filePath, std::nullopt);
+}
+
+Error TextDocument::saveCopyAs(const QString& filePath, const QString& password) {
+    return saveCopy(d.get(), filePath, password);
 }
 
 Error TextDocument::close() {
     return d ? d->close() : Error();
 }
 
+Error readBodyText(const QString& filePath, QString* text) {
+    return withDocument(filePath, [text](TextDocument& doc) { return doc.bodyText(text); });
+}
+
 Error readDocumentContent(const QString& filePath, DocumentContent* content) {
-    TextDocument doc;
-    if (Error e = doc.open(filePath))
-        return e;
-    Error e = doc.content(content);
-    doc.close();
-    return e;
+    return withDocument(filePath, [content](TextDocument& doc) { return doc.content(content); });
 }
 
 Error putOnClipboard(const DocumentContent& content) {
