@@ -164,7 +164,8 @@ void tst_counting::initTestCase() {
     QVERIFY(writeFile(fixture("binary.txt"), program.read(4096)));
 #ifdef QW_HAVE_OFFICE
     office::TextDocument doc;
-    QCOMPARE(doc.open(fixture("body.fodt")).description, QString());
+    // The fixture has a comment: an office without a user interface takes it without a window only.
+    QCOMPARE(doc.openModel(fixture("body.fodt")).description, QString());
     for (const char* suffix : {"docx", "odt", "doc", "rtf"})
         QCOMPARE(doc.saveCopyAs(fixture(QStringLiteral("body.%1").arg(QLatin1String(suffix)))).description,
                  QString());

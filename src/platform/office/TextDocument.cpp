@@ -53,10 +53,10 @@ Error saveCopy(UnoDocument* doc, const QString& filePath, const std::optional<QS
     });
 }
 
-// Opens the document, reads it and closes it again.
+// Opens the document without a window, reads it and closes it again.
 template <class Read> Error withDocument(const QString& filePath, Read read) {
     TextDocument doc;
-    if (Error e = doc.open(filePath))
+    if (Error e = doc.openModel(filePath))
         return e;
     Error e = read(doc);
     doc.close();
@@ -72,11 +72,20 @@ TextDocument::TextDocument(TextDocument&&) noexcept = default;
 TextDocument& TextDocument::operator=(TextDocument&&) noexcept = default;
 
 Error TextDocument::open(const QString& filePath) {
+    return openDocument(filePath, false);
+}
+
+Error TextDocument::openModel(const QString& filePath) {
+    return openDocument(filePath, true);
+}
+
+Error TextDocument::openDocument(const QString& filePath, bool modelOnly) {
     if (!d)
         d = std::make_unique<UnoDocument>(UnoDocument::Kind::Text);
     UnoDocument::Source source;
     source.path = filePath;
     source.readOnly = true;
+    source.modelOnly = modelOnly;
     // Detection would put an HTML file into the web editor, which has not the filters we need.
     const QString suffix = QFileInfo(filePath).suffix().toLower();
     if (suffix == "html" || suffix == "htm")

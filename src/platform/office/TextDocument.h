@@ -31,6 +31,10 @@ public:
     TextDocument& operator=(const TextDocument&) = delete;
 
     Error open(const QString& filePath);
+    // The same for reading and exporting alone: the document without a window of the office, which
+    // loads faster, and takes documents with comments even in an office without a user interface (whose
+    // comment windows end it). What needs a page layout (.pdf) cannot be saved from it.
+    Error openModel(const QString& filePath);
     bool isOpen() const;
 
     // The whole document in one format, in memory.
@@ -49,6 +53,7 @@ public:
     Error close();
 
 private:
+    Error openDocument(const QString& filePath, bool modelOnly);
     std::unique_ptr<UnoDocument> d;
 };
 

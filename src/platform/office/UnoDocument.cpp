@@ -117,7 +117,7 @@ Error UnoDocument::load() {
             if (!m_source.filter.isEmpty())
                 args.push_back(prop("FilterName", Any(toOU(m_source.filter))));
             Reference<css::lang::XComponent> doc;
-            if (m_kind == Kind::Text && !m_source.path.isEmpty() && !m_source.asTemplate) {
+            if (m_source.modelOnly && m_kind == Kind::Text && !m_source.path.isEmpty()) {
                 args.push_back(prop("URL", Any(url)));
                 doc = loadTextModel(args);
             } else {
