@@ -6,7 +6,6 @@
 #include "workspace/DocumentText.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -20,11 +19,6 @@
 namespace {
 
 #ifdef QW_HAVE_OFFICE
-double middle(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 // About ten pages of a transcript: dictated paragraphs, a table of findings.
 QByteArray transcriptHtml() {
     QByteArray html = "<html><head><meta charset=\"utf-8\"></head><body><h1>Consultation</h1>";
@@ -41,13 +35,6 @@ QByteArray transcriptHtml() {
     return html + "</table></body></html>";
 }
 
-int pdfPages(const QString& pdf) {
-    QFile f(pdf);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return QString::fromLatin1(f.readAll())
-        .count(QRegularExpression(QStringLiteral(R"(/Type\s*/Page(?!s))")));
-}
 #endif
 
 } // namespace
@@ -71,7 +58,7 @@ void benchCounting() {
     doc.saveCopyAs(work.filePath(QStringLiteral("transcript.pdf")));
     doc.close();
     std::printf("document: %s, %d pages, %lld bytes\n", qPrintable(QFileInfo(docx).fileName()),
-                pdfPages(work.filePath(QStringLiteral("transcript.pdf"))), QFileInfo(docx).size());
+                bench::pdfPages(work.filePath(QStringLiteral("transcript.pdf"))), QFileInfo(docx).size());
 
     qint64 counted = -1;
     auto count = [&] {
@@ -108,12 +95,12 @@ void benchCounting() {
     office::shutdown();
     std::printf("counting: %lld characters with spaces\n", counted);
 
-    const double ref = middle(reference);
+    const double ref = bench::median(reference);
     bench::ratio(QStringLiteral("counting: ten-page .docx, LibreOffice running, vs soffice --convert-to txt"),
-                 middle(warm), ref, 0.1);
+                 bench::median(warm), ref, 0.1);
     bench::ratio(
         QStringLiteral("counting: ten-page .docx, LibreOffice not running, vs soffice --convert-to txt"),
-        middle(cold), ref, 1.2);
+        bench::median(cold), ref, 1.2);
     std::fflush(stdout);
 #else
     std::printf("built without the office layer: not measured\n");
