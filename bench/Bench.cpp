@@ -6,11 +6,26 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
+
+double median(QVector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs.isEmpty() ? 0 : runs.at(runs.size() / 2);
+}
+
+int pdfPages(const QString& pdf) {
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromLatin1(f.readAll())
+        .count(QRegularExpression(QStringLiteral(R"(/Type\s*/Page(?!s))")));
+}
 
 QString makeAppFolder(const QString& name) {
     const QString dir = QDir::temp().filePath(QStringLiteral("quillwright-bench/") + name);

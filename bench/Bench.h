@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 // The benchmark program: each area adds a function that measures its operations against the
@@ -21,6 +22,11 @@ double runMs(const QString& program, const QStringList& args, const QByteArray& 
 void ratio(const QString& name, double oursMs, double referenceMs, double target);
 // Prints a plain figure, e.g. peak memory, against its target.
 void figure(const QString& name, double value, const QString& unit, double target);
+
+// The middle value of the runs (the median), 0 without runs.
+double median(QVector<double> runs);
+// The pages of a PDF file, 0 when it cannot be read.
+int pdfPages(const QString& pdf);
 
 // Peak resident memory of this process so far, in MB.
 double peakRssMb();

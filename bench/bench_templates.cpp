@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -21,11 +20,6 @@
 #endif
 
 namespace {
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 #ifdef QW_HAVE_OFFICE
 // About three pages of a report: headings, paragraphs and a table of findings.
@@ -47,13 +41,6 @@ QByteArray reportHtml() {
     return html;
 }
 
-int pdfPages(const QString& pdf) {
-    QFile f(pdf);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return QString::fromLatin1(f.readAll())
-        .count(QRegularExpression(QStringLiteral(R"(/Type\s*/Page(?!s))")));
-}
 #endif
 
 } // namespace
@@ -80,7 +67,7 @@ void benchTemplates() {
     doc.saveCopyAs(work.filePath(QStringLiteral("report.pdf")));
     doc.close();
     std::printf("document: %s, %d pages, %lld bytes\n", qPrintable(QFileInfo(docx).fileName()),
-                pdfPages(work.filePath(QStringLiteral("report.pdf"))), QFileInfo(docx).size());
+                bench::pdfPages(work.filePath(QStringLiteral("report.pdf"))), QFileInfo(docx).size());
     modMain::ActionQry(
         QStringLiteral("insert into template (tempname,tempref,tempdesc,temppath) values (?,?,?,?)"),
         {QStringLiteral("Report"), QStringLiteral("RPT"), QString(),
@@ -119,13 +106,13 @@ void benchTemplates() {
         later << bench::timeMs(call);
     office::shutdown();
 
-    const double ref = median(reference);
+    const double ref = bench::median(reference);
     bench::ratio(
         QStringLiteral("templates: first call, LibreOffice not running, vs soffice --convert-to rtf"),
-        median(first), ref, 1.2);
-    bench::ratio(QStringLiteral("templates: later calls vs soffice --convert-to rtf"), median(later), ref,
-                 0.1);
-    std::printf("templates: of which starting LibreOffice: %.1f ms\n", median(starts));
+        bench::median(first), ref, 1.2);
+    bench::ratio(QStringLiteral("templates: later calls vs soffice --convert-to rtf"), bench::median(later),
+                 ref, 0.1);
+    std::printf("templates: of which starting LibreOffice: %.1f ms\n", bench::median(starts));
     std::fflush(stdout);
 #else
     std::printf("built without the office layer: not measured\n");

@@ -1,5 +1,5 @@
 // Speed and memory of the application against the references named for each area. Run with no
-// arguments for every area, or name the areas: core reports templates backup.
+// arguments for every area, or name the areas: core reports templates counting backup.
 #include "Bench.h"
 #include "core/Settings.h"
 
@@ -10,6 +10,7 @@
 void benchCore();
 void benchReports();
 void benchTemplates();
+void benchCounting();
 void benchBackup();
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
     QStringList areas = app.arguments().mid(1);
     if (areas.isEmpty())
         areas = {QStringLiteral("core"), QStringLiteral("reports"), QStringLiteral("templates"),
-                 QStringLiteral("backup")};
+                 QStringLiteral("counting"), QStringLiteral("backup")};
     for (const QString& a : areas) {
         std::printf("== %s\n", qPrintable(a));
         std::fflush(stdout);
@@ -35,6 +36,8 @@ int main(int argc, char* argv[]) {
             benchReports();
         else if (a == QLatin1String("templates"))
             benchTemplates();
+        else if (a == QLatin1String("counting"))
+            benchCounting();
         else if (a == QLatin1String("backup"))
             benchBackup();
     }

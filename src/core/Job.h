@@ -21,6 +21,10 @@ struct Job {
     long charLine = 0;
     // The type's billing increment in minutes, for Hourly jobs.
     int increment = 1;
+    // How the type counts a document (DocumentCount::Rule), and the document the characters were
+    // last counted from (its file name; empty when they were typed).
+    int countRule = 0;
+    QString countedFile;
     std::optional<qint64> characters;
     // The quantity billed at the rate: lines for a Line job, 1 for a Report, the typed quantity of a Misc
     // job. An Hourly job bills its billed minutes instead.

@@ -53,7 +53,8 @@ bool type(qlonglong id, Type* out, bool* found, DbError* err) {
     Recordset rs;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select jobacct.acctname,accttype.accttype,accttype.acctunit") +
-                     QStringLiteral(",accttype.acctrate,accttype.acctcharline,accttype.acctincrement ") +
+                     QStringLiteral(",accttype.acctrate,accttype.acctcharline,accttype.acctincrement,"
+                                    "accttype.acctcountrule ") +
                      QStringLiteral("from accttype,jobacct") +
                      QStringLiteral(" where jobacct.id=accttype.acctid and ") +
                      QStringLiteral("accttype.id=?"),
@@ -71,6 +72,7 @@ bool type(qlonglong id, Type* out, bool* found, DbError* err) {
                                                            : std::nullopt;
     out->charLine = rs.Fields(4).toLongLong();
     out->increment = rs.Fields(5).toInt();
+    out->countRule = rs.Fields(6).toInt();
     return true;
 }
 

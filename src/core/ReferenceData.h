@@ -37,6 +37,8 @@ struct Type {
     std::optional<Currency> rate;
     long charLine = 0;
     int increment = 1;
+    // How a Line type's documents are counted (DocumentCount::Rule).
+    int countRule = 0;
 };
 // False with err set when the read failed; true with found false when there is no such type.
 bool type(qlonglong id, Type* out, bool* found, DbError* err);

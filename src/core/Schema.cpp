@@ -26,7 +26,8 @@ CREATE TABLE accttype (
   acctrate CURRENCY,
   acctunit TEXT COLLATE NOCASE CHECK (length(acctunit) <= 255),
   acctcharline INTEGER,
-  acctincrement INTEGER NOT NULL DEFAULT 1
+  acctincrement INTEGER NOT NULL DEFAULT 1,
+  acctcountrule INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE jobs (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -93,7 +94,8 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
 } // namespace
 
 // Columns added since the first version, with the definitions that give older rows their meaning:
-// a type bills by the minute unless told otherwise, a job without billed minutes bills by its lines.
+// a type bills by the minute unless told otherwise and counts characters with spaces, a job without
+// billed minutes bills by its lines.
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -101,6 +103,7 @@ struct AddedColumn {
 };
 const AddedColumn kAddedColumns[] = {
     {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
+    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
     {"jobs", "jobminutes", "INTEGER"},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
 };

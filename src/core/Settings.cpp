@@ -151,6 +151,13 @@ void setReminderHours(int hours) {
     userSettings().setValue(QStringLiteral("Clock/ReminderHours"), hours);
 }
 
+QString lastCountFolder() {
+    return userSettings().value(QStringLiteral("Count/LastFolder")).toString();
+}
+void setLastCountFolder(const QString& folder) {
+    userSettings().setValue(QStringLiteral("Count/LastFolder"), folder);
+}
+
 void setSecretStoreEnabled(bool enabled) {
     gStoreEnabled = enabled;
     QMutexLocker lock(&gMutex);

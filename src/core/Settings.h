@@ -25,6 +25,11 @@ QString DBPasswordRef();
 QString BUPasswordRef();
 QString resolvePassword(const QString& passwordOrRef);
 
+// The folder of the document counted last, where the next count's file dialog opens; empty before the
+// first count.
+QString lastCountFolder();
+void setLastCountFolder(const QString& folder);
+
 // Tests and the benchmark run without the desktop's secret store: the defaults are used.
 void setSecretStoreEnabled(bool enabled);
 

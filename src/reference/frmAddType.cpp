@@ -1,6 +1,7 @@
 #include "reference/frmAddType.h"
 
 #include "core/Currency.h"
+#include "core/DocumentCount.h"
 #include "core/ListedJobs.h"
 #include "core/ReferenceData.h"
 #include "core/TextRules.h"
@@ -25,7 +26,7 @@ frmAddType::frmAddType(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddType"));
     setWindowTitle(QStringLiteral("Add Account/Job Type"));
-    setFixedSize(Twips::toPx(4920), Twips::toPx(4020));
+    setFixedSize(Twips::toPx(4920), Twips::toPx(4440));
 
     // Top to bottom: ID, client, name, rate, unit, characters per line.
     static const struct {
@@ -63,12 +64,20 @@ frmAddType::frmAddType(QWidget* parent)
     for (int minutes : {1, 6, 10, 15, 30, 60})
         cmbIncrement->addItem(
             minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes), minutes);
+    lblCountRule = platform::plainLabel(QStringLiteral("Counting rule:"), this);
+    lblCountRule->setObjectName(QStringLiteral("lblCountRule"));
+    place(lblCountRule, 240, 3210, 1200, 255);
+    cmbCountRule = new QComboBox(this);
+    cmbCountRule->setObjectName(QStringLiteral("cmbCountRule"));
+    place(cmbCountRule, 1440, 3180, 3240, 315);
+    for (DocumentCount::Rule rule : DocumentCount::rules())
+        cmbCountRule->addItem(DocumentCount::ruleName(rule), int(rule));
 
     auto button = [this](const QString& text, const char* name, int left) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, 3360, 1095, 375);
+        place(b, left, 3780, 1095, 375);
         return b;
     };
     cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1080);
@@ -84,15 +93,40 @@ frmAddType::frmAddType(QWidget* parent)
     for (const char* unit : {"Line", "Report", "Hourly", "Misc"})
         cmbUnit->addItem(QString::fromLatin1(unit));
     cmbUnit->setCurrentIndex(0);
-    // Only time is billed in increments.
+    // Only time is billed in increments, and only documents billed by the line are counted.
     auto followUnit = [this] {
         const bool hourly = cmbUnit->currentText() == QLatin1String("Hourly");
         lblIncrement->setEnabled(hourly);
         cmbIncrement->setEnabled(hourly);
+        const bool byLine = cmbUnit->currentText() == QLatin1String("Line");
+        lblCountRule->setEnabled(byLine);
+        cmbCountRule->setEnabled(byLine);
+        followCountRule();
     };
     connect(cmbUnit, &QComboBox::currentIndexChanged, this, followUnit);
+    connect(cmbCountRule, &QComboBox::currentIndexChanged, this, &frmAddType::followCountRule);
     followUnit();
     cmdDelete->setEnabled(false);
+}
+
+bool frmAddType::countsGrossLines() const {
+    return cmbCountRule->isEnabled() &&
+           cmbCountRule->currentData().toInt() == int(DocumentCount::Rule::GrossLines);
+}
+
+void frmAddType::followCountRule() {
+    // A gross-line count is the lines themselves: one "character" makes one line. What was typed
+    // comes back when the rule or the unit changes again.
+    const bool gross = countsGrossLines();
+    if (gross == !txtFields[2]->isEnabled())
+        return;
+    if (gross) {
+        m_typedCharLine = txtFields[2]->text();
+        txtFields[2]->setText(QStringLiteral("1"));
+    } else {
+        txtFields[2]->setText(m_typedCharLine);
+    }
+    txtFields[2]->setEnabled(!gross);
 }
 
 void frmAddType::PopAcct() {
@@ -110,8 +144,8 @@ void frmAddType::PopForm(long iID) {
     Recordset rs;
     DbError err;
     if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline,acctincrement from "
-                                "accttype where id=?"),
+                 QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline,acctincrement,"
+                                "acctcountrule from accttype where id=?"),
                  {qlonglong(iID)}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopForm"), QStringLiteral("frmAddType"));
         return;
@@ -137,6 +171,8 @@ void frmAddType::PopForm(long iID) {
         txtFields[2]->setText(rs.Fields(4).toString());
         const int increment = cmbIncrement->findData(rs.Fields(5).toInt());
         cmbIncrement->setCurrentIndex(increment >= 0 ? increment : 0);
+        cmbCountRule->setCurrentIndex(
+            cmbCountRule->findData(int(DocumentCount::ruleFromCode(rs.Fields(6).toInt()))));
     }
     cmdDelete->setEnabled(true);
     setWindowTitle(QStringLiteral("Edit Account/Job Type"));
@@ -178,18 +214,24 @@ void frmAddType::cmdSave_Click() {
                                    : TextRules::parseWhole(txtFields[2]->text(), &typedCharLine)
                                        ? QVariant(typedCharLine)
                                        : QVariant();
-    const QVariantList values = {
-        cmbAcct->currentData(), txtFields[0]->text(),   hasRate ? QVariant::fromValue(rate) : QVariant(),
-        charLineParam,          cmbUnit->currentText(), cmbIncrement->currentData()};
+    const QVariantList values = {cmbAcct->currentData(),
+                                 txtFields[0]->text(),
+                                 hasRate ? QVariant::fromValue(rate) : QVariant(),
+                                 charLineParam,
+                                 cmbUnit->currentText(),
+                                 cmbIncrement->currentData(),
+                                 byLine ? cmbCountRule->currentData()
+                                        : QVariant(int(DocumentCount::Rule::WithSpaces))};
     const bool saved =
         lblID->text() != kNoType
             ? modMain::ActionQry(
                   QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
-                                 "acctunit=?,acctincrement=? where ID=?"),
+                                 "acctunit=?,acctincrement=?,acctcountrule=? where ID=?"),
                   values + QVariantList{qlonglong(m_iID)})
-            : modMain::ActionQry(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
-                                                "acctunit,acctincrement) values (?,?,?,?,?,?)"),
-                                 values);
+            : modMain::ActionQry(
+                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
+                                 "acctunit,acctincrement,acctcountrule) values (?,?,?,?,?,?,?)"),
+                  values);
     // A statement the database refused leaves the dialog open with the type as typed.
     if (saved)
         closeAndList();

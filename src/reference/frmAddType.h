@@ -26,6 +26,9 @@ public:
     // An Hourly type's billing increment in minutes (the item data); enabled for Hourly only.
     QLabel* lblIncrement = nullptr;
     QComboBox* cmbIncrement = nullptr;
+    // How a Line type's documents are counted (the item data is the stored rule); enabled for Line only.
+    QLabel* lblCountRule = nullptr;
+    QComboBox* cmbCountRule = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -40,5 +43,8 @@ signals:
 
 private:
     void closeAndList();
+    bool countsGrossLines() const;
+    void followCountRule();
+    QString m_typedCharLine;
     long m_iID = 0;
 };

@@ -132,6 +132,9 @@ public:
     QLabel* lblMin = nullptr;
     QLabel* lblSec = nullptr;
     QLineEdit* txtChar = nullptr;
+    // Counts a document into the characters box (Line jobs); the document and rule of the count.
+    QPushButton* cmdCount = nullptr;
+    QLabel* lblCounted = nullptr;
     // The quantity of a Misc job, in the characters box's place; the caption before either box.
     QLineEdit* txtQty = nullptr;
     QLabel* lblChar = nullptr;
@@ -165,6 +168,10 @@ public:
     void lblJob_Click(int index);
     void Timer1_Timer();
     void txtChar_LostFocus();
+    void cmdCount_Click();
+    // Counts the document by the job type's rule and takes the count as if typed into the characters
+    // box. False, after a message that names the file, when it cannot be counted; then nothing changes.
+    bool countDocument(const QString& path);
     void txtQty_LostFocus();
     void dgList_DblClick();
     void cmdTempSave_Click();

@@ -1,6 +1,7 @@
 #include "workspace/frmJobs.h"
 
 #include "core/Currency.h"
+#include "core/DocumentCount.h"
 #include "core/JobFigures.h"
 #include "core/ReferenceData.h"
 #include "core/Settings.h"
@@ -8,23 +9,30 @@
 #include "core/modMain.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
+#include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Idle.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
 #include "platform/Twips.h"
+#include "workspace/DocumentText.h"
 
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTableView>
+#include <QUrl>
 
 using platform::MessageBox;
 using Twips::place;
@@ -118,6 +126,14 @@ void frmJobs::buildJobFrame() {
     txtQty->setObjectName(QStringLiteral("txtQty"));
     place(txtQty, 2280, 270, 975, 285);
     txtQty->hide();
+    cmdCount = button(QStringLiteral("Co&unt..."), "cmdCount", frJob, 3600, 3240, 1095, 345);
+    cmdCount->setToolTip(QStringLiteral("Count the finished document by the type's counting rule (or drop "
+                                        "the document on the job)"));
+    cmdCount->setEnabled(false);
+    lblCounted = label(QString(), frJob, 120, 2580, 4680, 255);
+    lblCounted->setObjectName(QStringLiteral("lblCounted"));
+    frJob->setAcceptDrops(true);
+    frJob->installEventFilter(this);
     cmdStart = button(QStringLiteral("St&art"), "cmdStart", frTimer, 120, 720, 975, 375);
     cmdReset = button(QStringLiteral("R&eset"), "cmdReset", frTimer, 1200, 720, 975, 375);
     cmdStop = button(QStringLiteral("St&op"), "cmdStop", frTimer, 2280, 720, 975, 375);
@@ -140,6 +156,7 @@ void frmJobs::buildJobFrame() {
     connect(cmdStart, &QPushButton::clicked, this, &frmJobs::cmdStart_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmJobs::cmdReset_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmJobs::cmdStop_Click);
+    connect(cmdCount, &QPushButton::clicked, this, &frmJobs::cmdCount_Click);
     for (int i = 0; i < 11; ++i) {
         lblJob[i]->installEventFilter(this);
         // The fields that open the edit-job dialog show that they can be clicked.
@@ -207,6 +224,12 @@ void frmJobs::showJob() {
     const std::optional<Currency> total = m_job.total();
     lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
     lblBilled->setText(m_job.byHour() ? JobFigures::billedHoursText(m_job.billedMinutes()) : QString());
+    lblCounted->setText(
+        m_job.countedFile.isEmpty()
+            ? QString()
+            : QStringLiteral("Counted: %1 (%2)")
+                  .arg(m_job.countedFile,
+                       DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()));
 }
 
 void frmJobs::showClock() {
@@ -243,11 +266,12 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
                  {qlonglong(iType), QStringLiteral("Line")}, err))
         return false;
     if (rs.Fields(0).toLongLong() > 0) {
-        if (!rs.Open(cn, QStringLiteral("select acctcharline from accttype where id=?"), {qlonglong(iType)},
-                     err))
+        if (!rs.Open(cn, QStringLiteral("select acctcharline,acctcountrule from accttype where id=?"),
+                     {qlonglong(iType)}, err))
             return false;
         txtChar->setEnabled(true);
         j.charLine = rs.Fields(0).toLongLong();
+        j.countRule = rs.Fields(1).toInt();
     } else {
         txtChar->setEnabled(false);
     }
@@ -313,6 +337,9 @@ bool frmJobs::takeCharacters() {
                            "and set the characters per line of its type first."));
         return false;
     }
+    // A count typed over a counted one no longer comes from the document.
+    if (m_job.characters != qint64(chars))
+        m_job.countedFile.clear();
     m_job.characters = chars;
     m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
     CalcForm();
@@ -411,6 +438,7 @@ void frmJobs::CalcForm() {
     txtQty->setVisible(m_job.byQuantity());
     lblChar->setText(m_job.byQuantity() ? QStringLiteral("Qty:") : QStringLiteral("Char:"));
     lblBilled->setVisible(m_job.byHour());
+    cmdCount->setEnabled(m_jobLoaded && m_job.byLine() && txtChar->isEnabled());
     if (m_job.byReport())
         m_job.lines = 1;
     showJob();
@@ -584,6 +612,38 @@ void frmJobs::txtQty_LostFocus() {
         takeQuantity();
 }
 
+void frmJobs::cmdCount_Click() {
+    if (!cmdCount->isEnabled())
+        return;
+    const QString file = platform::FileDialog::getOpenFileName(
+        window(), QStringLiteral("Count a Document"),
+        Settings::lastCountFolder().isEmpty() ? QDir::homePath() : Settings::lastCountFolder(),
+        DocumentCount::fileFilter());
+    if (!file.isEmpty())
+        countDocument(file);
+}
+
+bool frmJobs::countDocument(const QString& path) {
+    if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
+        return false;
+    Settings::setLastCountFolder(QFileInfo(path).absolutePath());
+    QString text, problem;
+    if (!DocumentText::read(path, &text, &problem)) {
+        MessageBox::show(problem, MessageBox::Ok, MessageBox::Exclamation);
+        return false;
+    }
+    const QString before = txtChar->text();
+    txtChar->setText(
+        QString::number(DocumentCount::count(text, DocumentCount::ruleFromCode(m_job.countRule))));
+    if (!takeCharacters()) {
+        txtChar->setText(before);
+        return false;
+    }
+    m_job.countedFile = QFileInfo(path).fileName();
+    showJob();
+    return true;
+}
+
 void frmJobs::cmdSave_Click() {
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
     if (!takePendingFigures())
@@ -701,6 +761,10 @@ void frmJobs::changeType(qlonglong typeId) {
     m_job.rate = t.rate;
     m_job.charLine = t.charLine;
     m_job.increment = t.increment;
+    // The count came by the former type's rule.
+    if (m_job.countRule != t.countRule)
+        m_job.countedFile.clear();
+    m_job.countRule = t.countRule;
     txtChar->setEnabled(m_job.byLine());
     // The quantity follows the new unit at once and never carries over from another: lines from the
     // characters, one report, the length for an Hourly job, a Misc quantity typed anew from 0.
@@ -719,6 +783,20 @@ void frmJobs::changeType(qlonglong typeId) {
 }
 
 bool frmJobs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frJob && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+        // One local file dropped on a Line job is counted.
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        const bool one = urls.size() == 1 && urls.first().isLocalFile() && cmdCount->isEnabled();
+        if (!one) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            countDocument(urls.first().toLocalFile());
+        return true;
+    }
     if ((watched == txtChar || watched == txtQty) && event->type() == QEvent::FocusOut) {
         // Switching to another window is no leaving of the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -2,6 +2,7 @@
 
 #include "core/Amounts.h"
 #include "core/Currency.h"
+#include "core/DocumentCount.h"
 #include "core/ListedJobs.h"
 #include "core/Periods.h"
 #include "core/ReferenceData.h"
@@ -47,11 +48,27 @@ const QVector<GridModel::Column>& clientColumns() {
 
 const QVector<GridModel::Column>& typeColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 500},    {QStringLiteral("Acct"), 500},
-        {QStringLiteral("Type"), 2000}, {QStringLiteral("Rate"), 800, true},
-        {QStringLiteral("Unit"), 1000}, {QStringLiteral("Char/Line"), 1000},
+        {QStringLiteral("ID"), 500},
+        {QStringLiteral("Acct"), 500},
+        {QStringLiteral("Type"), 2000},
+        {QStringLiteral("Rate"), 800, true},
+        {QStringLiteral("Unit"), 1000},
+        {QStringLiteral("Char/Line"), 1000},
+        {QStringLiteral("Counting Rule"), 2600},
     };
     return cols;
+}
+
+// The type list's column of counting rules: the rule's name for a Line type, nothing for the others.
+QString typeCountRuleSql(QVariantList* params) {
+    QString sql = QStringLiteral("case when acctunit=? then case acctcountrule");
+    *params << QStringLiteral("Line");
+    for (DocumentCount::Rule rule : DocumentCount::rules()) {
+        sql += QStringLiteral(" when ? then ?");
+        *params << int(rule) << DocumentCount::ruleName(rule);
+    }
+    *params << DocumentCount::ruleName(DocumentCount::Rule::WithSpaces);
+    return sql + QStringLiteral(" else ? end else '' end");
 }
 
 } // namespace
@@ -203,9 +220,9 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
     QString caption;
     if (mode == QLatin1String("accts") || mode == QLatin1String("type")) {
         const bool clients = mode == QLatin1String("accts");
-        sql = clients
-                  ? QStringLiteral("select id,acctname from jobacct")
-                  : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline from accttype");
+        sql = clients ? QStringLiteral("select id,acctname from jobacct")
+                      : QStringLiteral("select id,acctid,accttype,acctrate,acctunit,acctcharline,") +
+                            typeCountRuleSql(&params) + QStringLiteral(" from accttype");
         caption = clients ? QStringLiteral("Clients List") : QStringLiteral("Job Type List");
         frList->setVisible(false);
         frDisplay->setVisible(false);
@@ -230,7 +247,7 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
     else if (mode == QLatin1String("accts"))
         setGridColumns(clientColumns(), 4000);
     else
-        setGridColumns(typeColumns(), 7000);
+        setGridColumns(typeColumns(), 9600);
     if (sDGList == QLatin1String("JOB"))
         showTotals();
     gridToFirstCell();

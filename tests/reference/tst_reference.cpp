@@ -1,5 +1,6 @@
 // Clients and their account/job types: the two dialogs and what they write.
 #include "app/mdiMain.h"
+#include "core/DocumentCount.h"
 #include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
@@ -50,6 +51,9 @@ private slots:
     void typeWhoseClientIsGone();
     void typeDelete_data();
     void typeDelete();
+    void typeCountingRule_data();
+    void typeCountingRule();
+    void olderTypesCountWithSpaces();
 };
 
 void tst_reference::clientAddFromMenu() {
@@ -483,6 +487,79 @@ void tst_reference::typeDelete() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), 1);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(saved.size(), 1);
+}
+
+void tst_reference::typeCountingRule_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("chosen"); // -1: as the dialog opens
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<long>("charLine");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("Line, with spaces as it opens")
+        << "Line" << -1 << 0 << 65L << DocumentCount::ruleName(DocumentCount::Rule::WithSpaces);
+    QTest::newRow("Line, without spaces")
+        << "Line" << 1 << 1 << 65L << DocumentCount::ruleName(DocumentCount::Rule::WithoutSpaces);
+    QTest::newRow("Line, gross lines make one line of each counted")
+        << "Line" << 2 << 2 << 1L << DocumentCount::ruleName(DocumentCount::Rule::GrossLines);
+    QTest::newRow("Hourly counts no documents") << "Hourly" << 1 << 0 << 65L << QString();
+}
+
+void tst_reference::typeCountingRule() {
+    QFETCH(QString, unit);
+    QFETCH(int, chosen);
+    QFETCH(int, stored);
+    QFETCH(long, charLine);
+    QFETCH(QString, listed);
+    TestApp::addClient(QStringLiteral("Acme"));
+    Modal::pushHandler([&](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddType*>(d);
+        QCOMPARE(dlg->lblCountRule->text(), QStringLiteral("Counting rule:"));
+        QCOMPARE(dlg->cmbCountRule->count(), 3);
+        QCOMPARE(dlg->cmbCountRule->currentText(), QStringLiteral("Characters with spaces"));
+        dlg->cmbAcct->setCurrentIndex(0);
+        dlg->txtFields[0]->setText(QStringLiteral("Counted"));
+        dlg->txtFields[2]->setText(QStringLiteral("65"));
+        if (chosen >= 0)
+            dlg->cmbCountRule->setCurrentIndex(chosen);
+        dlg->cmbUnit->setCurrentText(unit);
+        QCOMPARE(dlg->cmbCountRule->isEnabled(), unit == QLatin1String("Line"));
+        QCOMPARE(dlg->txtFields[2]->isEnabled(), charLine != 1);
+        dlg->cmdSave->click();
+    });
+    TestApp::mainWindow()->mnuDataTypeAdd->trigger();
+    Recordset rs = TestApp::rows(QStringLiteral("select id,acctcountrule,acctcharline from accttype"));
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.Fields(1).toInt(), stored);
+    QCOMPARE(rs.Fields(2).toLongLong(), qint64(charLine));
+    frmJobs* w = TestApp::jobs();
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 6)).toString(), listed);
+
+    // Opened again it shows the rule; leaving gross lines gives back the characters per line typed.
+    const long id = rs.Fields(0).toLongLong();
+    Modal::pushHandler([&](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddType*>(d);
+        QCOMPARE(dlg->cmbCountRule->currentData().toInt(), stored);
+        dlg->cmbCountRule->setCurrentIndex(0);
+        QVERIFY(dlg->txtFields[2]->isEnabled());
+        QCOMPARE(dlg->txtFields[2]->text(), QString::number(charLine));
+        dlg->cmdCancel->click();
+    });
+    frmAddType dlg;
+    dlg.PopForm(id);
+    Modal::exec(&dlg);
+}
+
+void tst_reference::olderTypesCountWithSpaces() {
+    TestApp::freshFirstVersionAppFolder();
+    QVERIFY(TestApp::exec(QStringLiteral("insert into jobacct (acctname) values ('Old')")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                     "values (1,'Old type',0.1,'Line',65)")));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctcountrule from accttype")).toInt(), 0);
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("type"), QDate());
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 6)).toString(),
+             QStringLiteral("Characters with spaces"));
 }
 
 QTEST_MAIN(tst_reference)

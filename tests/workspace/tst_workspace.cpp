@@ -135,8 +135,8 @@ void tst_workspace::showListModes_data() {
     QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List")
                              << QStringLiteral("ACCTS") << false << 4000 << QStringList{"ID", "Name"};
     QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List")
-                           << QStringLiteral("TYPE") << false << 7000
-                           << QStringList{"ID", "Acct", "Type", "Rate", "Unit", "Char/Line"};
+                           << QStringLiteral("TYPE") << false << 9600
+                           << QStringList{"ID", "Acct", "Type", "Rate", "Unit", "Char/Line", "Counting Rule"};
 }
 
 void tst_workspace::showListModes() {

@@ -131,6 +131,15 @@ Error TextDocument::exportTo(Format format, QByteArray* data) {
 Error TextDocument::saveCopyAs(const QString& filePath) {
     return onText(d, [&](module::TextDocumentImpl& t) { return t.saveCopyAs(filePath); });
 }
+Error TextDocument::openModel(const QString& filePath) {
+    return onText(d, [&](module::TextDocumentImpl& t) { return t.openModel(filePath); });
+}
+Error TextDocument::bodyText(QString* text) {
+    return onText(d, [&](module::TextDocumentImpl& t) { return t.bodyText(text); });
+}
+Error TextDocument::saveCopyAs(const QString& filePath, const QString& password) {
+    return onText(d, [&](module::TextDocumentImpl& t) { return t.saveCopyAs(filePath, password); });
+}
 Error TextDocument::close() {
     return d ? d->close() : Error();
 }
@@ -147,13 +156,24 @@ Error TextDocument::content(DocumentContent* content) {
     return {};
 }
 
-Error readDocumentContent(const QString& filePath, DocumentContent* content) {
+namespace {
+// Opens the document without a window, reads it and closes it again.
+template <class Read> Error withDocument(const QString& filePath, Read read) {
     TextDocument doc;
-    if (Error e = doc.open(filePath))
+    if (Error e = doc.openModel(filePath))
         return e;
-    Error e = doc.content(content);
+    Error e = read(doc);
     doc.close();
     return e;
+}
+} // namespace
+
+Error readBodyText(const QString& filePath, QString* text) {
+    return withDocument(filePath, [text](TextDocument& doc) { return doc.bodyText(text); });
+}
+
+Error readDocumentContent(const QString& filePath, DocumentContent* content) {
+    return withDocument(filePath, [content](TextDocument& doc) { return doc.content(content); });
 }
 
 Error putOnClipboard(const DocumentContent& content) {

@@ -24,6 +24,7 @@ enum ErrorNumber : long {
     NoPrinter,  // no default printer
     PrintFailed,
     ClipboardUnavailable, // no QGuiApplication
+    PasswordProtected,    // the document opens only with its password
 };
 
 // The result of every operation of this layer: number 0 means success. The description never

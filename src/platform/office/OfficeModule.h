@@ -38,7 +38,7 @@ inline void removeStrayTempFiles(const QString& folder) {
 }
 
 // A module built from other sources than the thin side is refused rather than called.
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 // The module's one exported symbol: extern "C" Api* qwOfficeModule();
 #define QW_OFFICE_MODULE_ENTRY "qwOfficeModule"
@@ -91,6 +91,9 @@ public:
     virtual Error exportTo(TextDocument::Format format, QByteArray* data) = 0;
     virtual Error saveCopyAs(const QString& filePath) = 0;
     virtual Error close() = 0;
+    virtual Error openModel(const QString& filePath) = 0;
+    virtual Error bodyText(QString* text) = 0;
+    virtual Error saveCopyAs(const QString& filePath, const QString& password) = 0;
 };
 
 class Api {

@@ -2,9 +2,13 @@
 #include "UnoDocument.h"
 #include "office/OfficeModule.h"
 
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 namespace office {
 
@@ -29,13 +33,23 @@ QString filterFor(const QString& path) {
 
 class UnoTextDocument final : public module::TextDocumentImpl {
 public:
-    Error open(const QString& filePath) override;
+    Error open(const QString& filePath) override { return openDocument(filePath, false); }
     bool isOpen() const override;
     Error exportTo(TextDocument::Format format, QByteArray* data) override;
-    Error saveCopyAs(const QString& filePath) override;
+    Error saveCopyAs(const QString& filePath) override { return saveCopy(filePath, std::nullopt); }
     Error close() override;
+    // Without a window: a hidden window draws what the office without a user interface cannot
+    // (a document's comments), which ends that office.
+    Error openModel(const QString& filePath) override { return openDocument(filePath, true); }
+    Error bodyText(QString* text) override;
+    Error saveCopyAs(const QString& filePath, const QString& password) override {
+        return saveCopy(filePath, password);
+    }
 
 private:
+    Error openDocument(const QString& filePath, bool modelOnly);
+    Error saveCopy(const QString& filePath, const std::optional<QString>& password);
+
     std::unique_ptr<UnoDocument> d = std::make_unique<UnoDocument>(UnoDocument::Kind::Text);
 };
 
@@ -45,10 +59,11 @@ std::unique_ptr<module::TextDocumentImpl> newUnoTextDocument() {
     return std::make_unique<UnoTextDocument>();
 }
 
-Error UnoTextDocument::open(const QString& filePath) {
+Error UnoTextDocument::openDocument(const QString& filePath, bool modelOnly) {
     UnoDocument::Source source;
     source.path = filePath;
     source.readOnly = true;
+    source.modelOnly = modelOnly;
     // Detection would put an HTML file into the web editor, which has not the filters we need.
     const QString suffix = QFileInfo(filePath).suffix().toLower();
     if (suffix == "html" || suffix == "htm")
@@ -80,20 +95,32 @@ Error UnoTextDocument::exportTo(TextDocument::Format format, QByteArray* data) {
     });
 }
 
-Error UnoTextDocument::saveCopyAs(const QString& filePath) {
+Error UnoTextDocument::saveCopy(const QString& filePath, const std::optional<QString>& password) {
     if (!isOpen())
         return kNotOpen;
     const QString filter = filterFor(filePath);
     if (filter.isEmpty())
         return {UnsupportedFormat,
                 "No document format for the file name " + QDir::toNativeSeparators(filePath)};
-    const bool text = filter == "Text";
-    return d->query([doc = d.get(), filePath, filter, text]() {
-        if (text)
+    return d->query([doc = d.get(), filePath, filter, password]() {
+        if (password)
+            return doc->storeCopy(filePath, filter, {uno::prop("Password", css::uno::Any(uno::toOU(*password)))});
+        if (filter == "Text")
             return doc->storeCopy(
                 filePath, filter,
                 {uno::prop("FilterOptions", css::uno::Any(OUString::createFromAscii(kTextOptions)))});
         return doc->storeCopy(filePath, filter);
+    });
+}
+
+Error UnoTextDocument::bodyText(QString* text) {
+    if (!isOpen())
+        return kNotOpen;
+    return d->query([doc = d.get(), text]() -> Error {
+        // The body alone: headers, footers, frames, comments and notes are texts of their own.
+        css::uno::Reference<css::text::XTextDocument> textDoc(doc->component(), css::uno::UNO_QUERY_THROW);
+        *text = uno::fromOU(textDoc->getText()->getString());
+        return {};
     });
 }
 

@@ -33,21 +33,33 @@ public:
     TextDocument& operator=(const TextDocument&) = delete;
 
     Error open(const QString& filePath);
+    // The same for reading and exporting alone: the document without a window of the office, which
+    // loads faster, and takes documents with comments even in an office without a user interface (whose
+    // comment windows end it). What needs a page layout (.pdf) cannot be saved from it.
+    Error openModel(const QString& filePath);
     bool isOpen() const;
 
     // The whole document in one format, in memory.
     Error exportTo(Format format, QByteArray* data);
     Error content(DocumentContent* content);
+    // The text of the body alone, as the reader sees it: one paragraph a line (a table's cells too),
+    // lines ending in LF. Headers, footers, comments, footnotes and frames are not part of it.
+    Error bodyText(QString* text);
 
     // A copy in the format of the name's extension (.odt, .docx, .doc, .rtf, .txt, .html, .pdf),
     // replacing an existing file.
     Error saveCopyAs(const QString& filePath);
+    // The same, encrypted with a password (formats that can be: .odt, .docx, .doc).
+    Error saveCopyAs(const QString& filePath, const QString& password);
 
     Error close();
 
 private:
     std::unique_ptr<module::TextDocumentImpl> d;
 };
+
+// Opens the document, takes its body text (TextDocument::bodyText) and closes it again.
+Error readBodyText(const QString& filePath, QString* text);
 
 // Opens the document, takes its content and closes it again.
 Error readDocumentContent(const QString& filePath, DocumentContent* content);

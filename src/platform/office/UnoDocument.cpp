@@ -1,17 +1,22 @@
 #include "UnoDocument.h"
 
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/SequenceOutputStream.hpp>
 #include <com/sun/star/io/XSequenceOutputStream.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/task/ErrorCodeIOException.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/CloseVetoException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -38,6 +43,41 @@ namespace {
 
 const Error kLost{OfficeConnectionLost,
                   QStringLiteral("LibreOffice stopped and could not be started again.")};
+
+// A text file loaded as a document model alone, without a window: nothing of the office's user
+// interface is made for it. (The window a hidden load still makes draws comments with dialog files
+// that an office without a user interface lacks, and that office ends on the first document with
+// comments.) Null when the file is of no type the office knows.
+Reference<css::lang::XComponent> loadTextModel(std::vector<css::beans::PropertyValue> args) {
+    const Reference<XComponentContext> ctx = Session::get().context();
+    const Reference<css::lang::XMultiComponentFactory> factory = ctx->getServiceManager();
+    auto named = [&args](const char* name) {
+        for (const css::beans::PropertyValue& p : args)
+            if (p.Name.equalsAscii(name))
+                return p.Value;
+        return Any();
+    };
+    if (!named("FilterName").hasValue()) {
+        Reference<css::document::XTypeDetection> detection(
+            factory->createInstanceWithContext("com.sun.star.document.TypeDetection", ctx), UNO_QUERY_THROW);
+        Sequence<css::beans::PropertyValue> descriptor(args.data(), sal_Int32(args.size()));
+        const OUString type = detection->queryTypeByDescriptor(descriptor, true);
+        if (type.isEmpty())
+            return {};
+        args.assign(descriptor.begin(), descriptor.end());
+        if (!named("FilterName").hasValue()) {
+            Sequence<css::beans::PropertyValue> typeProps;
+            Reference<css::container::XNameAccess>(detection, UNO_QUERY_THROW)->getByName(type) >>= typeProps;
+            for (const css::beans::PropertyValue& p : typeProps)
+                if (p.Name == "PreferredFilter")
+                    args.push_back(prop("FilterName", p.Value));
+        }
+    }
+    Reference<css::frame::XLoadable> model(
+        factory->createInstanceWithContext("com.sun.star.text.TextDocument", ctx), UNO_QUERY_THROW);
+    model->load(Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
+    return Reference<css::lang::XComponent>(model, UNO_QUERY_THROW);
+}
 
 } // namespace
 
@@ -76,8 +116,15 @@ Error UnoDocument::load() {
                 args.push_back(prop("ReadOnly", Any(true)));
             if (!m_source.filter.isEmpty())
                 args.push_back(prop("FilterName", Any(toOU(m_source.filter))));
-            Reference<css::lang::XComponent> doc = loader->loadComponentFromURL(
-                url, "_blank", 0, Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
+            Reference<css::lang::XComponent> doc;
+            if (m_source.modelOnly && m_kind == Kind::Text && !m_source.path.isEmpty()) {
+                args.push_back(prop("URL", Any(url)));
+                doc = loadTextModel(args);
+            } else {
+                doc = loader->loadComponentFromURL(
+                    url, "_blank", 0,
+                    Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
+            }
             if (!doc.is())
                 return {LoadFailed, "LibreOffice could not open " + what};
             const bool right = m_kind == Kind::Spreadsheet
@@ -95,6 +142,12 @@ Error UnoDocument::load() {
             return {};
         } catch (const css::lang::DisposedException&) {
             Session::get().connectionLost();
+        } catch (const css::task::ErrorCodeIOException& e) {
+            m_component.clear();
+            // The office's "wrong password": none was given.
+            if (sal_uInt32(e.ErrCode) == 0x4B0B)
+                return {PasswordProtected, what + " is protected by a password."};
+            return {LoadFailed, "Could not open " + what + ": " + describeCaught()};
         } catch (const Exception&) {
             m_component.clear();
             return {LoadFailed, "Could not open " + what + ": " + describeCaught()};

@@ -23,6 +23,8 @@ public:
         bool asTemplate = false;
         bool readOnly = false;
         QString filter; // empty: detected
+        // Text documents: the model alone, without a window (nothing that needs a layout, PDF, works).
+        bool modelOnly = false;
     };
     // An operation on the document. It may throw UNO exceptions; they become Errors.
     using Op = std::function<Error()>;
