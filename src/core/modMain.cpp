@@ -1,6 +1,7 @@
 #include "core/modMain.h"
 
 #include "core/AppFolder.h"
+#include "core/DatabaseSettings.h"
 #include "core/Settings.h"
 
 #include <QtDebug>
@@ -29,8 +30,14 @@ void setAppPath(const QString& path) {
 }
 
 void BuildConnectionStrings() {
-    sDBConn =
-        Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"), Settings::DBPassword());
+    DatabaseSettings::Choice choice = DatabaseSettings::load(AppPath());
+    if (choice.server) {
+        choice.address.password = Settings::ServerPassword(choice.address.user);
+        sDBConn = Connection::makeServerConnectionString(choice.address);
+    } else {
+        sDBConn = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"),
+                                                   Settings::DBPassword());
+    }
     sBUConn =
         Connection::makeConnectionString(AppPath() + QStringLiteral("/data/BU.mdb"), Settings::BUPassword());
 }
