@@ -83,12 +83,17 @@ QString quoted(const char* text) {
 
 // The data layer's rules as triggers of the server, raising the same words as on the local files.
 QString ruleTriggers() {
+    // The backup settings stay on each machine; only the job database's tables are on the server.
+    const QStringList tables{QStringLiteral("jobacct"), QStringLiteral("accttype"), QStringLiteral("jobs"),
+                             QStringLiteral("template")};
     QMap<QString, QString> bodies;
     for (const DataRule& r : dataRules())
-        bodies[QString::fromLatin1(r.table)] +=
-            QStringLiteral("  IF %1 THEN RAISE EXCEPTION USING ERRCODE = 'check_violation', MESSAGE = %2; "
-                           "END IF;\n")
-                .arg(QString::fromUtf8(r.refused), quoted(r.message));
+        if (tables.contains(QString::fromLatin1(r.table)))
+            bodies[QString::fromLatin1(r.table)] +=
+                QStringLiteral(
+                    "  IF %1 THEN RAISE EXCEPTION USING ERRCODE = 'check_violation', MESSAGE = %2; "
+                    "END IF;\n")
+                    .arg(QString::fromUtf8(r.refused), quoted(r.message));
     QString sql;
     for (auto it = bodies.cbegin(); it != bodies.cend(); ++it) {
         sql += QStringLiteral("CREATE OR REPLACE FUNCTION qw_rules_%1() RETURNS trigger LANGUAGE plpgsql AS "
