@@ -347,11 +347,12 @@ private slots:
     // The id read back after an insert is the one this program added, even when others add theirs
     // in between.
     void newIdIsOurs() {
-        useBackend(QStringLiteral("server"), kTypist);
+        // The owner sees every job, so a plain max(id) would give the typist's.
+        useBackend(QStringLiteral("server"), kOwner);
         QVERIFY(run(modMain::sDBConn, QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
                     {QDate(2024, 2, 14), QStringLiteral("mine")}));
         std::thread other([] {
-            run(cs(kOwner), QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
+            run(cs(kTypist), QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
                 {QDate(2024, 2, 14), QStringLiteral("theirs")});
         });
         other.join();
@@ -360,7 +361,10 @@ private slots:
         QCOMPARE(
             scalar(cs(kOwner), QStringLiteral("select jobreference from jobs where id=?"), {id}).toString(),
             QStringLiteral("mine"));
-        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select max(id) from jobs")).toLongLong(), id + 1);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select id from jobs where jobreference=?"),
+                        {QStringLiteral("theirs")})
+                     .toLongLong(),
+                 id + 1);
     }
 
     // Two programs save jobs at the same moment: every job is kept once, each gets back its own id.
