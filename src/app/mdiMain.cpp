@@ -4,6 +4,7 @@
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmDatabase.h"
 #include "backup/frmRestore.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
@@ -55,6 +56,15 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("Backup"), "mnuFileBackup", &mdiMain::mnuFileBackup_Click);
     mnuFileRestore =
         addEntry(mnuFile, QStringLiteral("Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
+    mnuFile
+        ->addAction(QStringLiteral("Database..."), this,
+                    [this] {
+                        frmDatabase::open(this, isJobLoaded(), [this] {
+                            if (m_jobs)
+                                m_jobs->ShowList(QStringLiteral("job"), QDate());
+                        });
+                    })
+        ->setObjectName(QStringLiteral("mnuFileDatabase"));
     mnuFileExit = addEntry(mnuFile, QStringLiteral("Exit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 

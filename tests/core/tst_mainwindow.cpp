@@ -65,6 +65,7 @@ void tst_mainwindow::menuBar() {
     const QList<Entry> expected = {
         {"File/Backup", "mnuFileBackup", {}},
         {"File/Restore...", "mnuFileRestore", {}},
+        {"File/Database...", "mnuFileDatabase", {}},
         {"File/Exit", "mnuFileExit", {}},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},

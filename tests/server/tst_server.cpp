@@ -1,5 +1,6 @@
 // The data layer on both backends (the local files and a real PostgreSQL server started by the
 // fixture), and what only the server has: row-level security, the row version, many saving at once.
+#include "backup/frmDatabase.h"
 #include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/DatabaseSettings.h"
@@ -14,8 +15,12 @@
 #include "workspace/frmJobs.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTest>
 #include <thread>
 
@@ -510,6 +515,54 @@ private slots:
         QVERIFY(RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), job, &version, &err));
         QCOMPARE(RowVersion::update(modMain::sDBConn, update, {QStringLiteral("third"), job}, version, &err),
                  RowVersion::Outcome::Saved);
+    }
+
+    // File > Database... keeps a server setting only once it connects; the password goes to the
+    // secret store, never to the settings file.
+    void databaseDialogTestsBeforeSaving_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("right password") << passwordOf(kTypist) << true;
+        QTest::newRow("wrong password") << QStringLiteral("wrong") << false;
+    }
+    void databaseDialogTestsBeforeSaving() {
+        if (!m_server)
+            QSKIP("no test server");
+        QFETCH(QString, password);
+        QFETCH(bool, saved);
+        const QString dir = TestApp::freshAppFolder();
+        const QString local = modMain::sDBConn;
+        frmDatabase dlg(nullptr, false);
+        QVERIFY(dlg.optLocal->isChecked());
+        int savedSignals = 0;
+        connect(&dlg, &frmDatabase::saved, this, [&savedSignals] { ++savedSignals; });
+        dlg.optServer->setChecked(true);
+        dlg.txtHost->setText(serverDir());
+        dlg.txtPort->setValue(5432);
+        dlg.txtDatabase->setText(kDatabase);
+        dlg.txtUser->setText(kTypist);
+        dlg.txtPassword->setText(password);
+        dlg.cmdSave->click();
+        QCOMPARE(savedSignals, saved ? 1 : 0);
+        QCOMPARE(DatabaseSettings::load(dir).server, saved);
+        if (saved) {
+            QCOMPARE(dlg.lblStatus->text(),
+                     QStringLiteral("Connected as qw_alice, a typist: sees only their own jobs."));
+            QCOMPARE(modMain::sDBConn, cs(kTypist));
+            QCOMPARE(Settings::ServerPassword(kTypist), password);
+            QFile ini(dir + QStringLiteral("/data/database.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QVERIFY(!ini.readAll().contains(password.toUtf8()));
+        } else {
+            QCOMPARE(TestApp::shownTexts(),
+                     QStringList{QStringLiteral("The database server refused the user name or password.")});
+            QCOMPARE(modMain::sDBConn, local);
+        }
+        // Back to the local files: the setting says so and the connection string follows.
+        dlg.optLocal->setChecked(true);
+        dlg.cmdSave->click();
+        QVERIFY(!DatabaseSettings::load(dir).server);
+        QCOMPARE(modMain::sDBConn, local);
     }
 
     // Setting the server up again makes nothing twice and keeps every row.
