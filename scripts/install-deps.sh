@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools libgl-dev
   libsqlcipher-dev sqlcipher libssl-dev zlib1g-dev
   libxss-dev
+  libpq-dev postgresql-15 postgresql-client-15
   qtkeychain-qt6-dev
   libreoffice-dev
   libcups2-dev cups cups-client cups-bsd

@@ -4,6 +4,7 @@
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmDatabase.h"
 #include "backup/frmPassword.h"
 #include "backup/frmRestore.h"
 #include "core/Journal.h"
@@ -63,6 +64,15 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("&Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
     mnuFileDbPassword = addEntry(mnuFile, QStringLiteral("Database &Password..."), "mnuFileDbPassword",
                                  &mdiMain::mnuFileDbPassword_Click);
+    mnuFile
+        ->addAction(QStringLiteral("&Database..."), this,
+                    [this] {
+                        frmDatabase::open(this, isJobLoaded(), [this] {
+                            if (m_jobs)
+                                m_jobs->ShowList(QStringLiteral("job"), QDate());
+                        });
+                    })
+        ->setObjectName(QStringLiteral("mnuFileDatabase"));
     mnuFileExit = addEntry(mnuFile, QStringLiteral("E&xit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 

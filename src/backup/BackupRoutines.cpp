@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include "backup/Snapshots.h"
+#include "core/Settings.h"
 #include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -56,7 +57,11 @@ bool writableFolder(const QString& path) {
 // The two databases of the data folder, with the passwords the application opens them with.
 QList<Snapshots::Database> appDatabases() {
     QList<Snapshots::Database> out;
-    for (const QString& cs : {sDBConn, sBUConn}) {
+    for (QString cs : {sDBConn, sBUConn}) {
+        // With the jobs on the agency's server, the data folder still holds the local job file.
+        if (Connection::isServerConnectionString(cs))
+            cs = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"),
+                                                  Settings::DBPassword());
         QString file, password;
         if (Connection::parseConnectionString(cs, &file, &password))
             out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password};

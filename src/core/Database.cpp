@@ -1,6 +1,8 @@
 #include "core/Database.h"
 
 #include "core/Currency.h"
+#include "core/DbParams.h"
+#include "core/PgBackend.h"
 #include "core/Schema.h"
 #include "core/Settings.h"
 
@@ -53,17 +55,6 @@ DbError sqliteError(sqlite3* db, int rc) {
     return e;
 }
 
-// Typed text holds no control characters but the tab and line breaks (a description may have
-// several lines); a NUL would cut it short in the engine's own functions.
-bool hasControlCharacter(const QString& text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f)
-            return true;
-    }
-    return false;
-}
-
 void setError(DbError* err, const DbError& e) {
     if (err)
         *err = e;
@@ -74,30 +65,8 @@ bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError*
         QVariant v = params.at(i);
         const int idx = i + 1;
         int rc = SQLITE_OK;
-        if (v.userType() == qMetaTypeId<NumberText>()) {
-            const NumberText n = v.value<NumberText>();
-            if (!parseNumberText(n.text, &v)) {
-                setError(err, {kTypeMismatch, QStringLiteral("Type mismatch")});
-                return false;
-            }
-            if (n.kind == NumberText::Whole && v.userType() == QMetaType::Double) {
-                const double whole = std::nearbyint(v.toDouble()); // the default rounding mode: half to even
-                // Beyond a 64-bit integer the conversion is undefined; the number is refused instead.
-                if (!(std::fabs(whole) < 9.2e18)) {
-                    setError(err, {kOverflow, QStringLiteral("Overflow")});
-                    return false;
-                }
-                v = qlonglong(whole);
-            } else if (n.kind == NumberText::Money) {
-                // An amount too large for the money columns must not be stored as 0.
-                Currency c;
-                if (!Currency::parse(n.text, &c)) {
-                    setError(err, {kOverflow, QStringLiteral("Overflow")});
-                    return false;
-                }
-                v = QVariant::fromValue(c);
-            }
-        }
+        if (!DbParams::resolveNumberText(&v, err))
+            return false;
         if (v.userType() == qMetaTypeId<Currency>()) {
             rc = sqlite3_bind_double(st, idx, v.value<Currency>().toDouble());
         } else if (v.isNull()) {
@@ -130,7 +99,7 @@ bool bindAll(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, DbError*
             }
             default: {
                 const QString text = v.toString();
-                if (hasControlCharacter(text)) {
+                if (DbParams::hasControlCharacter(text)) {
                     setError(err, {kInvalidArgument,
                                    QStringLiteral("A text cannot hold control characters such as a NUL.")});
                     return false;
@@ -390,56 +359,9 @@ bool hasTable(sqlite3* db, const QByteArray& name) {
                                          nullptr, nullptr) == SQLITE_OK;
 }
 
-// The rules a change must keep, in words a person can act on. The tables' own CHECKs would refuse
-// a text that is too long as well, but name only the table; these run first and name the field.
-// They are temporary triggers of each connection that writes, so databases made before a rule
-// existed keep it too.
-struct Rule {
-    const char* table;
-    const char* refused; // a condition on NEW
-    const char* message;
-};
-
-const QVector<Rule>& rules() {
-    static const QVector<Rule> list = [] {
-        QVector<Rule> r;
-        struct Limited {
-            const char* table;
-            const char* column;
-            const char* field;
-        };
-        static const Limited limited[] = {
-            {"jobacct", "acctname", "client name"},
-            {"accttype", "accttype", "type name"},
-            {"accttype", "acctunit", "unit"},
-            {"jobs", "jobreference", "reference"},
-            {"jobs", "joblength", "job length"},
-            {"jobs", "jobuploaded", "submission mark"},
-            {"template", "tempname", "template name"},
-            {"template", "tempref", "key code"},
-            {"template", "tempdesc", "description"},
-            {"template", "temppath", "template path"},
-            {"bu", "path", "backup path"},
-        };
-        static QList<QByteArray> texts; // kept for the pointers
-        for (const Limited& l : limited) {
-            texts << QByteArray("length(NEW.") + l.column + ") > 255"
-                  << QByteArray("The ") + l.field + " can hold at most 255 characters.";
-            r.append({l.table, texts.at(texts.size() - 2).constData(), texts.last().constData()});
-        }
-        r.append({"accttype", "NEW.acctrate < 0", "The rate cannot be negative."});
-        r.append({"accttype",
-                  "NEW.acctunit = 'Line' COLLATE NOCASE AND (NEW.acctcharline IS NULL OR "
-                  "NEW.acctcharline NOT BETWEEN 1 AND 1000)",
-                  "A Line type needs from 1 to 1,000 characters per line."});
-        return r;
-    }();
-    return list;
-}
-
 int installRules(sqlite3* db) {
     QMap<QByteArray, QByteArray> bodies; // table -> the trigger's statements
-    for (const Rule& rule : rules())
+    for (const DataRule& rule : dataRules())
         bodies[rule.table] +=
             QByteArray("SELECT RAISE(ABORT, '") + rule.message + "') WHERE " + rule.refused + ";\n";
     QByteArray sql;
@@ -470,6 +392,90 @@ QString notOurs(const QString& file) {
 }
 
 } // namespace
+
+namespace DbParams {
+
+// Typed text holds no control characters but the tab and line breaks (a description may have
+// several lines); a NUL would cut it short in the engine's own functions.
+bool hasControlCharacter(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+bool resolveNumberText(QVariant* v, DbError* err) {
+    if (v->userType() != qMetaTypeId<NumberText>())
+        return true;
+    const NumberText n = v->value<NumberText>();
+    if (!parseNumberText(n.text, v)) {
+        setError(err, {kTypeMismatch, QStringLiteral("Type mismatch")});
+        return false;
+    }
+    if (n.kind == NumberText::Whole && v->userType() == QMetaType::Double) {
+        const double whole = std::nearbyint(v->toDouble()); // the default rounding mode: half to even
+        // Beyond a 64-bit integer the conversion is undefined; the number is refused instead.
+        if (!(std::fabs(whole) < 9.2e18)) {
+            setError(err, {kOverflow, QStringLiteral("Overflow")});
+            return false;
+        }
+        *v = qlonglong(whole);
+    } else if (n.kind == NumberText::Money) {
+        // An amount too large for the money columns must not be stored as 0.
+        Currency c;
+        if (!Currency::parse(n.text, &c)) {
+            setError(err, {kOverflow, QStringLiteral("Overflow")});
+            return false;
+        }
+        *v = QVariant::fromValue(c);
+    }
+    return true;
+}
+
+} // namespace DbParams
+
+// The rules a change must keep, in words a person can act on. The tables' own CHECKs would refuse
+// a text that is too long as well, but name only the table; these run first and name the field.
+// On the local files they are temporary triggers of each connection that writes, so databases made
+// before a rule existed keep it too; the server's schema holds them as triggers of its own.
+const QVector<DataRule>& dataRules() {
+    static const QVector<DataRule> list = [] {
+        QVector<DataRule> r;
+        struct Limited {
+            const char* table;
+            const char* column;
+            const char* field;
+        };
+        static const Limited limited[] = {
+            {"jobacct", "acctname", "client name"},
+            {"accttype", "accttype", "type name"},
+            {"accttype", "acctunit", "unit"},
+            {"jobs", "jobreference", "reference"},
+            {"jobs", "joblength", "job length"},
+            {"jobs", "jobuploaded", "submission mark"},
+            {"template", "tempname", "template name"},
+            {"template", "tempref", "key code"},
+            {"template", "tempdesc", "description"},
+            {"template", "temppath", "template path"},
+            {"bu", "path", "backup path"},
+        };
+        static QList<QByteArray> texts; // kept for the pointers
+        for (const Limited& l : limited) {
+            texts << QByteArray("length(NEW.") + l.column + ") > 255"
+                  << QByteArray("The ") + l.field + " can hold at most 255 characters.";
+            r.append({l.table, texts.at(texts.size() - 2).constData(), texts.last().constData()});
+        }
+        r.append({"accttype", "NEW.acctrate < 0", "The rate cannot be negative."});
+        r.append({"accttype",
+                  "lower(NEW.acctunit) = 'line' AND (NEW.acctcharline IS NULL OR "
+                  "NEW.acctcharline NOT BETWEEN 1 AND 1000)",
+                  "A Line type needs from 1 to 1,000 characters per line."});
+        return r;
+    }();
+    return list;
+}
 
 bool parseNumberText(const QString& text, QVariant* out) {
     static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
@@ -519,9 +525,67 @@ bool Connection::parseConnectionString(const QString& cs, QString* file, QString
     return true;
 }
 
+namespace {
+const QString kServer = QStringLiteral("Server=");
+} // namespace
+
+bool Connection::isServerConnectionString(const QString& cs) {
+    return cs.startsWith(kServer);
+}
+
+QString Connection::makeServerConnectionString(const PgBackend::ServerAddress& a) {
+    return kServer + a.host + QStringLiteral(";Port=") + QString::number(a.port) +
+           QStringLiteral(";Database=") + a.database + QStringLiteral(";User=") + a.user +
+           QStringLiteral(";SslMode=") + a.sslMode + kPassword + a.password;
+}
+
+bool Connection::parseServerConnectionString(const QString& cs, PgBackend::ServerAddress* a) {
+    if (!cs.startsWith(kServer))
+        return false;
+    // The password comes last and may hold any character; the other fields hold no ';'.
+    const int at = cs.indexOf(kPassword);
+    if (at < 0)
+        return false;
+    *a = PgBackend::ServerAddress();
+    a->password = cs.mid(at + kPassword.size());
+    const QStringList fields = cs.left(at).split(QLatin1Char(';'));
+    for (const QString& f : fields) {
+        const int eq = f.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return false;
+        const QString name = f.left(eq), value = f.mid(eq + 1);
+        if (name == QLatin1String("Server"))
+            a->host = value;
+        else if (name == QLatin1String("Port"))
+            a->port = value.toInt();
+        else if (name == QLatin1String("Database"))
+            a->database = value;
+        else if (name == QLatin1String("User"))
+            a->user = value;
+        else if (name == QLatin1String("SslMode"))
+            a->sslMode = value;
+        else
+            return false;
+    }
+    return a->port > 0 && !a->database.isEmpty();
+}
+
+QString Connection::serverRole() {
+    return m_pg ? PgBackend::currentRole(*m_pg) : QString();
+}
+
 bool Connection::Open(const QString& connectionString, DbError* err) {
     Close();
     const LockWaitScope scope{*this};
+    if (isServerConnectionString(connectionString)) {
+        PgBackend::ServerAddress address;
+        if (!parseServerConnectionString(connectionString, &address)) {
+            setError(err, {SQLITE_MISUSE, QStringLiteral("The connection string is not valid")});
+            return false;
+        }
+        m_pg = PgBackend::open(address, err);
+        return m_pg != nullptr;
+    }
     QString file, password;
     if (!parseConnectionString(connectionString, &file, &password)) {
         setError(err, {SQLITE_MISUSE, QStringLiteral("The connection string is not valid")});
@@ -642,6 +706,8 @@ void Connection::setWaitNotifier(WaitNotifier notifier) {
 void Connection::Close() {
     endLockWait();
     m_rules = false;
+    m_rowsAffected = 0;
+    m_pg.reset();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -650,6 +716,9 @@ void Connection::Close() {
 
 bool Connection::Execute(const QString& sql, const QVariantList& params, DbError* err) {
     const LockWaitScope scope{*this};
+    m_rowsAffected = 0;
+    if (m_pg)
+        return PgBackend::execute(*m_pg, sql, params, &m_rowsAffected, err);
     if (m_db && !m_rules && writes(sql)) {
         const int rc = installRules(m_db);
         if (rc != SQLITE_OK) {
@@ -669,6 +738,7 @@ bool Connection::Execute(const QString& sql, const QVariantList& params, DbError
         sqlite3_finalize(st);
         return false;
     }
+    m_rowsAffected = sqlite3_changes(m_db);
     sqlite3_finalize(st);
     return true;
 }
@@ -676,6 +746,14 @@ bool Connection::Execute(const QString& sql, const QVariantList& params, DbError
 bool Recordset::Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err) {
     const LockWaitScope scope{connection};
     Close();
+    if (PgBackend::Session* session = connection.serverSession()) {
+        auto data = std::make_shared<Data>();
+        if (!PgBackend::query(*session, sql, params, data.get(), err))
+            return false;
+        m_data = std::move(data);
+        m_pos = 0;
+        return true;
+    }
     sqlite3* db = connection.handle();
     sqlite3_stmt* st = prepare(db, sql, params, err);
     if (!st)

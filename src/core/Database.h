@@ -6,6 +6,14 @@
 #include <memory>
 
 struct sqlite3;
+namespace PgBackend {
+class Session;
+struct ServerAddress;
+struct SessionDeleter {
+    void operator()(Session* session) const; // back to the pool of idle sessions, or closed
+};
+using SessionPtr = std::unique_ptr<Session, SessionDeleter>;
+} // namespace PgBackend
 
 // A failure of the data layer: a number and a description, shown by the caller's error report.
 struct DbError {
@@ -44,8 +52,19 @@ inline QVariant moneyParam(const QString& text) {
 // others as double. False when the text is not a number.
 bool parseNumberText(const QString& text, QVariant* out);
 
-// One database file opened with its key for one operation. The connection string has our own form,
-// "Data Source=<file>;Password=<key>", and is parsed only here.
+// A rule a change must keep: a condition on NEW (in SQL both engines read) that refuses the change,
+// and the message naming the field, in words a person can act on.
+struct DataRule {
+    const char* table;
+    const char* refused;
+    const char* message;
+};
+const QVector<DataRule>& dataRules();
+
+// One database opened for one operation: a local file with its key, or a session of the agency's
+// PostgreSQL server. The connection string has our own form, parsed only here:
+// "Data Source=<file>;Password=<key>" for a file, or
+// "Server=<host>;Port=<n>;Database=<name>;User=<role>;SslMode=<mode>;Password=<password>" for the server.
 class Connection {
 public:
     Connection() = default;
@@ -60,12 +79,20 @@ public:
     bool CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
                          DbError* err);
     void Close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_pg != nullptr; }
+    // A session of the database server rather than a local file.
+    bool isServer() const { return m_pg != nullptr; }
 
     // Runs one statement; a result, if any, is discarded.
     bool Execute(const QString& sql, const QVariantList& params, DbError* err);
+    // The rows the last Execute inserted, changed or deleted.
+    int rowsAffected() const { return m_rowsAffected; }
 
+    // The local file's engine; null for the server.
     sqlite3* handle() const { return m_db; }
+    PgBackend::Session* serverSession() const { return m_pg.get(); }
+    // The server role this connection acts as; empty for a local file.
+    QString serverRole();
 
     static QString makeConnectionString(const QString& file, const QString& password);
 
@@ -78,6 +105,9 @@ public:
     static bool couldBeOurs(const QString& file);
     // A password given as a stand-in of Settings comes back as the password itself.
     static bool parseConnectionString(const QString& cs, QString* file, QString* password);
+    static QString makeServerConnectionString(const PgBackend::ServerAddress& address);
+    static bool parseServerConnectionString(const QString& cs, PgBackend::ServerAddress* address);
+    static bool isServerConnectionString(const QString& cs);
 
     // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it
     // waits through the notifier the application installs (the busy cursor), called with true when
@@ -92,6 +122,8 @@ private:
     static int lockWait(void* connection, int attempt);
 
     sqlite3* m_db = nullptr;
+    PgBackend::SessionPtr m_pg;
+    int m_rowsAffected = 0;
     qint64 m_lockWaitStart = 0;
     bool m_waitCursor = false;
     bool m_rules = false; // the rules of installRules are in force on this connection

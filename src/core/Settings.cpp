@@ -112,6 +112,13 @@ QString BUPassword() {
     return readSecret(kBuKey, defaultBUPassword());
 }
 
+QString ServerPassword(const QString& user) {
+    return readSecret(QStringLiteral("ServerPassword/") + user, QString());
+}
+bool setServerPassword(const QString& user, const QString& password, QString* error) {
+    return writeSecret(QStringLiteral("ServerPassword/") + user, password, error);
+}
+
 QString DBPasswordRef() {
     return kRefMark + kDbKey;
 }

@@ -29,6 +29,10 @@ QString resolvePassword(const QString& passwordOrRef);
 // first count.
 QString lastCountFolder();
 void setLastCountFolder(const QString& folder);
+// The password of the agency's database server, for the user it is kept for ("" when none is kept).
+QString ServerPassword(const QString& user);
+// Keeps it in the secret store; false (with the store's words) when the store would not take it.
+bool setServerPassword(const QString& user, const QString& password, QString* error);
 
 // Tests and the benchmark run without the desktop's secret store: the defaults are used.
 void setSecretStoreEnabled(bool enabled);

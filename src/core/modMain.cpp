@@ -1,6 +1,7 @@
 #include "core/modMain.h"
 
 #include "core/AppFolder.h"
+#include "core/DatabaseSettings.h"
 #include "core/Settings.h"
 
 #include <QtDebug>
@@ -36,6 +37,13 @@ QString BUFile() {
 }
 
 void BuildConnectionStrings() {
+    DatabaseSettings::Choice choice = DatabaseSettings::load(AppPath());
+    if (choice.server) {
+        choice.address.password = Settings::ServerPassword(choice.address.user);
+        sDBConn = Connection::makeServerConnectionString(choice.address);
+        sBUConn = Connection::makeConnectionString(BUFile(), Settings::BUPasswordRef());
+        return;
+    }
     // The passwords are read from the secret store at the first open, not at start.
     BuildConnectionStrings(Settings::DBPasswordRef(), Settings::BUPasswordRef());
 }

@@ -82,6 +82,7 @@ void tst_mainwindow::menuBar() {
         {"File/Backup", "mnuFileBackup", {}},
         {"File/Restore", "mnuFileRestore", {}},
         {"File/Database Password", "mnuFileDbPassword", {}},
+        {"File/Database", "mnuFileDatabase", {}},
         {"File/Exit", "mnuFileExit", {}},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},

@@ -1,0 +1,662 @@
+// The data layer on both backends (the local files and a real PostgreSQL server started by the
+// fixture), and what only the server has: row-level security, the row version, many saving at once.
+#include "backup/frmDatabase.h"
+#include "core/Amounts.h"
+#include "core/Currency.h"
+#include "core/DatabaseSettings.h"
+#include "core/PgBackend.h"
+#include "core/RowVersion.h"
+#include "core/ServerSchema.h"
+#include "core/Settings.h"
+#include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "support/TestApp.h"
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTest>
+#include <thread>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("qw_agency");
+const QString kOwner = QStringLiteral("qw_olga");
+const QString kTypist = QStringLiteral("qw_alice");
+const QString kOtherTypist = QStringLiteral("qw_bob");
+
+QString serverDir() {
+    return QString::fromLocal8Bit(qgetenv("QW_PG_DIR"));
+}
+
+QString passwordOf(const QString& role) {
+    return role + QStringLiteral("-secret;=x"); // ';' and '=' must survive the connection string
+}
+
+PgBackend::ServerAddress address(const QString& role, const QString& database = kDatabase) {
+    PgBackend::ServerAddress a;
+    a.host = serverDir();
+    a.port = 5432;
+    a.database = database;
+    a.user = role;
+    // The fixture's superuser needs no password on the socket.
+    a.password = role == QLatin1String("qwadmin") ? QString() : passwordOf(role);
+    return a;
+}
+
+QString cs(const QString& role) {
+    return Connection::makeServerConnectionString(address(role));
+}
+
+bool run(const QString& connectionString, const QString& sql, const QVariantList& params = {},
+         DbError* err = nullptr, int* affected = nullptr) {
+    Connection cn;
+    DbError local;
+    DbError* e = err ? err : &local;
+    const bool ok = cn.Open(connectionString, e) && cn.Execute(sql, params, e);
+    if (affected)
+        *affected = cn.rowsAffected();
+    if (!ok && !err)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(local.description));
+    return ok;
+}
+
+Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(connectionString, sql, params, &err))
+        qWarning("%s: %s", qPrintable(sql), qPrintable(err.description));
+    return rs;
+}
+
+QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
+    Recordset rs = rows(connectionString, sql, params);
+    return rs.Eof() ? QVariant() : rs.Fields(0);
+}
+
+// Adds a row as the windows do: the insert, then "select max(id)" on a connection of its own.
+qlonglong insert(const QString& table, const QString& sql, const QVariantList& params,
+                 const QString& connectionString = modMain::sDBConn) {
+    if (!run(connectionString, sql, params))
+        return 0;
+    return scalar(connectionString, QStringLiteral("select max(id) from ") + table).toLongLong();
+}
+
+qlonglong addClient(const QString& name) {
+    return insert(QStringLiteral("jobacct"), QStringLiteral("insert into jobacct (acctname) values (?)"),
+                  {name});
+}
+
+qlonglong addType(qlonglong client, const QString& name, const QString& rate, const QString& unit = "Line",
+                  int charLine = 65) {
+    return insert(QStringLiteral("accttype"),
+                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
+                                 "values (?,?,?,?,?)"),
+                  {client, name, moneyParam(rate), charLine, unit});
+}
+
+qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QString& reference, int lines = 0,
+                 const QString& connectionString = modMain::sDBConn) {
+    return insert(QStringLiteral("jobs"),
+                  QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
+                                 "values (?,?,?,?,?)"),
+                  {day, client, type, reference, lines}, connectionString);
+}
+
+} // namespace
+
+class tst_server : public QObject {
+    Q_OBJECT
+
+    bool m_server = false;
+
+    // A fresh application folder whose job database is the local file or the server (as `role`),
+    // chosen through the setting and the secret store as the application chooses it.
+    void useBackend(const QString& backend, const QString& role = kOwner) {
+        const QString dir = TestApp::freshAppFolder();
+        if (backend == QLatin1String("server")) {
+            if (!m_server)
+                QSKIP("no test server");
+            DatabaseSettings::Choice choice;
+            choice.server = true;
+            choice.address = address(role);
+            choice.address.password.clear();
+            QString error;
+            QVERIFY2(DatabaseSettings::save(dir, choice, &error), qPrintable(error));
+            QVERIFY(Settings::setServerPassword(role, passwordOf(role), &error));
+            modMain::BuildConnectionStrings();
+            QVERIFY(Connection::isServerConnectionString(modMain::sDBConn));
+            QFile ini(dir + QStringLiteral("/data/database.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QVERIFY(!ini.readAll().contains("secret"));
+        }
+    }
+
+    static void backends() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("local") << QStringLiteral("local");
+        QTest::newRow("server") << QStringLiteral("server");
+    }
+
+private slots:
+    void initTestCase() {
+        TestApp::initTestCase();
+        // The server passwords go to a secret store of the test's own.
+        static Settings::TestStore store;
+        Settings::setTestStore(&store);
+        const QString dir = serverDir();
+        if (dir.isEmpty() || QFile::exists(dir + QStringLiteral("/unavailable"))) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                QFAIL("the test server is unavailable");
+            qWarning("no test server: the server rows are skipped");
+            return;
+        }
+        const QString admin = Connection::makeServerConnectionString(
+            address(QStringLiteral("qwadmin"), QStringLiteral("postgres")));
+        if (scalar(admin, QStringLiteral("select count(*) from pg_database where datname=?"), {kDatabase})
+                .toLongLong() == 0)
+            QVERIFY(run(admin, QStringLiteral("create database qw_agency")));
+        QStringList messages;
+        QString error;
+        const QString url = QStringLiteral("host=%1 port=5432 dbname=%2 user=qwadmin").arg(dir, kDatabase);
+        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
+        // Roles are the cluster's: made once, their passwords set by the server's own quoting.
+        struct Member {
+            QString role, group;
+        };
+        for (const Member& m :
+             {Member{kTypist, "quillwright_typist"}, Member{kOtherTypist, "quillwright_typist"},
+              Member{kOwner, "quillwright_owner"}}) {
+            if (scalar(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.role})
+                    .toLongLong() == 0)
+                QVERIFY(run(admin, QStringLiteral("create role %1 login in role %2").arg(m.role, m.group)));
+            const QString sql =
+                scalar(admin, QStringLiteral("select format('alter role %I password %L', ?, ?)"),
+                       {m.role, passwordOf(m.role)})
+                    .toString();
+            QVERIFY(run(admin, sql));
+        }
+        m_server = true;
+    }
+
+    void init() {
+        if (m_server)
+            QVERIFY(run(cs(QStringLiteral("qwadmin")),
+                        QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")));
+        platform::MessageBox::clear();
+    }
+
+    void cleanupTestCase() {
+        TestApp::resetState();
+        PgBackend::closeIdle();
+    }
+
+    // Dates, date-times, whole numbers and money come back as the same kinds on both engines, the
+    // money exact to four decimals, also when computed.
+    void valuesComeBackAlike_data() { backends(); }
+    void valuesComeBackAlike() {
+        QFETCH(QString, backend);
+        useBackend(backend);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1234"));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R1"), 3);
+        QVERIFY(job > 0);
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set jobstart=?, joblength=? where id=?"),
+                    {QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15)), QStringLiteral("1:2:3"), job}));
+        Recordset rs = rows(
+            modMain::sDBConn,
+            QStringLiteral("select jobs.jobdate,jobs.jobstart,jobs.joblines,") + Amounts::jobAmountSql() +
+                QStringLiteral(",accttype.acctrate,jobs.jobchar,jobs.jobuploaded,jobs.id from "
+                               "jobs,accttype where jobs.jobtypeid=accttype.id and jobs.id=?"),
+            {job});
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.Fields(0), QVariant(QDate(2024, 2, 14)));
+        QCOMPARE(rs.Fields(1), QVariant(QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15))));
+        QCOMPARE(rs.Fields(2).userType(), int(QMetaType::LongLong));
+        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3702));
+        QCOMPARE(rs.Fields(4).value<Currency>(), Currency::fromUnits(1234));
+        QCOMPARE(rs.Fields(5), QVariant(qlonglong(0))); // the column's default
+        QCOMPARE(rs.Fields(6).toString(), QStringLiteral("."));
+        QCOMPARE(rs.Fields(7).userType(), int(QMetaType::LongLong));
+
+        // The report's summary: a count and a sum of money over a period.
+        rs = rows(
+            modMain::sDBConn,
+            QStringLiteral("SELECT count(jobs.jobreference),sum(") + Amounts::jobAmountSql() +
+                QStringLiteral(") from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
+                               "and ? AND jobs.jobacctid=?"),
+            {QDate(2024, 2, 1), QDate(2024, 2, 29), client});
+        QCOMPARE(rs.Fields(0), QVariant(qlonglong(1)));
+        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3702));
+        // A null stays null.
+        QVERIFY(scalar(modMain::sDBConn, QStringLiteral("select joblength from jobs where id=?"), {job + 1})
+                    .isNull());
+    }
+
+    // Text compares and sorts without regard to case, and keeps what was typed.
+    void textIgnoresCase_data() { backends(); }
+    void textIgnoresCase() {
+        QFETCH(QString, backend);
+        useBackend(backend);
+        for (const char* name : {"banana", "Apple", "cherry"})
+            addClient(QString::fromLatin1(name));
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select count(*) from jobacct where acctname=?"),
+                        {QStringLiteral("APPLE")}),
+                 QVariant(qlonglong(1)));
+        Recordset rs =
+            rows(modMain::sDBConn, QStringLiteral("select ID,acctname from jobacct order by acctname asc"));
+        QStringList names;
+        for (; !rs.Eof(); rs.MoveNext())
+            names << rs.Fields(1).toString();
+        QCOMPARE(names, (QStringList{"Apple", "banana", "cherry"}));
+        // The statement's own literal compares the same way.
+        QCOMPARE(
+            scalar(modMain::sDBConn, QStringLiteral("select count(*) from jobacct where acctname='CHERRY'")),
+            QVariant(qlonglong(1)));
+    }
+
+    // The rules of a change say which field is wrong, on both engines.
+    void rulesNameTheField_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("message");
+        for (const char* b : {"local", "server"}) {
+            const QString backend = QString::fromLatin1(b);
+            QTest::addRow("%s: long client name", b)
+                << backend << QStringLiteral("insert into jobacct (acctname) values (?)")
+                << QVariantList{QString(256, QLatin1Char('x'))}
+                << QStringLiteral("The client name can hold at most 255 characters.");
+            QTest::addRow("%s: negative rate", b)
+                << backend
+                << QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit) values (?,?,?,?)")
+                << QVariantList{1, QStringLiteral("T"), moneyParam(QStringLiteral("-1")),
+                                QStringLiteral("Job")}
+                << QStringLiteral("The rate cannot be negative.");
+            QTest::addRow("%s: line type without characters", b)
+                << backend
+                << QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                  "values (?,?,?,?,?)")
+                << QVariantList{1, QStringLiteral("T"), moneyParam(QStringLiteral("1")),
+                                QStringLiteral("LINE"), 0}
+                << QStringLiteral("A Line type needs from 1 to 1,000 characters per line.");
+            QTest::addRow("%s: not a number", b)
+                << backend << QStringLiteral("insert into jobs (jobdate,joblines) values (?,?)")
+                << QVariantList{QDate(2024, 2, 14), wholeParam(QStringLiteral("12a"))}
+                << QStringLiteral("Type mismatch");
+            QTest::addRow("%s: control character", b)
+                << backend << QStringLiteral("insert into jobacct (acctname) values (?)")
+                << QVariantList{QStringLiteral("a\x01b")}
+                << QStringLiteral("A text cannot hold control characters such as a NUL.");
+        }
+    }
+    void rulesNameTheField() {
+        QFETCH(QString, backend);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, message);
+        useBackend(backend);
+        DbError err;
+        QVERIFY(!run(modMain::sDBConn, sql, params, &err));
+        QCOMPARE(err.description, message);
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select count(*) from jobacct")),
+                 QVariant(qlonglong(0)));
+    }
+
+    // Typed whole numbers round half to even; a fraction the statement needs whole is refused on the
+    // server as the local engine would store it: both keep the value the user meant.
+    void numbersAndAffectedRows_data() { backends(); }
+    void numbersAndAffectedRows() {
+        QFETCH(QString, backend);
+        useBackend(backend);
+        const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
+        int affected = -1;
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set joblines=? where id=?"),
+                    {wholeParam(QStringLiteral("2.5")), job}, nullptr, &affected));
+        QCOMPARE(affected, 1);
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select joblines from jobs where id=?"), {job}),
+                 QVariant(qlonglong(2)));
+        QVERIFY(run(modMain::sDBConn,
+                    QStringLiteral("update jobs set jobuploaded=? where jobreference=? and jobdate=?"),
+                    {QStringLiteral("Y"), QStringLiteral("nothing"), QDate(2024, 2, 14)}, nullptr,
+                    &affected));
+        QCOMPARE(affected, 0);
+        // A subquery in FROM, as the report's probe writes it.
+        QCOMPARE(rows(modMain::sDBConn,
+                      QStringLiteral("SELECT 1 FROM (select jobreference from jobs where jobdate=?) LIMIT 1"),
+                      {QDate(2024, 2, 14)})
+                     .RecordCount(),
+                 1);
+    }
+
+    // The job list of the working window shows the same jobs and totals on both engines.
+    void jobListInTheWindow_data() { backends(); }
+    void jobListInTheWindow() {
+        QFETCH(QString, backend);
+        useBackend(backend);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.12"));
+        const qlonglong today = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A"), 10);
+        addJob(QDate(2024, 1, 3), client, type, QStringLiteral("B"), 20);
+        frmJobs* w = TestApp::jobsWindow();
+        w->ShowList(QStringLiteral("job"), QDate());
+        QCOMPARE(w->gridModel()->rowCount(), 1);
+        QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 0), Qt::EditRole).toLongLong(), today);
+        QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+        QVERIFY(TestApp::shownTexts().isEmpty());
+    }
+
+    // The id read back after an insert is the one this program added, even when others add theirs
+    // in between.
+    void newIdIsOurs() {
+        // The owner sees every job, so a plain max(id) would give the typist's.
+        useBackend(QStringLiteral("server"), kOwner);
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
+                    {QDate(2024, 2, 14), QStringLiteral("mine")}));
+        std::thread other([] {
+            run(cs(kTypist), QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
+                {QDate(2024, 2, 14), QStringLiteral("theirs")});
+        });
+        other.join();
+        const qlonglong id =
+            scalar(modMain::sDBConn, QStringLiteral("select max(id) from jobs")).toLongLong();
+        QCOMPARE(
+            scalar(cs(kOwner), QStringLiteral("select jobreference from jobs where id=?"), {id}).toString(),
+            QStringLiteral("mine"));
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select id from jobs where jobreference=?"),
+                        {QStringLiteral("theirs")})
+                     .toLongLong(),
+                 id + 1);
+    }
+
+    // Two programs save jobs at the same moment: every job is kept once, each gets back its own id.
+    void concurrentSavesKeepEveryJob() {
+        if (!m_server)
+            QSKIP("no test server");
+        constexpr int kThreads = 8;
+        constexpr int kJobs = 40;
+        QVector<QVector<qlonglong>> ids(kThreads);
+        QVector<int> wrong(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([t, &ids, &wrong] {
+                const QString c = cs(t % 2 ? kTypist : kOtherTypist);
+                for (int j = 0; j < kJobs; ++j) {
+                    const QString ref = QStringLiteral("%1-%2").arg(t).arg(j);
+                    const qlonglong id = addJob(QDate(2024, 2, 14), 1, 1, ref, 0, c);
+                    ids[t] << id;
+                    if (scalar(c, QStringLiteral("select jobreference from jobs where id=?"), {id})
+                            .toString() != ref)
+                        ++wrong[t];
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QSet<qlonglong> all;
+        for (int t = 0; t < kThreads; ++t) {
+            QCOMPARE(wrong[t], 0);
+            for (qlonglong id : ids[t])
+                all.insert(id);
+        }
+        QCOMPARE(all.size(), kThreads * kJobs);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(distinct jobreference) from jobs")),
+                 QVariant(qlonglong(kThreads * kJobs)));
+    }
+
+    // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
+    // are read by all and changed only by the owner, who sees every job.
+    void typistsSeeOnlyTheirJobs() {
+        useBackend(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const QString alice = cs(kTypist), bob = cs(kOtherTypist), owner = cs(kOwner);
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("A1"), 0, alice);
+        QVERIFY(job > 0);
+        QCOMPARE(scalar(owner, QStringLiteral("select jobowner from jobs where id=?"), {job}).toString(),
+                 kTypist);
+        addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("B1"), 0, bob);
+
+        QCOMPARE(scalar(bob, QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
+        QCOMPARE(
+            scalar(bob, QStringLiteral("select count(*) from jobs where jobowner=? or id=?"), {kTypist, job}),
+            QVariant(qlonglong(0)));
+        int affected = -1;
+        QVERIFY(run(bob, QStringLiteral("update jobs set jobreference=? where id=?"),
+                    {QStringLiteral("x"), job}, nullptr, &affected));
+        QCOMPARE(affected, 0);
+        QVERIFY(run(bob, QStringLiteral("delete from jobs where id=?"), {job}, nullptr, &affected));
+        QCOMPARE(affected, 0);
+        DbError err;
+        QVERIFY(!run(bob, QStringLiteral("insert into jobs (jobreference,jobowner) values (?,?)"),
+                     {QStringLiteral("forged"), kTypist}, &err));
+        QCOMPARE(err.number, 3L);
+        QVERIFY(!run(bob, QStringLiteral("update jobs set jobowner=?"), {kTypist}, &err));
+        QCOMPARE(err.number, 3L);
+        QVERIFY(!run(bob, QStringLiteral("update jobacct set acctname=? where id=?"),
+                     {QStringLiteral("Mine"), client}, &err));
+        QVERIFY2(err.description.contains(QLatin1String("The agency's owner can")),
+                 qPrintable(err.description));
+        QVERIFY(!run(bob, QStringLiteral("insert into jobacct (acctname) values (?)"), {QStringLiteral("B")},
+                     &err));
+
+        QCOMPARE(scalar(alice, QStringLiteral("select jobreference from jobs where id=?"), {job}).toString(),
+                 QStringLiteral("A1"));
+        QCOMPARE(
+            scalar(alice, QStringLiteral("select acctname from jobacct where id=?"), {client}).toString(),
+            QStringLiteral("Acme"));
+        QCOMPARE(scalar(owner, QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(2)));
+        QVERIFY(run(owner, QStringLiteral("update jobs set jobreference=? where id=?"),
+                    {QStringLiteral("A2"), job}, nullptr, &affected));
+        QCOMPARE(affected, 1);
+    }
+
+    void roleAndMembership_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("membership");
+        QTest::newRow("typist") << kTypist << QStringLiteral("typist");
+        QTest::newRow("owner") << kOwner << QStringLiteral("owner");
+    }
+    void roleAndMembership() {
+        if (!m_server)
+            QSKIP("no test server");
+        QFETCH(QString, role);
+        QFETCH(QString, membership);
+        QString shownRole, shownMembership;
+        DbError err;
+        QVERIFY2(DatabaseSettings::test(address(role), &shownRole, &shownMembership, &err),
+                 qPrintable(err.description));
+        QCOMPARE(shownRole, role);
+        QCOMPARE(shownMembership, membership);
+    }
+
+    // A wrong password is refused in words a person can act on, which never repeat it.
+    void wrongPasswordIsRefused() {
+        if (!m_server)
+            QSKIP("no test server");
+        PgBackend::ServerAddress a = address(kTypist);
+        a.password = QStringLiteral("not-the-password");
+        DbError err;
+        QVERIFY(!DatabaseSettings::test(a, nullptr, nullptr, &err));
+        QCOMPARE(err.description, QStringLiteral("The database server refused the user name or password."));
+    }
+
+    // A save checks the version of the row it loaded: a change made elsewhere in between is not
+    // overwritten. The local files have one writer, so there every save goes through.
+    void changedElsewhereIsNotOverwritten_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("local") << QStringLiteral("local") << false;
+        QTest::newRow("server") << QStringLiteral("server") << true;
+    }
+    void changedElsewhereIsNotOverwritten() {
+        QFETCH(QString, backend);
+        QFETCH(bool, checked);
+        useBackend(backend, kTypist);
+        const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
+        const QString update = QStringLiteral("update jobs set jobreference=? where id=?");
+        QString version;
+        DbError err;
+        QVERIFY(RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), job, &version, &err));
+        QCOMPARE(version.isEmpty(), !checked);
+        // Saving what was loaded goes through, and the row's version moves on.
+        QCOMPARE(RowVersion::update(modMain::sDBConn, update, {QStringLiteral("first"), job}, version, &err),
+                 RowVersion::Outcome::Saved);
+        // Someone else saves the row now; the old version no longer matches.
+        QVERIFY(run(modMain::sDBConn, update, {QStringLiteral("elsewhere"), job}));
+        const RowVersion::Outcome second =
+            RowVersion::update(modMain::sDBConn, update, {QStringLiteral("second"), job}, version, &err);
+        QCOMPARE(second, checked ? RowVersion::Outcome::ChangedElsewhere : RowVersion::Outcome::Saved);
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select jobreference from jobs where id=?"), {job})
+                     .toString(),
+                 checked ? QStringLiteral("elsewhere") : QStringLiteral("second"));
+        // After a reload the save goes through.
+        QVERIFY(RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), job, &version, &err));
+        QCOMPARE(RowVersion::update(modMain::sDBConn, update, {QStringLiteral("third"), job}, version, &err),
+                 RowVersion::Outcome::Saved);
+    }
+
+    // File > Database... keeps a server setting only once it connects; the password goes to the
+    // secret store, never to the settings file.
+    void databaseDialogTestsBeforeSaving_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("right password") << passwordOf(kTypist) << true;
+        QTest::newRow("wrong password") << QStringLiteral("wrong") << false;
+    }
+    void databaseDialogTestsBeforeSaving() {
+        if (!m_server)
+            QSKIP("no test server");
+        QFETCH(QString, password);
+        QFETCH(bool, saved);
+        const QString dir = TestApp::freshAppFolder();
+        // The local files, as file and password (a connection string may name the password by its
+        // setting).
+        auto localFiles = [] {
+            QString file, password;
+            return Connection::parseConnectionString(modMain::sDBConn, &file, &password)
+                       ? file + '|' + password
+                       : QString();
+        };
+        const QString local = localFiles();
+        QVERIFY(!local.isEmpty());
+        frmDatabase dlg(nullptr, false);
+        QVERIFY(dlg.optLocal->isChecked());
+        int savedSignals = 0;
+        connect(&dlg, &frmDatabase::saved, this, [&savedSignals] { ++savedSignals; });
+        dlg.optServer->setChecked(true);
+        dlg.txtHost->setText(serverDir());
+        dlg.txtPort->setValue(5432);
+        dlg.txtDatabase->setText(kDatabase);
+        dlg.txtUser->setText(kTypist);
+        dlg.txtPassword->setText(password);
+        dlg.cmdSave->click();
+        QCOMPARE(savedSignals, saved ? 1 : 0);
+        QCOMPARE(DatabaseSettings::load(dir).server, saved);
+        if (saved) {
+            QCOMPARE(dlg.lblStatus->text(),
+                     QStringLiteral("Connected as qw_alice, a typist: sees only their own jobs."));
+            QCOMPARE(modMain::sDBConn, cs(kTypist));
+            QCOMPARE(Settings::ServerPassword(kTypist), password);
+            QFile ini(dir + QStringLiteral("/data/database.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QVERIFY(!ini.readAll().contains(password.toUtf8()));
+        } else {
+            QCOMPARE(TestApp::shownTexts(),
+                     QStringList{QStringLiteral("The database server refused the user name or password.")});
+            QCOMPARE(localFiles(), local);
+        }
+        // Back to the local files: the setting says so and the connection string follows.
+        dlg.optLocal->setChecked(true);
+        dlg.cmdSave->click();
+        QVERIFY(!DatabaseSettings::load(dir).server);
+        QCOMPARE(localFiles(), local);
+    }
+
+    // Setting the server up again makes nothing twice and keeps every row.
+    void setupAgainKeepsData() {
+        useBackend(QStringLiteral("server"), kOwner);
+        addClient(QStringLiteral("Acme"));
+        QStringList messages;
+        QString error;
+        const QString url =
+            QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin").arg(kDatabase, serverDir());
+        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select acctname from jobacct")).toString(),
+                 QStringLiteral("Acme"));
+        QCOMPARE(scalar(cs(QStringLiteral("qwadmin")),
+                        QStringLiteral("select count(*) from pg_policies where tablename='jobs'")),
+                 QVariant(qlonglong(2)));
+    }
+
+    // A host elsewhere is reached over TLS, whatever the setting says; this machine needs none.
+    void tlsUnlessLocal_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("effective");
+        QTest::newRow("socket") << "/run/postgresql"
+                                << ""
+                                << "prefer";
+        QTest::newRow("localhost") << "localhost"
+                                   << "disable"
+                                   << "disable";
+        QTest::newRow("loopback") << "127.0.0.1"
+                                  << ""
+                                  << "prefer";
+        QTest::newRow("elsewhere") << "db.agency.example"
+                                   << ""
+                                   << "require";
+        QTest::newRow("elsewhere, asked without") << "db.agency.example"
+                                                  << "disable"
+                                                  << "require";
+        QTest::newRow("elsewhere, prefer") << "10.0.0.5"
+                                           << "prefer"
+                                           << "require";
+        QTest::newRow("elsewhere, verified") << "db.agency.example"
+                                             << "verify-full"
+                                             << "verify-full";
+    }
+    void tlsUnlessLocal() {
+        QFETCH(QString, host);
+        QFETCH(QString, mode);
+        QFETCH(QString, effective);
+        PgBackend::ServerAddress a;
+        a.host = host;
+        a.sslMode = mode;
+        QCOMPARE(a.effectiveSslMode(), effective);
+    }
+
+    // The statements of the windows as the server reads them.
+    void dialect_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("placeholders") << "select a from t where b=? and c=?"
+                                      << "select a from t where b=$1 and c=$2";
+        QTest::newRow("quoted marks stay") << "select '?', \"a?\" from t where b=?"
+                                           << "select '?', \"a?\" from t where b=$1";
+        QTest::newRow("quote in a literal") << "select 'it''s?' where x=?"
+                                            << "select 'it''s?' where x=$1";
+        QTest::newRow("subquery alias") << "SELECT 1 FROM (select x from t where y=?) LIMIT 1"
+                                        << "SELECT 1 FROM (select x from t where y=$1) AS qw_sub1 LIMIT 1";
+        QTest::newRow("subquery with alias") << "select * from (select 1) q"
+                                             << "select * from (select 1) q";
+        QTest::newRow("function in from") << "select * from jobs where id in (select 1)"
+                                          << "select * from jobs where id in (select 1)";
+        QTest::newRow("insert returns id") << "insert into jobs (jobdate) values (?);"
+                                           << "insert into jobs (jobdate) values ($1) RETURNING id";
+        QTest::newRow("other insert") << "insert into bu (id) values (?)"
+                                      << "insert into bu (id) values ($1)";
+    }
+    void dialect() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(PgBackend::translate(sql), expected);
+    }
+};
+
+QTEST_MAIN(tst_server)
+#include "tst_server.moc"
