@@ -19,7 +19,7 @@ HelpWindow* ShowContents(QWidget* parent, const QString& section) {
     if (gWindow && gWindow->parentWidget() != parent)
         delete gWindow;
     if (!gWindow)
-        gWindow = new HelpWindow(parent);
+        gWindow = new HelpWindow(HelpFile(), parent);
     gWindow->showSection(section);
     gWindow->show();
     gWindow->setWindowState(gWindow->windowState() & ~Qt::WindowMinimized);

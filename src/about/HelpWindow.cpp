@@ -1,7 +1,6 @@
 #include "about/HelpWindow.h"
 
 #include "about/AppIcon.h"
-#include "about/Help.h"
 #include "about/Programs.h"
 #include "platform/PlainLabel.h"
 
@@ -15,8 +14,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-HelpWindow::HelpWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_file(helpFile) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Quillwright Help"));
     setWindowIcon(AppIcon::icon());
@@ -86,14 +86,14 @@ HelpWindow::HelpWindow(QWidget* parent)
 }
 
 QUrl HelpWindow::fileUrl() const {
-    return QUrl::fromLocalFile(Help::HelpFile());
+    return QUrl::fromLocalFile(m_file);
 }
 
 void HelpWindow::showSection(const QString& section) {
     lblStatus->clear();
-    if (!QFileInfo::exists(Help::HelpFile())) {
+    if (!QFileInfo::exists(m_file)) {
         txtHelp->setHtml(QStringLiteral("<p>The help file %1 is missing.</p>")
-                             .arg(QFileInfo(Help::HelpFile()).absoluteFilePath().toHtmlEscaped()));
+                             .arg(QFileInfo(m_file).absoluteFilePath().toHtmlEscaped()));
         return;
     }
     QUrl url = fileUrl();
@@ -155,5 +155,5 @@ void HelpWindow::openInBrowser() {
         lblStatus->clear();
     else
         lblStatus->setText(QStringLiteral("No web browser could be started. The help file is %1")
-                               .arg(QFileInfo(Help::HelpFile()).absoluteFilePath()));
+                               .arg(QFileInfo(m_file).absoluteFilePath()));
 }

@@ -14,7 +14,8 @@ class QTextBrowser;
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget* parent = nullptr);
+    // helpFile: the help file the window shows.
+    explicit HelpWindow(const QString& helpFile, QWidget* parent = nullptr);
 
     // Shows the help file at a section (an id in it; empty for the top).
     void showSection(const QString& section);
@@ -40,6 +41,7 @@ public:
     static QStringList BrowserPrograms();
 
 private:
+    QString m_file;
     void follow(const QUrl& link);
     QUrl fileUrl() const;
 };

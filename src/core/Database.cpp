@@ -3,7 +3,6 @@
 #include "core/Currency.h"
 #include "core/DbParams.h"
 #include "core/PgBackend.h"
-#include "core/Schema.h"
 #include "core/Settings.h"
 
 #include <QCoreApplication>
@@ -602,7 +601,7 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
     }
     if (!openKeyed(file, file, password, SQLITE_OPEN_READWRITE, err))
         return false;
-    if (!Schema::addMissingColumns(*this, file, err)) {
+    if (!addMissingColumns(file, err)) {
         Close();
         return false;
     }

@@ -1,65 +1,13 @@
 #pragma once
 
+#include "core/DbTypes.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <memory>
 
 struct sqlite3;
-namespace PgBackend {
-class Session;
-struct ServerAddress;
-struct SessionDeleter {
-    void operator()(Session* session) const; // back to the pool of idle sessions, or closed
-};
-using SessionPtr = std::unique_ptr<Session, SessionDeleter>;
-} // namespace PgBackend
-
-// A failure of the data layer: a number and a description, shown by the caller's error report.
-struct DbError {
-    long number = 0;
-    QString description;
-
-    bool isError() const { return number != 0; }
-    void clear() {
-        number = 0;
-        description.clear();
-    }
-};
-
-// Text that the user typed for a numeric column. It is tested to be a number when the statement is
-// prepared; when it is not, the statement is not run and the failure is reported like any other.
-// Whole-number columns round a fraction to the nearest whole number, half to even; money columns
-// keep four decimals.
-struct NumberText {
-    enum Kind { Decimal, Whole, Money };
-    QString text;
-    Kind kind = Decimal;
-};
-Q_DECLARE_METATYPE(NumberText)
-
-inline QVariant numberParam(const QString& text, NumberText::Kind kind = NumberText::Decimal) {
-    return QVariant::fromValue(NumberText{text, kind});
-}
-inline QVariant wholeParam(const QString& text) {
-    return numberParam(text, NumberText::Whole);
-}
-inline QVariant moneyParam(const QString& text) {
-    return numberParam(text, NumberText::Money);
-}
-
-// Reads a plain decimal as typed ("12", "-3", "1.5", " 7 "). Whole numbers come back as qlonglong,
-// others as double. False when the text is not a number.
-bool parseNumberText(const QString& text, QVariant* out);
-
-// A rule a change must keep: a condition on NEW (in SQL both engines read) that refuses the change,
-// and the message naming the field, in words a person can act on.
-struct DataRule {
-    const char* table;
-    const char* refused;
-    const char* message;
-};
-const QVector<DataRule>& dataRules();
 
 // One database opened for one operation: a local file with its key, or a session of the agency's
 // PostgreSQL server. The connection string has our own form, parsed only here:
@@ -120,6 +68,9 @@ private:
     bool openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
                    DbError* err);
     static int lockWait(void* connection, int attempt);
+    // Adds to the file the columns later versions brought (each with its default), once per file and
+    // process, so that a file written before them reads as it always did (Database_columns.cpp).
+    bool addMissingColumns(const QString& file, DbError* err);
 
     sqlite3* m_db = nullptr;
     PgBackend::SessionPtr m_pg;
@@ -133,10 +84,7 @@ private:
 // date-times as QDateTime, money as Currency, whole numbers as qlonglong, text as QString.
 class Recordset {
 public:
-    struct Data {
-        QStringList names;
-        QVector<QVector<QVariant>> rows;
-    };
+    using Data = RecordData;
 
     bool Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err);
     // Opens its own connection for the read and closes it again.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Database.h"
+#include "core/DbTypes.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,7 +2,6 @@
 
 #include "core/Amounts.h"
 
-
 long Job::billedMinutes() const {
     return Amounts::billedMinutes(totalSeconds(), increment);
 }
@@ -39,6 +38,6 @@ int Job::storedSeconds() const {
 
 bool Job::sameFields(const Job& o) const {
     return id == o.id && date == o.date && reference == o.reference && typeId == o.typeId &&
-           characters == o.characters && lines == o.lines && start == o.start && storedLength == o.storedLength &&
-           submitted == o.submitted;
+           characters == o.characters && lines == o.lines && start == o.start &&
+           storedLength == o.storedLength && submitted == o.submitted;
 }

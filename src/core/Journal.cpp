@@ -1,5 +1,7 @@
 #include "core/Journal.h"
 
+#include "core/Schema.h"
+
 #include "core/modMain.h"
 #include "platform/Clock.h"
 
@@ -35,7 +37,7 @@ bool inTransaction(Connection& cn, const std::function<bool(DbError*)>& work, Db
         return false;
     if (!cn.Execute(QStringLiteral("begin immediate"), {}, err))
         return false;
-    if (cn.Execute(QString::fromLatin1(tableSql()), {}, err) && work(err) &&
+    if (cn.Execute(QString::fromLatin1(Schema::journalTableSql()), {}, err) && work(err) &&
         cn.Execute(QStringLiteral("commit"), {}, err))
         return true;
     DbError ignored;
@@ -44,25 +46,6 @@ bool inTransaction(Connection& cn, const std::function<bool(DbError*)>& work, Db
 }
 
 } // namespace
-
-const char* tableSql() {
-    return R"SQL(CREATE TABLE IF NOT EXISTS journal (
-  id INTEGER PRIMARY KEY CHECK (id = 1),
-  jobid INTEGER,
-  written DATETIME,
-  jobdate DATE,
-  jobtypeid INTEGER,
-  jobreference TEXT,
-  jobstart DATETIME,
-  jobchar INTEGER,
-  joblines INTEGER,
-  joblength TEXT,
-  jobuploaded TEXT,
-  clockms INTEGER,
-  clockrunning YESNO,
-  clockintervals TEXT
-))SQL";
-}
 
 bool write(const Job& job, DbError* err) {
     Connection cn;

@@ -10,9 +10,6 @@
 // with the database and, in a database from before it, at the journal's first use.
 namespace Journal {
 
-// The table's definition, for a new database and for one without it.
-const char* tableSql();
-
 struct Entry {
     // The job's fields as they were; its clock stands paused at the journaled total.
     Job job;

@@ -516,7 +516,7 @@ bool execute(Session& s, const QString& sql, const QVariantList& params, int* ro
     return true;
 }
 
-bool query(Session& s, const QString& sql, const QVariantList& params, Recordset::Data* out, DbError* err) {
+bool query(Session& s, const QString& sql, const QVariantList& params, RecordData* out, DbError* err) {
     static const QRegularExpression maxId(
         QStringLiteral("^\\s*select\\s+max\\s*\\(\\s*id\\s*\\)\\s+from\\s+(\\w+)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -556,7 +556,7 @@ bool query(Session& s, const QString& sql, const QVariantList& params, Recordset
 }
 
 QString currentRole(Session& s) {
-    Recordset::Data d;
+    RecordData d;
     if (!query(s, QStringLiteral("select current_user"), {}, &d, nullptr) || d.rows.isEmpty())
         return QString();
     return d.rows.first().value(0).toString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Database.h"
+#include "core/DbTypes.h"
 
 #include <QString>
 #include <QVariantList>
@@ -35,8 +35,7 @@ void closeIdle();
 
 bool execute(Session& session, const QString& sql, const QVariantList& params, int* rowsAffected,
              DbError* err);
-bool query(Session& session, const QString& sql, const QVariantList& params, Recordset::Data* out,
-           DbError* err);
+bool query(Session& session, const QString& sql, const QVariantList& params, RecordData* out, DbError* err);
 
 // The role this session acts as (current_user).
 QString currentRole(Session& session);

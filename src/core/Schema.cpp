@@ -1,13 +1,9 @@
 #include "core/Schema.h"
 
-#include "core/Database.h"
-#include "core/Journal.h"
 #include "core/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -93,52 +89,25 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
 
 } // namespace
 
-// Columns added since the first version, with the definitions that give older rows their meaning:
-// a type bills by the minute unless told otherwise and counts characters with spaces, a job without
-// billed minutes bills by its lines.
-struct AddedColumn {
-    const char* table;
-    const char* column;
-    const char* definition;
-};
-const AddedColumn kAddedColumns[] = {
-    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
-    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
-    {"jobs", "jobminutes", "INTEGER"},
-    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
-};
-
 namespace Schema {
 
-bool addMissingColumns(Connection& cn, const QString& file, DbError* err) {
-    static QMutex mutex;
-    static QSet<QString> done;
-    const QString key = QFileInfo(file).absoluteFilePath();
-    {
-        const QMutexLocker lock(&mutex);
-        if (done.contains(key))
-            return true;
-    }
-    for (const AddedColumn& c : kAddedColumns) {
-        Recordset rs;
-        if (!rs.Open(cn, QStringLiteral("pragma table_info(%1)").arg(QLatin1String(c.table)), {}, err))
-            return false;
-        // A table the file does not have (the settings file has no jobs) needs nothing.
-        bool table = false, present = false;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            table = true;
-            present = present || rs.Fields(1).toString() == QLatin1String(c.column);
-        }
-        if (table && !present &&
-            !cn.Execute(
-                QStringLiteral("alter table %1 add column %2 %3")
-                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
-                {}, err))
-            return false;
-    }
-    const QMutexLocker lock(&mutex);
-    done.insert(key);
-    return true;
+const char* journalTableSql() {
+    return R"SQL(CREATE TABLE IF NOT EXISTS journal (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  jobid INTEGER,
+  written DATETIME,
+  jobdate DATE,
+  jobtypeid INTEGER,
+  jobreference TEXT,
+  jobstart DATETIME,
+  jobchar INTEGER,
+  joblines INTEGER,
+  joblength TEXT,
+  jobuploaded TEXT,
+  clockms INTEGER,
+  clockrunning YESNO,
+  clockintervals TEXT
+))SQL";
 }
 
 bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QString& buPassword,
@@ -157,7 +126,7 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
         const QString& password;
         const char* sql;
     };
-    const QByteArray jobTables = QByteArray(kJobTables) + Journal::tableSql() + ";\n";
+    const QByteArray jobTables = QByteArray(kJobTables) + journalTableSql() + ";\n";
     for (const Db& d : {Db{"data/dB.mdb", dbPassword, jobTables.constData()},
                         Db{"data/BU.mdb", buPassword, kBackupTables}}) {
         const QString file = app.filePath(QString::fromLatin1(d.name));

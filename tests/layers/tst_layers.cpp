@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -92,6 +93,35 @@ QStringList upwardIncludes(const Graph& g) {
     return wrong;
 }
 
+// A header with its source files (X.h, X.cpp and X_*.cpp) is one unit: the circle that matters is
+// between units, since a unit's files are one piece of code.
+QString unitOf(const QString& file, const QSet<QString>& files) {
+    const QFileInfo fi(file);
+    const QString dir = fi.path() == QLatin1String(".") ? QString() : fi.path() + QLatin1Char('/');
+    const QString base = fi.completeBaseName();
+    for (const QString& candidate : {base, base.section(QLatin1Char('_'), 0, 0)})
+        if (files.contains(dir + candidate + QStringLiteral(".h")))
+            return dir + candidate;
+    return dir + base;
+}
+
+Graph unitGraph(const Graph& g) {
+    const QSet<QString> files(g.files.begin(), g.files.end());
+    Graph u;
+    for (const QString& f : g.files)
+        if (!u.files.contains(unitOf(f, files)))
+            u.files << unitOf(f, files);
+    for (auto e = g.edges.cbegin(); e != g.edges.cend(); ++e) {
+        const QString from = unitOf(e.key(), files);
+        for (const QString& to : e.value()) {
+            const QString target = unitOf(to, files);
+            if (target != from && !u.edges.value(from).contains(target))
+                u.edges[from] << target;
+        }
+    }
+    return u;
+}
+
 // The first circle of includes found, as the path around it; empty when there is none.
 QStringList findCircle(const Graph& g) {
     enum State { Unseen, OnPath, Done };
@@ -140,7 +170,7 @@ private slots:
     }
 
     void noFilesIncludeEachOtherInACircle() {
-        const QStringList circle = findCircle(readGraph(QStringLiteral(QW_SOURCE_DIR)));
+        const QStringList circle = findCircle(unitGraph(readGraph(QStringLiteral(QW_SOURCE_DIR))));
         QVERIFY2(circle.isEmpty(), qPrintable(circle.join(QStringLiteral(" -> "))));
     }
 
@@ -160,12 +190,21 @@ private slots:
         write("workspace/B.h", "#include \"core/A.h\"\n");
         write("reporting/R.cpp", "#include \"backup/S.h\"\n#include \"core/A.h\"\n");
         write("backup/S.h", "\n");
+        // Two units whose sources include each other's headers.
+        write("core/P.h", "\n");
+        write("core/P.cpp", "#include \"core/Q.h\"\n");
+        write("core/Q.h", "\n");
+        write("core/Q_more.cpp", "#include \"core/P.h\"\n");
         const Graph g = readGraph(dir.path());
         QStringList wrong = upwardIncludes(g);
         wrong.sort();
         QCOMPARE(wrong, (QStringList{QStringLiteral("core/A.h -> workspace/B.h"),
                                      QStringLiteral("reporting/R.cpp -> backup/S.h")}));
         QCOMPARE(findCircle(g).size(), 3);
+        Graph units = g;
+        units.edges.remove(QStringLiteral("core/A.h")); // only the circle of P and Q is left
+        QVERIFY(findCircle(units).isEmpty());
+        QCOMPARE(findCircle(unitGraph(units)).size(), 3);
     }
 };
 

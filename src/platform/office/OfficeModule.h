@@ -5,14 +5,14 @@
 // office call, so that the UNO runtime and what it pulls in cost nothing at start-up.
 //
 // The thin side (Office.cpp, Forwarding.cpp, Printing.cpp) implements the public headers by
-// forwarding to the classes below; the module (UnoSession.cpp, UnoDocument.cpp, Spreadsheet.cpp,
-// TextDocument.cpp, ModuleEntry.cpp) implements them with UNO.
+// forwarding to the classes below; the module (UnoSession.cpp, UnoDocument.cpp, UnoWorkbook.cpp,
+// UnoTextDocument.cpp, ModuleEntry.cpp) implements them with UNO.
 //
 // Adding an operation to the office API:
 //   1. declare it in the public header (Spreadsheet.h, TextDocument.h, Office.h);
 //   2. add it here, with the same signature, at the end of WorkbookImpl, TextDocumentImpl or Api;
-//   3. implement it in the module (UnoWorkbook in Spreadsheet.cpp, UnoTextDocument in
-//      TextDocument.cpp, OfficeApi in ModuleEntry.cpp), where the UNO code goes;
+//   3. implement it in the module (UnoWorkbook in UnoWorkbook.cpp, UnoTextDocument in
+//      UnoTextDocument.cpp, OfficeApi in ModuleEntry.cpp), where the UNO code goes;
 //   4. forward it in Forwarding.cpp (documents) or Office.cpp (Office.h), one line each;
 //   5. raise kVersion.
 // Functions that need no UNO (Printing.h, the clipboard) stay on the thin side and skip 2 to 5.

@@ -80,7 +80,7 @@ private:
     std::vector<Op> m_changes;
 };
 
-// The module's documents (Spreadsheet.cpp, TextDocument.cpp).
+// The module's documents (UnoWorkbook.cpp, UnoTextDocument.cpp).
 std::unique_ptr<module::WorkbookImpl> newUnoWorkbook();
 std::shared_ptr<const module::PreparedValues> prepareUnoValues(const QVector<QVector<QVariant>>& rows);
 std::unique_ptr<module::TextDocumentImpl> newUnoTextDocument();
