@@ -11,7 +11,7 @@ class OfficeApi final : public module::Api {
 public:
     int version() const override { return module::kVersion; }
     void init(const module::Host& host) override { uno::setHost(host); }
-    Error start() override { return uno::Session::get().ensure(); }
+    Error start() override { return uno::Session::get().connected(); }
     void shutdown() override { uno::Session::get().shutdown(); }
     bool isRunning() override { return uno::Session::get().isRunning(); }
     qint64 processId() override { return uno::Session::get().processId(); }

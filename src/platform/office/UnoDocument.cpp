@@ -99,7 +99,7 @@ Error UnoDocument::load() {
     sheetName.clear();
     const QString what = m_source.path.isEmpty() ? QStringLiteral("a new document") : m_source.path;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Error e = Session::get().ensure())
+        if (Error e = Session::get().connected())
             return e;
         try {
             Reference<css::frame::XComponentLoader> loader(Session::get().desktop(), UNO_QUERY_THROW);

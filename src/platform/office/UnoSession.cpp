@@ -126,7 +126,7 @@ qint64 Session::processId() {
     return isRunning() ? m_process->processId() : 0;
 }
 
-Error Session::ensure() {
+Error Session::connected() {
     if (m_desktop.is() && isRunning())
         return {};
     if (m_desktop.is() || m_process)

@@ -48,7 +48,7 @@ public:
     static Session& get();
 
     // Running and connected, starting the office if needed.
-    Error ensure();
+    Error connected();
     // Counts connections; a document whose generation differs was loaded in an office now gone.
     int generation() const { return m_generation; }
     Reference<css::uno::XComponentContext> context() const { return m_context; }
