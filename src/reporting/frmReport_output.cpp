@@ -189,11 +189,9 @@ QString targetFor(const QString& target, const QString& title) {
     }
 }
 
-// A report of this year under the name the report goes to is replaced only when the user agrees;
-// one of an earlier year is kept under another name when the report is saved, and one of another
-// title sharing the name makes the report go to a name of its own (targetFor).
-bool mayReplace(const QString& reportTarget, const QString& title) {
-    const QString target = targetFor(reportTarget, title);
+// A report of this year where the report goes (targetFor) is replaced only when the user agrees;
+// one of an earlier year is kept under another name when the report is saved.
+bool mayReplace(const QString& target) {
     const QFileInfo fi(target);
     if (!fi.exists())
         return true;
@@ -210,9 +208,8 @@ bool mayReplace(const QString& reportTarget, const QString& title) {
                             MessageBox::AnswerNo) == MessageBox::AnswerYes;
 }
 
-office::Error save(office::Workbook& wb, const QString& reportTarget, const QString& title,
-                   QString* savedAs) {
-    const QString target = targetFor(reportTarget, title);
+// Saves the report at the target targetFor chose.
+office::Error save(office::Workbook& wb, const QString& target, QString* savedAs) {
     *savedAs = target;
     QString kept;
     if (Failure f = spareEarlierYear(target, &kept))
@@ -308,7 +305,7 @@ public:
             m_wb.setDisplayAlerts(false);
             s.then([&] {
                 QString path;
-                office::Error e = save(m_wb, target, l.title, &path);
+                office::Error e = save(m_wb, target, &path);
                 if (!e)
                     *savedAs = path;
                 return e;
@@ -419,7 +416,10 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         return;
     }
     const bool saving = sMode == QLatin1String("Save") || sMode == QLatin1String("Both");
-    if (saving && !mayReplace(target, sReportTitle))
+    // Where a saved report goes is settled once: its own name, or a name of its own when a report of
+    // another title holds that name.
+    const QString saveTarget = saving ? targetFor(target, sReportTitle) : target;
+    if (saving && !mayReplace(saveTarget))
         return;
 
     Layout l;
@@ -483,7 +483,7 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
     QString savedAs;
     {
         platform::BusyCursor busy;
-        f = writer.finish(l, sMode, copies, target, &savedAs);
+        f = writer.finish(l, sMode, copies, saveTarget, &savedAs);
     }
     if (f) {
         report(f);

@@ -216,6 +216,8 @@ private:
     // What the frame shows for field i of the job (lblJob(i)).
     QString fieldCaption(int index) const;
     void showJob();
+    // The total and an Hourly job's billed hours alone: what the clock's tick changes.
+    void showTotal();
     // True, after the one-job message, while a job is loaded.
     bool refuseWhileLoaded();
     void showClock();

@@ -217,13 +217,17 @@ QString frmJobs::fieldCaption(int index) const {
     }
 }
 
+void frmJobs::showTotal() {
+    const std::optional<Currency> total = m_job.total();
+    lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
+    lblBilled->setText(m_job.byHour() ? JobFigures::billedHoursText(m_job.billedMinutes()) : QString());
+}
+
 void frmJobs::showJob() {
     lblJobID->setText(QString::number(m_job.id));
     for (int i = 0; i < 11; ++i)
         lblJob[i]->setText(fieldCaption(i));
-    const std::optional<Currency> total = m_job.total();
-    lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
-    lblBilled->setText(m_job.byHour() ? JobFigures::billedHoursText(m_job.billedMinutes()) : QString());
+    showTotal();
     lblCounted->setText(
         m_job.countedFile.isEmpty()
             ? QString()
@@ -525,7 +529,7 @@ void frmJobs::Timer1_Timer() {
     showClock();
     // An Hourly job's billed time and amount follow its clock.
     if (m_job.byHour())
-        showJob();
+        showTotal();
     if (seen == JobClock::Watch::CameBack) {
         askAboutAbsence(true);
         return;
