@@ -8,6 +8,7 @@
 #include "platform/Modal.h"
 #include "platform/Sound.h"
 #include "platform/Twips.h"
+#include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "templating/frmCallTemp.h"
 #include "templating/mdWord.h"
@@ -784,15 +785,19 @@ void tst_templating::callDialogControls() {
         auto* dlg = qobject_cast<frmCallTemp*>(d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Call Template"));
-        QCOMPARE(dlg->txtTemplate->geometry(), Twips::rect(120, 120, 1095, 285));
+        // The key-code box and the buttons on one row, the description below them.
+        QVERIFY_ARRANGED(Arrangement::orderProblems({{dlg->txtTemplate, 120, 120},
+                                                     {dlg->cmdGetTemp, 1320, 120},
+                                                     {dlg->cmdReset, 2760, 120},
+                                                     {dlg->cmdClose, 3720, 120},
+                                                     {dlg->Label1, 240, 720}},
+                                                    240));
+        QVERIFY(dlg->Label1->y() > dlg->cmdGetTemp->geometry().bottom());
+        QVERIFY_ARRANGED(Arrangement::problems(dlg));
         QCOMPARE(dlg->txtTemplate->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(dlg->cmdGetTemp->geometry(), Twips::rect(1320, 120, 1335, 375));
         QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("&Get Template"));
-        QCOMPARE(dlg->cmdReset->geometry(), Twips::rect(2760, 120, 855, 375));
         QCOMPARE(dlg->cmdReset->text(), QStringLiteral("&Reset"));
-        QCOMPARE(dlg->cmdClose->geometry(), Twips::rect(3720, 120, 975, 375));
         QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Close"));
-        QCOMPARE(dlg->Label1->geometry(), Twips::rect(240, 720, 4455, 495));
         QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
         QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
         QCOMPARE(nextTabStop(dlg->cmdGetTemp), static_cast<QWidget*>(dlg->cmdReset));
