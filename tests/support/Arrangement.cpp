@@ -192,9 +192,7 @@ QStringList orderProblems(const QList<Place>& places, int rowTolerance) {
             const bool sameRow = qAbs(a.top - b.top) < rowTolerance;
             if (sameRow && a.left < b.left && a.widget->x() >= b.widget->x())
                 out << QStringLiteral("%1 should stand left of %2").arg(nameOf(a.widget), nameOf(b.widget));
-            // Of two controls in one column, the upper one's top is above the lower one's.
-            if (!sameRow && a.top < b.top && qAbs(a.left - b.left) < rowTolerance &&
-                a.widget->y() >= b.widget->y())
+            if (!sameRow && a.top < b.top && a.widget->y() >= b.widget->y())
                 out << QStringLiteral("%1 should stand above %2").arg(nameOf(a.widget), nameOf(b.widget));
         }
     }
