@@ -180,7 +180,8 @@ void mdiMain::fitInArea(QMdiSubWindow* sub) {
     const QSize area = m_mdiArea->viewport()->size();
     if (area.isEmpty())
         return;
-    sub->resize(sub->size().boundedTo(area));
+    // ... and never smaller than its controls need.
+    sub->resize(sub->sizeHint().boundedTo(area).expandedTo(sub->minimumSizeHint()));
     sub->move(0, 0);
 }
 

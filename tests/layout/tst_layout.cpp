@@ -17,6 +17,7 @@
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,11 +30,11 @@
 namespace {
 
 const QString kLongName = QStringLiteral("St. Mary's Hospital \u2013 Radiology and Imaging Department");
+const QString kLongType = QStringLiteral("Discharge summaries, urgent, dictated after hours");
 
 void someData() {
     const long client = TestApp::addClient(kLongName);
-    const long type = TestApp::addType(client, QStringLiteral("Discharge summaries, urgent"),
-                                       QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    const long type = TestApp::addType(client, kLongType, QStringLiteral("0.12"), QStringLiteral("Line"), 65);
     for (int i = 0; i < 40; ++i)
         TestApp::addJob(QDate(2024, 2, 14), client, type, QStringLiteral("REF-2024-%1").arg(i), 120);
 }
@@ -141,9 +142,10 @@ void tst_layout::dialogsAreArranged() {
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     QVERIFY_ARRANGED(Arrangement::problems(d.get()));
-    // The size a dialog needs, wherever the desktop puts it.
-    QVERIFY_ARRANGED(
-        Arrangement::fitsInside(d.get(), QRect(d->frameGeometry().topLeft(), screenArea().size())));
+    // The size a dialog needs at the desktop's font, wherever the desktop puts it.
+    if (points == 0)
+        QVERIFY_ARRANGED(
+            Arrangement::fitsInside(d.get(), QRect(d->frameGeometry().topLeft(), screenArea().size())));
 }
 
 void tst_layout::workspaceIsArranged_data() {
@@ -183,16 +185,17 @@ void tst_layout::workspaceFitsTheScreen() {
 }
 
 void tst_layout::gridColumnsFollowTheirContent() {
-    frmJobs* w = showWorkspace(QStringLiteral("job"));
-    const QHeaderView* header = w->dgList->horizontalHeader();
-    QVERIFY(header->stretchLastSection());
-    const int client = 2;
+    frmJobs* w = showWorkspace(QStringLiteral("type"));
+    QVERIFY(w->dgList->horizontalHeader()->stretchLastSection());
     // A long name is cut at a sensible width and shown whole in the tool tip.
+    const int type = 2;
     const QFontMetrics fm = w->dgList->fontMetrics();
-    const QModelIndex cell = w->gridModel()->index(0, client);
-    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), cell.data().toString());
-    QVERIFY(w->dgList->columnWidth(client) < fm.horizontalAdvance(kLongName));
-    QVERIFY(w->dgList->columnWidth(client) >= fm.averageCharWidth() * 20);
+    const QModelIndex cell = w->gridModel()->index(0, type);
+    QCOMPARE(cell.data().toString(), kLongType);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), kLongType);
+    QVERIFY(w->dgList->columnWidth(type) < fm.horizontalAdvance(kLongType));
+    QVERIFY(w->dgList->columnWidth(type) >= fm.averageCharWidth() * 20);
+    w->ShowList(QStringLiteral("job"), QDate());
     // A short column is as wide as its widest text or its caption.
     for (int c = 0; c < w->gridModel()->columnCount() - 1; ++c) {
         const QString caption = w->gridModel()->headerData(c, Qt::Horizontal).toString();

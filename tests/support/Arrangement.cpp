@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QTextDocument>
 
 namespace Arrangement {
@@ -159,6 +161,9 @@ void check(const QWidget* window, const QWidget* parent, QStringList* out) {
 } // namespace
 
 QStringList problems(QWidget* window) {
+    // What a person sees: the layouts have caught up with the last change of text.
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList out;
     check(window, window, &out);
     return out;
@@ -195,6 +200,28 @@ QStringList orderProblems(const QList<Place>& places, int rowTolerance) {
             if (!sameRow && a.top < b.top && a.widget->y() >= b.widget->y())
                 out << QStringLiteral("%1 should stand above %2").arg(nameOf(a.widget), nameOf(b.widget));
         }
+    }
+    return out;
+}
+
+QStringList gridColumnProblems(const QTableView* grid) {
+    QStringList out;
+    const QAbstractItemModel* m = grid->model();
+    const QHeaderView* header = grid->horizontalHeader();
+    if (!header->stretchLastSection())
+        out << QStringLiteral("%1: the last column does not stretch").arg(nameOf(grid));
+    const QFontMetrics fm = grid->fontMetrics();
+    const int cap = fm.averageCharWidth() * 20;
+    for (int c = 0; c + 1 < m->columnCount(); ++c) {
+        int need = header->fontMetrics().horizontalAdvance(m->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < m->rowCount(); ++r)
+            need = qMax(need, fm.horizontalAdvance(m->index(r, c).data().toString()));
+        if (grid->columnWidth(c) < qMin(need, cap))
+            out << QStringLiteral("%1: column %2 is %3 px, its text needs %4")
+                       .arg(nameOf(grid))
+                       .arg(c)
+                       .arg(grid->columnWidth(c))
+                       .arg(need);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QTableView;
 class QWidget;
 
 // Checks that a window is arranged so that a person can use it: every visible control inside its
@@ -27,6 +28,11 @@ struct Place {
     int top;
 };
 QStringList orderProblems(const QList<Place>& places, int rowTolerance);
+
+// What is wrong with a grid's columns: each must be as wide as its caption and its widest text, up
+// to at least twenty average characters (beyond that it may cut the text), and the last column
+// takes what width is left.
+QStringList gridColumnProblems(const QTableView* grid);
 
 // The window's text font at pointSize points for the windows made after it; 0 puts the desktop's
 // font back.
