@@ -116,6 +116,9 @@ void frmJobs::buildJobFrame() {
     // The digits sit in a row of their own that takes the width they need at any font size.
     auto* clockRow = new QWidget(frTimer);
     clockRow->setObjectName(QStringLiteral("clockRow"));
+    auto* clockLayout = new QHBoxLayout(clockRow);
+    clockLayout->setContentsMargins(0, 0, 0, 0);
+    clockLayout->setSpacing(fontMetrics().averageCharWidth() / 2);
     auto digit = [&](const QString& text, const QString& name) {
         auto* lb = label(text, clockRow);
         lb->setObjectName(name);
@@ -129,9 +132,6 @@ void frmJobs::buildJobFrame() {
     lblMin = digit(QStringLiteral("00"), QStringLiteral("lblMin"));
     lblColon[1] = digit(QStringLiteral(":"), QStringLiteral("lblColon(1)"));
     lblSec = digit(QStringLiteral("00"), QStringLiteral("lblSec"));
-    auto* clock = Layouts::row({lblHr, lblColon[0], lblMin, lblColon[1], lblSec});
-    clock->setContentsMargins(0, 0, 0, 0);
-    clockRow->setLayout(clock);
     lblChar = label(QStringLiteral("Char:"), frTimer);
     lblChar->setObjectName(QStringLiteral("lblChar"));
     txtChar = new QLineEdit(frTimer);

@@ -198,6 +198,8 @@ void tst_layout::gridColumnsFollowTheirContent() {
     w->ShowList(QStringLiteral("job"), QDate());
     // A short column is as wide as its widest text or its caption.
     for (int c = 0; c < w->gridModel()->columnCount() - 1; ++c) {
+        if (w->dgList->isColumnHidden(c))
+            continue;
         const QString caption = w->gridModel()->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(w->dgList->columnWidth(c) >= fm.horizontalAdvance(caption), qPrintable(caption));
     }

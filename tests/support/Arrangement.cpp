@@ -212,7 +212,13 @@ QStringList gridColumnProblems(const QTableView* grid) {
         out << QStringLiteral("%1: the last column does not stretch").arg(nameOf(grid));
     const QFontMetrics fm = grid->fontMetrics();
     const int cap = fm.averageCharWidth() * 20;
-    for (int c = 0; c + 1 < m->columnCount(); ++c) {
+    // Hidden columns carry ids for the clicks; the last shown one stretches.
+    int lastShown = m->columnCount() - 1;
+    while (lastShown >= 0 && grid->isColumnHidden(lastShown))
+        --lastShown;
+    for (int c = 0; c < lastShown; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
         int need = header->fontMetrics().horizontalAdvance(m->headerData(c, Qt::Horizontal).toString());
         for (int r = 0; r < m->rowCount(); ++r)
             need = qMax(need, fm.horizontalAdvance(m->index(r, c).data().toString()));
