@@ -1,8 +1,11 @@
 #include "platform/Layouts.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
@@ -47,6 +50,29 @@ void widthInChars(QWidget* w, int chars) {
 void fixedToContents(QWidget* dialog) {
     if (QLayout* l = dialog->layout())
         l->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void contentsOrScrolling(QWidget* dialog, QWidget* body) {
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    // Room for the window's title bar and frame, which the desktop adds once the dialog is shown.
+    const int decoration = 2 * dialog->fontMetrics().height();
+    const QSize room = screen->availableGeometry().size() - QSize(decoration / 2, decoration);
+    const QSize need = body->sizeHint();
+    if (need.width() <= room.width() && need.height() <= room.height()) {
+        outer->addWidget(body);
+        fixedToContents(dialog);
+        return;
+    }
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    const int bar = dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dialog);
+    dialog->resize((need + QSize(bar, bar)).boundedTo(room));
 }
 
 } // namespace Layouts

@@ -30,4 +30,8 @@ void widthInChars(QWidget* w, int chars);
 // A dialog whose controls do not grow: its size is what its layout needs, at any font.
 void fixedToContents(QWidget* dialog);
 
+// The dialog shows body, laid out and sized to its contents as fixedToContents does; on a screen
+// too small for it (a large font, a scaled desktop) body scrolls inside the screen instead.
+void contentsOrScrolling(QWidget* dialog, QWidget* body);
+
 } // namespace Layouts

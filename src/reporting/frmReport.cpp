@@ -236,10 +236,12 @@ void frmReport::buildControls() {
     output->addWidget(cmdCancel, 2, 2);
     output->setColumnStretch(1, 1);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    auto* layout = new QVBoxLayout(body);
     layout->addWidget(Frame2);
     layout->addWidget(frControls);
-    Layouts::fixedToContents(this);
+    Layouts::contentsOrScrolling(this, body);
     // Enter creates the report, Escape closes the dialog.
     cmdProcess->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);

@@ -66,6 +66,8 @@ frmJobs::frmJobs(QWidget* parent)
     layout->addWidget(frTemp);
     layout->addWidget(frJob);
     layout->addWidget(dgList, 1);
+    // While a job is loaded the grid is hidden: the job frame stays at the top.
+    layout->addStretch(0);
     showOverlays();
 
     Timer1 = new QTimer(this);
@@ -154,8 +156,10 @@ void frmJobs::buildListParts() {
     txtTotal->setReadOnly(true);
     auto* totals = new QGridLayout(frDisplay);
     totals->setContentsMargins(0, 0, 0, 0);
-    Layouts::labelled(totals, 0, platform::plainLabel(QStringLiteral("Displayed count:"), frDisplay), txtCount);
-    Layouts::labelled(totals, 1, platform::plainLabel(QStringLiteral("Displayed amount:"), frDisplay), txtTotal);
+    Layouts::labelled(totals, 0, platform::plainLabel(QStringLiteral("Displayed count:"), frDisplay),
+                      txtCount);
+    Layouts::labelled(totals, 1, platform::plainLabel(QStringLiteral("Displayed amount:"), frDisplay),
+                      txtTotal);
     for (QLineEdit* box : {txtCount, txtTotal})
         Layouts::widthInChars(box, 12);
 

@@ -3,6 +3,8 @@
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
 #include "backup/frmBackup.h"
+#include "backup/frmDatabase.h"
+#include "backup/frmPassword.h"
 #include "backup/frmRestore.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
@@ -48,6 +50,12 @@ std::unique_ptr<QWidget> makeDialog(const QString& name) {
         return std::make_unique<frmBackup>(main);
     if (name == QLatin1String("frmRestore"))
         return std::make_unique<frmRestore>(main, false);
+    if (name == QLatin1String("frmPassword/change"))
+        return std::make_unique<frmPassword>(frmPassword::Change, main);
+    if (name == QLatin1String("frmPassword/ask"))
+        return std::make_unique<frmPassword>(frmPassword::Ask, main);
+    if (name == QLatin1String("frmDatabase"))
+        return std::make_unique<frmDatabase>(main, false);
     if (name == QLatin1String("frmCallTemp"))
         return std::make_unique<frmCallTemp>(main);
     if (name == QLatin1String("frmAddAcct"))
@@ -85,12 +93,25 @@ QRect screenArea() {
 }
 
 const QStringList kDialogs = {
-    QStringLiteral("frmAbout"),     QStringLiteral("frmBackup"),     QStringLiteral("frmRestore"),
-    QStringLiteral("frmCallTemp"),  QStringLiteral("frmAddAcct"),    QStringLiteral("frmAddType"),
-    QStringLiteral("frmAddJob"),    QStringLiteral("frmUpload"),     QStringLiteral("frmEditJob/0"),
-    QStringLiteral("frmEditJob/2"), QStringLiteral("frmEditJob/7"),  QStringLiteral("frmEditJob/8"),
-    QStringLiteral("frmEditJob/9"), QStringLiteral("frmEditJob/10"), QStringLiteral("frmReport"),
+    QStringLiteral("frmAbout"),           QStringLiteral("frmBackup"),       QStringLiteral("frmRestore"),
+    QStringLiteral("frmCallTemp"),        QStringLiteral("frmAddAcct"),      QStringLiteral("frmAddType"),
+    QStringLiteral("frmAddJob"),          QStringLiteral("frmUpload"),       QStringLiteral("frmEditJob/0"),
+    QStringLiteral("frmEditJob/2"),       QStringLiteral("frmEditJob/7"),    QStringLiteral("frmEditJob/8"),
+    QStringLiteral("frmEditJob/9"),       QStringLiteral("frmEditJob/10"),   QStringLiteral("frmReport"),
+    QStringLiteral("frmPassword/change"), QStringLiteral("frmPassword/ask"), QStringLiteral("frmDatabase"),
 };
+
+// With QW_SHOTS_DIR set, each window arranged is also saved as a picture there, to be looked at.
+void keepPicture(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    // The layouts' pending requests first, as the event loop would have run them before a user looks.
+    QCoreApplication::processEvents();
+    QString file = name;
+    file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
+    w->window()->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
+}
 const QStringList kWorkspaceModes = {QStringLiteral("job"), QStringLiteral("accts"), QStringLiteral("type"),
                                      QStringLiteral("templates"), QStringLiteral("job frame")};
 
@@ -141,6 +162,7 @@ void tst_layout::dialogsAreArranged() {
     QVERIFY(d);
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    keepPicture(d.get(), QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY_ARRANGED(Arrangement::problems(d.get()));
     // The size a dialog needs at the desktop's font, wherever the desktop puts it.
     if (points == 0)
@@ -158,6 +180,7 @@ void tst_layout::workspaceIsArranged() {
     Arrangement::setFontSize(points);
     frmJobs* w = showWorkspace(window);
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    keepPicture(w, QStringLiteral("workspace ") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY_ARRANGED(Arrangement::problems(w));
 }
 
@@ -175,6 +198,7 @@ void tst_layout::workspaceFitsTheScreen() {
             w->ShowTemplates();
         else
             w->ShowList(mode, QDate());
+        keepPicture(&main, QStringLiteral("main window ") + mode);
         QVERIFY_ARRANGED(Arrangement::fitsInside(sub, main.mdiArea()->viewport()->rect()));
         QVERIFY_ARRANGED(Arrangement::problems(w));
         // All the job list's columns are in view at once or reachable through the scroll bar.

@@ -76,6 +76,9 @@ void checkText(const QWidget* w, QStringList* out) {
             QTextDocument doc;
             doc.setHtml(text);
             text = doc.toPlainText();
+        } else if (l->buddy()) {
+            // A label with a buddy shows its access key underlined, without the ampersand.
+            text = shownText(text);
         }
         if (l->wordWrap()) {
             if (l->heightForWidth(room.width()) > room.height() + 1)
