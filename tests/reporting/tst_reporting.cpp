@@ -306,7 +306,7 @@ void tst_reporting::controlsStandWhereTheyBelong_data() {
         designPlaces().append({QString::fromLatin1(name), left, top});
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption;
     };
-    row("Frame2", "frmReport", QString(), 120, 0);
+    row("Frame2", "body", QString(), 120, 0); // the dialog's contents, which scroll on a small screen
     row("optSummary", "Frame2", QStringLiteral("Summary totals by "), 240, 240);
     row("Frame1(0)", "Frame2", QString(), 240, 480);
     row("optClient(0)", "Frame1(0)", QStringLiteral("By Client"), 0, 120);
@@ -341,7 +341,7 @@ void tst_reporting::controlsStandWhereTheyBelong_data() {
     row("optRange(3)", "frPeriod", QStringLiteral("From/To"), 240, 960);
     row("dtpFrom", "frPeriod", QString(), 1320, 960);
     row("dtpTo", "frPeriod", QString(), 3120, 960);
-    row("frControls", "frmReport", QString(), 480, 5400);
+    row("frControls", "body", QString(), 480, 5400);
     row("optOpen", "frControls", QStringLiteral("Open to edit"), 0, 0);
     row("optPrint", "frControls", QStringLiteral("Print Only"), 0, 240);
     row("optSave", "frControls", QStringLiteral("Save Only"), 0, 480);
