@@ -3,15 +3,15 @@
 #include "about/AppIcon.h"
 #include "about/Components.h"
 #include "about/Programs.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-using Twips::place;
+#include <QVBoxLayout>
 
 namespace {
 const QString kTitle = QStringLiteral("Quillwright");
@@ -25,22 +25,19 @@ frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ") + kTitle);
-    setFixedSize(Twips::toPx(5760), Twips::toPx(4560));
-
     picIcon = platform::plainLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    place(picIcon, 240, 240, 480, 480);
     picIcon->setPixmap(AppIcon::icon().pixmap(32, 32));
+    picIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto label = [this](const QString& text, const char* name, int left, int top, int width, int height) {
+    auto label = [this](const QString& text, const char* name) {
         auto* l = platform::plainLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(l, left, top, width, height);
         return l;
     };
-    lblTitle = label(kTitle, "lblTitle", 1080, 240, 3900, 480);
+    lblTitle = label(kTitle, "lblTitle");
     QFont big = lblTitle->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
@@ -49,32 +46,48 @@ frmAbout::frmAbout(QWidget* parent)
                            .arg(QW_VERSION_MAJOR)
                            .arg(QW_VERSION_MINOR)
                            .arg(QW_VERSION_REVISION),
-                       "lblVersion", 1080, 780, 3900, 255);
-    lblDescription = label(kTitle, "lblDescription", 1080, 1140, 3900, 720);
-    lblDisclaimer = label(kDisclaimer, "lblDisclaimer", 240, 2040, 3840, 1560);
-    lblComponents = label(Components::summary(), "lblComponents", 240, 3660, 5280, 780);
+                       "lblVersion");
+    lblDescription = label(kTitle, "lblDescription");
+    lblDisclaimer = label(kDisclaimer, "lblDisclaimer");
+    // About forty characters a line, as the text was written for.
+    lblDisclaimer->setMinimumWidth(lblDisclaimer->fontMetrics().averageCharWidth() * 40);
+    lblComponents = label(Components::summary(), "lblComponents");
 
     // An etched separator: a shadow line with a highlight line just below it.
+    auto* separator = new QVBoxLayout;
+    separator->setSpacing(0);
     for (int i = 0; i < 2; ++i) {
         Line1[i] = new QFrame(this);
         Line1[i]->setObjectName(QStringLiteral("Line1(%1)").arg(i));
         Line1[i]->setFrameShape(QFrame::HLine);
         Line1[i]->setFrameShadow(QFrame::Plain);
         Line1[i]->setLineWidth(1);
+        Line1[i]->setFixedHeight(1);
         QPalette p = Line1[i]->palette();
         p.setColor(QPalette::WindowText, palette().color(i == 0 ? QPalette::Dark : QPalette::Light));
         Line1[i]->setPalette(p);
-        place(Line1[i], 120, 1905 + Twips::toTwips(i), 5520, Twips::toTwips(1));
+        separator->addWidget(Line1[i]);
     }
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    place(cmdOK, 4260, 2160, 1260, 375);
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     cmdSysInfo->setAutoDefault(false);
-    place(cmdSysInfo, 4260, 2640, 1260, 375);
+
+    // The icon beside the title block; below the separator the disclaimer with the buttons at its right.
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(picIcon, 0, 0, 3, 1);
+    grid->addWidget(lblTitle, 0, 1, 1, 2);
+    grid->addWidget(lblVersion, 1, 1, 1, 2);
+    grid->addWidget(lblDescription, 2, 1, 1, 2);
+    grid->addLayout(separator, 3, 0, 1, 3);
+    grid->addWidget(lblDisclaimer, 4, 0, 1, 2);
+    grid->addLayout(Layouts::column({cmdOK, cmdSysInfo}), 4, 2);
+    grid->addWidget(lblComponents, 5, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    Layouts::fixedToContents(this);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 }

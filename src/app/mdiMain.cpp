@@ -14,6 +14,7 @@
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/WindowPlacement.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
@@ -23,23 +24,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+namespace {
+const QString kPlacementKey = QStringLiteral("main");
+const QString kWorkspaceKey = QStringLiteral("workspace");
+} // namespace
 
 mdiMain::mdiMain(QWidget* parent)
     : QMainWindow(parent) {
     setObjectName(QStringLiteral("mdiMain"));
-    // The windows place their controls by position, measured for a narrow 8-point sans-serif font.
-    QFont small = QApplication::font();
-    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
-        small.setFamily(QStringLiteral("Liberation Sans"));
-    small.setPointSizeF(8);
-    QApplication::setFont(small);
     setWindowTitle(QStringLiteral("Quillwright"));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -118,6 +118,13 @@ mdiMain::mdiMain(QWidget* parent)
     m_backupTimer->setInterval(60 * 60 * 1000);
     connect(m_backupTimer, &QTimer::timeout, this, &mdiMain::backupCheck_Timer);
     m_backupTimer->start();
+
+    if (!platform::WindowPlacement::restore(this, kPlacementKey)) {
+        // Most of the screen, so that the workspace has room for its grid.
+        const QRect area = screen()->availableGeometry();
+        resize(area.size() * 0.85);
+        move(area.center() - rect().center());
+    }
 }
 
 mdiMain::~mdiMain() = default;
@@ -141,6 +148,8 @@ frmJobs* mdiMain::jobsWindow() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
     sub->adjustSize();
+    if (!platform::WindowPlacement::restore(sub, kWorkspaceKey))
+        fitInArea(sub);
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
@@ -164,6 +173,22 @@ frmJobs* mdiMain::existingJobsWindow() const {
 
 bool mdiMain::isJobLoaded() const {
     return m_jobs && m_jobs->isJobLoaded();
+}
+
+void mdiMain::fitInArea(QMdiSubWindow* sub) {
+    // The workspace never starts larger than the area it lives in: its grid scrolls instead.
+    const QSize area = m_mdiArea->viewport()->size();
+    if (area.isEmpty())
+        return;
+    // ... and never smaller than its controls need.
+    sub->resize(sub->sizeHint().boundedTo(area).expandedTo(sub->minimumSizeHint()));
+    sub->move(0, 0);
+}
+
+void mdiMain::savePlacement() {
+    platform::WindowPlacement::save(this, kPlacementKey);
+    if (m_jobs && m_jobs->parentWidget())
+        platform::WindowPlacement::save(m_jobs->parentWidget(), kWorkspaceKey);
 }
 
 QAction* mdiMain::addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
@@ -213,6 +238,7 @@ void mdiMain::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+    savePlacement();
     QApplication::quit();
 }
 

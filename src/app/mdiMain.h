@@ -98,6 +98,10 @@ private:
     QAction* addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
                       const QKeySequence& shortcut = QKeySequence());
 
+    // The workspace's size bounded by the area it lives in; the sizes and places kept for the next run.
+    void fitInArea(QMdiSubWindow* sub);
+    void savePlacement();
+
     // Opens a client or a type for editing, as a click in their list does.
     void editClient(qlonglong id);
     void editType(qlonglong id);

@@ -5,21 +5,22 @@
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 const QString kNotSet = QStringLiteral("Not set");
@@ -49,21 +50,17 @@ frmBackup::frmBackup(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
-    setFixedSize(Twips::toPx(5400), Twips::toPx(3960));
-
-    auto label = [this](const QString& text, const char* name, int left, int top, int width, int height) {
+    auto label = [this](const QString& text, const char* name) {
         auto* l = platform::plainLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
-        place(l, left, top, width, height);
         return l;
     };
     chkActive = new QCheckBox(QStringLiteral("Active"), this);
     chkActive->setObjectName(QStringLiteral("chkActive"));
-    place(chkActive, 240, 180, 2400, 300);
 
     Frame1 = new QGroupBox(QStringLiteral("How often"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 240, 600, 2400, 1500);
+    auto* often = new QVBoxLayout(Frame1);
     const struct {
         const char* caption;
         const char* tag;
@@ -72,39 +69,58 @@ frmBackup::frmBackup(QWidget* parent)
         optFreq[i] = new QRadioButton(QString::fromLatin1(options[i].caption), Frame1);
         optFreq[i]->setObjectName(QStringLiteral("optFreq(%1)").arg(i));
         optFreq[i]->setProperty("Tag", QString::fromLatin1(options[i].tag));
-        place(optFreq[i], 240, 330 + 360 * i, 1920, 300);
+        often->addWidget(optFreq[i]);
     }
 
-    Label2 = label(QStringLiteral("Last backup was:"), "Label2", 2880, 720, 2280, 255);
-    lblBU = label(QStringLiteral(".."), "lblBU", 2880, 1020, 2280, 255);
-    Label3 = label(QStringLiteral("Snapshots to keep:"), "Label3", 2880, 1500, 1560, 255);
+    Label2 = label(QStringLiteral("Last backup was:"), "Label2");
+    lblBU = label(QStringLiteral(".."), "lblBU");
+    Label3 = label(QStringLiteral("Snapshots to keep:"), "Label3");
     spnKeep = new QSpinBox(this);
     spnKeep->setObjectName(QStringLiteral("spnKeep"));
     spnKeep->setRange(1, 999);
     spnKeep->setValue(modMain::kDefaultSnapshotsKept);
     Label3->setBuddy(spnKeep);
-    place(spnKeep, 4440, 1440, 720, 375);
-    Label1 = label(QStringLiteral("To where:"), "Label1", 240, 2280, 960, 255);
-    lblPath = label(kNotSet, "lblPath", 1200, 2280, 3960, 495);
+    Label1 = label(QStringLiteral("To where:"), "Label1");
+    lblPath = label(kNotSet, "lblPath");
     lblPath->setWordWrap(true);
     lblPath->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A folder is the user's own text, and may be long: it wraps, and is never read as markup.
+    lblPath->setTextFormat(Qt::PlainText);
+    lblPath->setMinimumWidth(lblPath->fontMetrics().averageCharWidth() * 40);
 
-    auto button = [this](const QString& text, const char* name, int left, int top, int width) {
+    auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, top, width, 375);
         return b;
     };
-    cmdPath = button(QStringLiteral("Change &path"), "cmdPath", 1200, 2820, 1455);
-    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 240, 3420, 1455);
+    cmdPath = button(QStringLiteral("Change &path"), "cmdPath");
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave");
     // Enter saves, Escape cancels.
     cmdSave->setDefault(true);
-    cmdBackup = button(QStringLiteral("&Backup now"), "cmdBackup", 1972, 3420, 1455);
+    cmdBackup = button(QStringLiteral("&Backup now"), "cmdBackup");
     QFont bold = cmdBackup->font();
     bold.setBold(true);
     cmdBackup->setFont(bold);
-    cmdClose = button(QStringLiteral("&Cancel"), "cmdClose", 3705, 3420, 1455);
+    cmdClose = button(QStringLiteral("&Cancel"), "cmdClose");
+
+    // Left: the switch and how often; right: the last backup and how many are kept.
+    auto* status = new QVBoxLayout;
+    status->addWidget(Label2);
+    status->addWidget(lblBU);
+    status->addLayout(Layouts::row({Label3, spnKeep}));
+    status->addStretch(1);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(chkActive, 0, 0, 1, 2);
+    grid->addWidget(Frame1, 1, 0, 1, 2);
+    grid->addLayout(status, 1, 2);
+    grid->addWidget(Label1, 2, 0, Qt::AlignTop);
+    grid->addWidget(lblPath, 2, 1, 1, 2);
+    grid->addLayout(Layouts::row({cmdPath}), 3, 1, 1, 2);
+    grid->addLayout(Layouts::row({cmdSave, cmdBackup, cmdClose}, Layouts::Align::Right), 4, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
+    Layouts::fixedToContents(this);
+
     connect(cmdPath, &QPushButton::clicked, this, &frmBackup::cmdPath_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmBackup::cmdSave_Click);
     connect(cmdBackup, &QPushButton::clicked, this, &frmBackup::cmdBackup_Click);

@@ -7,57 +7,63 @@
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
 using platform::MessageBox;
-using Twips::place;
 
 frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     : QDialog(parent)
     , m_jobLoaded(jobLoaded) {
     setObjectName(QStringLiteral("frmAddJob"));
     setWindowTitle(QStringLiteral("Add Job"));
-    setFixedSize(Twips::toPx(4920), Twips::toPx(2880));
 
     static const char* const captions[4] = {"Date:", "Client:", "Acct:", "Reference number:"};
     for (int i = 0; i < 4; ++i) {
         lblLabels[i] = platform::plainLabel(QString::fromLatin1(captions[i]), this);
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
-        place(lblLabels[i], 240, 270 + i * 480, 1440, 255);
     }
     for (int i = 0; i < 2; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
     }
-    place(txtFields[0], 1800, 240, 1455, 315);
+    Layouts::widthInChars(txtFields[0], 10);
     cmbAcct = new QComboBox(this);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
-    place(cmbAcct, 1800, 720, 2880, 315);
     cmbType = new QComboBox(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
-    place(cmbType, 1800, 1200, 2880, 315);
-    place(txtFields[1], 1800, 1680, 2880, 315);
+    for (QWidget* wide : {static_cast<QWidget*>(cmbAcct), static_cast<QWidget*>(cmbType),
+                          static_cast<QWidget*>(txtFields[1])})
+        Layouts::widthInChars(wide, 30);
 
-    auto button = [this](const QString& text, const char* name, int left) {
+    auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, 2280, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 2400);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave");
     // Enter saves, Escape closes.
     cmdSave->setDefault(true);
-    cmdClose = button(QStringLiteral("&Close"), "cmdClose", 3585);
+    cmdClose = button(QStringLiteral("&Close"), "cmdClose");
+
+    auto* grid = new QGridLayout(this);
+    QWidget* fields[4] = {txtFields[0], cmbAcct, cmbType, txtFields[1]};
+    for (int i = 0; i < 4; ++i)
+        Layouts::labelled(grid, i, lblLabels[i], fields[i]);
+    grid->setAlignment(txtFields[0], Qt::AlignLeft);
+    grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 4, 0, 1, 2);
+    Layouts::fixedToContents(this);
 
     setTabOrder(txtFields[0], cmbAcct);
     setTabOrder(cmbAcct, cmbType);

@@ -6,29 +6,29 @@
 #include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedLayout>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 
-constexpr int kFrameLeft = 120;
-constexpr int kFrameTop = 120;
-constexpr int kFrameWidth = 7200;
-constexpr int kFrameHeight = 3240;
 const int kIndexes[6] = {0, 2, 7, 8, 9, 10};
 
 const QString kDateHelp = QStringLiteral("Enter values above as follows:\r\n"
@@ -55,13 +55,22 @@ frmEditJob::frmEditJob(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmEditJob"));
     setWindowTitle(QStringLiteral("Edit Job"));
-    setFixedSize(Twips::toPx(7440), Twips::toPx(4080));
     buildFrames();
 
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
-    place(cmdCancel, 6345, 3540, 975, 375);
+    // One field's frame at a time, all in the same place: the dialog is as large as the largest.
+    auto* frames = new QStackedLayout;
+    frames->setStackingMode(QStackedLayout::StackAll);
+    for (int i : kIndexes)
+        frames->addWidget(frEdit[i]);
+    for (int i : kIndexes)
+        frEdit[i]->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames, 1);
+    layout->addLayout(Layouts::row({cmdCancel}, Layouts::Align::Right));
+    Layouts::fixedToContents(this);
     connect(cmdCancel, &QPushButton::clicked, this, &frmEditJob::cmdCancel_Click);
 
     for (QLineEdit* box :
@@ -78,61 +87,78 @@ void frmEditJob::buildFrames() {
     for (int i : kIndexes) {
         frEdit[i] = new QGroupBox(QString::fromLatin1(captions[i]), this);
         frEdit[i]->setObjectName(QStringLiteral("frEdit(%1)").arg(i));
-        place(frEdit[i], Twips::kOutOfView, kFrameTop, kFrameWidth, kFrameHeight);
-        // Out of view is out of the tab order too.
-        frEdit[i]->hide();
         cmdApply[i] = new QPushButton(QStringLiteral("&Apply"), frEdit[i]);
         cmdApply[i]->setObjectName(QStringLiteral("cmdApply(%1)").arg(i));
         cmdApply[i]->setAutoDefault(false);
-        place(cmdApply[i], 6000, 2700, 975, 375);
         connect(cmdApply[i], &QPushButton::clicked, this, [this, i] { cmdApply_Click(i); });
     }
 
-    auto label = [](const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
+    auto label = [](const QString& text, const char* name, QWidget* parent) {
         auto* lb = platform::plainLabel(text, parent);
         lb->setObjectName(QString::fromLatin1(name));
-        place(lb, l, t, w, h);
         return lb;
     };
-    auto box = [](const char* name, QWidget* parent, int l, int t, int w) {
+    auto box = [](const char* name, QWidget* parent, int chars) {
         auto* b = new QLineEdit(parent);
         b->setObjectName(QString::fromLatin1(name));
-        place(b, l, t, w, 315);
+        Layouts::widthInChars(b, chars);
         return b;
+    };
+    // Each frame: its controls from the top, its Apply button at the bottom right.
+    auto frame = [this](int i, QLayout* controls) {
+        auto* l = new QVBoxLayout(frEdit[i]);
+        l->addLayout(controls);
+        l->addStretch(1);
+        l->addLayout(Layouts::row({cmdApply[i]}, Layouts::Align::Right));
     };
 
     // Job date
-    Label1 = label(QStringLiteral("Date:"), "Label1", frEdit[0], 240, 390, 600, 255);
-    txtJobDate = box("txtJobDate", frEdit[0], 960, 360, 1455);
+    Label1 = label(QStringLiteral("Date:"), "Label1", frEdit[0]);
+    txtJobDate = box("txtJobDate", frEdit[0], 10);
     Label15 =
         label(QStringLiteral(
                   "Enter the date above as follows:\r\n     Date - enter 8/15/2004\r\nYou must enter the /"),
-              "Label15", frEdit[0], 240, 840, 4800, 855);
+              "Label15", frEdit[0]);
+    auto* date = new QVBoxLayout;
+    date->addLayout(Layouts::row({Label1, txtJobDate}));
+    date->addWidget(Label15);
+    frame(0, date);
 
     // Job type
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
-    Label7 = label(QStringLiteral("Client            Acct/Type         Unit         Rate"), "Label7",
-                   frEdit[2], 120, 300, 6960, 255);
+    Label7 =
+        label(QStringLiteral("Client            Acct/Type         Unit         Rate"), "Label7", frEdit[2]);
     Label7->setFont(fixed);
     List1 = new QListWidget(frEdit[2]);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setFont(fixed);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    place(List1, 120, 570, 6960, 2010);
-    Label6 = label(QStringLiteral("Select from the list and click 'apply' ."), "Label6", frEdit[2], 120, 2760,
-                   4800, 255);
+    // A row is as wide as the heading above it: 16 + 15 + 10 + 7 characters and their gaps.
+    List1->setMinimumWidth(List1->fontMetrics().horizontalAdvance(QString(56, QLatin1Char('0'))) +
+                           List1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    List1->setMinimumHeight(8 * List1->fontMetrics().lineSpacing());
+    Label6 = label(QStringLiteral("Select from the list and click 'apply' ."), "Label6", frEdit[2]);
+    auto* type = new QVBoxLayout;
+    type->addWidget(Label7);
+    type->addWidget(List1, 1);
+    type->addWidget(Label6);
+    frame(2, type);
 
     // Start time and submitted time: a date box, a time box and the help text.
     auto dateTimeFrame = [&](QGroupBox* fr, const char* dateLabel, const char* dateBox, const char* timeLabel,
                              const char* timeBox, const char* help, QLabel** dl, QLineEdit** db, QLabel** tl,
                              QLineEdit** tb, QLabel** hl) {
-        *dl = label(QStringLiteral("Date:"), dateLabel, fr, 240, 390, 600, 255);
-        *db = box(dateBox, fr, 960, 360, 1455);
-        *tl = label(QStringLiteral("Time:"), timeLabel, fr, 2640, 390, 600, 255);
-        *tb = box(timeBox, fr, 3360, 360, 1215);
-        *hl = label(kDateHelp, help, fr, 240, 840, 4800, 1335);
+        *dl = label(QStringLiteral("Date:"), dateLabel, fr);
+        *db = box(dateBox, fr, 10);
+        *tl = label(QStringLiteral("Time:"), timeLabel, fr);
+        *tb = box(timeBox, fr, 8);
+        *hl = label(kDateHelp, help, fr);
+        auto* l = new QVBoxLayout;
+        l->addLayout(Layouts::row({*dl, *db, *tl, *tb}));
+        l->addWidget(*hl);
+        frame(fr == frEdit[7] ? 7 : 9, l);
     };
     dateTimeFrame(frEdit[7], "Label8", "txtStartDate", "Label2", "txtStartTime", "Label3", &Label8,
                   &txtStartDate, &Label2, &txtStartTime, &Label3);
@@ -140,18 +166,26 @@ void frmEditJob::buildFrames() {
                   &Label9, &txtTimeSub, &Label4);
 
     // Job length
-    Label13 = label(QStringLiteral("Hours     Min      Secs"), "Label13", frEdit[8], 1440, 360, 2400, 255);
-    Label10 = label(QStringLiteral("Job length:"), "Label10", frEdit[8], 240, 690, 1080, 255);
-    txtHr = box("txtHr", frEdit[8], 1440, 660, 495);
-    Label11 = label(QStringLiteral(":"), "Label11", frEdit[8], 1980, 690, 120, 255);
-    txtMin = box("txtMin", frEdit[8], 2160, 660, 495);
-    Label12 = label(QStringLiteral(":"), "Label12", frEdit[8], 2700, 690, 120, 255);
-    txtSec = box("txtSec", frEdit[8], 2880, 660, 495);
+    Label13 = label(QStringLiteral("Hours     Min      Secs"), "Label13", frEdit[8]);
+    Label10 = label(QStringLiteral("Job length:"), "Label10", frEdit[8]);
+    txtHr = box("txtHr", frEdit[8], 3);
+    Label11 = label(QStringLiteral(":"), "Label11", frEdit[8]);
+    txtMin = box("txtMin", frEdit[8], 3);
+    Label12 = label(QStringLiteral(":"), "Label12", frEdit[8]);
+    txtSec = box("txtSec", frEdit[8], 3);
+    // The heading stands over the three boxes.
+    auto* length = new QGridLayout;
+    length->addWidget(Label13, 0, 1, 1, 5);
+    length->addWidget(Label10, 1, 0);
+    length->addLayout(Layouts::row({txtHr, Label11, txtMin, Label12, txtSec}), 1, 1, 1, 5);
+    length->setColumnStretch(6, 1);
+    frame(8, length);
 
     // Reference
-    Label14 = label(QStringLiteral("Job Reference ID:"), "Label14", frEdit[10], 240, 390, 1440, 255);
-    txtRefId = box("txtRefId", frEdit[10], 1800, 360, 3600);
+    Label14 = label(QStringLiteral("Job Reference ID:"), "Label14", frEdit[10]);
+    txtRefId = box("txtRefId", frEdit[10], 24);
     txtRefId->setToolTip(QStringLiteral("For instance (12/25/2004)"));
+    frame(10, Layouts::row({Label14, txtRefId}, Layouts::Align::Fill));
 }
 
 void frmEditJob::PopForm(int lblIndex, const QVariant& lblValue) {
@@ -159,7 +193,6 @@ void frmEditJob::PopForm(int lblIndex, const QVariant& lblValue) {
         return;
     for (int i : kIndexes) {
         const bool inView = i == lblIndex;
-        Twips::setLeft(frEdit[i], inView ? kFrameLeft : Twips::kOutOfView);
         frEdit[i]->setVisible(inView);
         // Enter applies the field shown, Escape cancels.
         cmdApply[i]->setDefault(inView);

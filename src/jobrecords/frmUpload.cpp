@@ -5,19 +5,21 @@
 #include "core/TextRules.h"
 #include "core/modMain.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 const QString kNotSubmitted = QStringLiteral(".");
@@ -27,45 +29,47 @@ frmUpload::frmUpload(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmUpload"));
     setWindowTitle(QStringLiteral("Jobs Submitted"));
-    setFixedSize(Twips::toPx(4680), Twips::toPx(5400));
-
-    auto label = [this](const QString& text, int l, int t, int w, int h) {
-        auto* lb = platform::plainLabel(text, this);
-        lb->setWordWrap(true);
-        place(lb, l, t, w, h);
-        return lb;
-    };
-    label(QStringLiteral("Select date you wish to display in the list below"), 240, 120, 4200, 255);
+    auto label = [this](const QString& text) { return platform::plainLabel(text, this); };
+    QLabel* dateHelp = label(QStringLiteral("Select date you wish to display in the list below"));
     cmbDate = new QComboBox(this);
     cmbDate->setObjectName(QStringLiteral("cmbDate"));
-    place(cmbDate, 240, 420, 2055, 315);
-    label(QStringLiteral("Select jobs you have recently submitted."), 240, 900, 4200, 255);
+    Layouts::widthInChars(cmbDate, 12);
+    QLabel* listHelp = label(QStringLiteral("Select jobs you have recently submitted."));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     // A click selects or deselects one reference; any number can be selected.
     List1->setSelectionMode(QAbstractItemView::MultiSelection);
-    place(List1, 240, 1200, 4200, 2295);
-    label(QStringLiteral("Enter submitted date & time:"), 240, 3600, 4200, 255);
-    label(QStringLiteral("Date:"), 240, 3990, 600, 255);
+    List1->setMinimumHeight(8 * List1->fontMetrics().lineSpacing());
+    QLabel* stampHelp = label(QStringLiteral("Enter submitted date & time:"));
+    QLabel* dateLabel = label(QStringLiteral("Date:"));
     txtDate = new QLineEdit(this);
     txtDate->setObjectName(QStringLiteral("txtDate"));
-    place(txtDate, 840, 3960, 1455, 315);
-    label(QStringLiteral("Time:"), 2460, 3990, 600, 255);
+    Layouts::widthInChars(txtDate, 10);
+    QLabel* timeLabel = label(QStringLiteral("Time:"));
     txtTime = new QLineEdit(this);
     txtTime->setObjectName(QStringLiteral("txtTime"));
-    place(txtTime, 3060, 3960, 1215, 315);
+    Layouts::widthInChars(txtTime, 8);
 
-    auto button = [this](const QString& text, const char* name, int left) {
+    auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, 4680, 1335, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1560);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave");
     // Enter saves, Escape closes.
     cmdSave->setDefault(true);
-    cmdClose = button(QStringLiteral("&Close/Done"), "cmdClose", 3000);
+    cmdClose = button(QStringLiteral("&Close/Done"), "cmdClose");
+
+    // Top to bottom: the date to list, the references, the stamp to give them, the buttons.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dateHelp);
+    layout->addLayout(Layouts::row({cmbDate}));
+    layout->addWidget(listHelp);
+    layout->addWidget(List1, 1);
+    layout->addWidget(stampHelp);
+    layout->addLayout(Layouts::row({dateLabel, txtDate, timeLabel, txtTime}));
+    layout->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right));
 
     setTabOrder(cmbDate, List1);
     setTabOrder(List1, txtDate);

@@ -2,17 +2,18 @@
 
 #include "core/ListedJobs.h"
 #include "core/modMain.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 const QString kNoClient = QStringLiteral("..");
@@ -22,33 +23,35 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddAcct"));
     setWindowTitle(QStringLiteral("Add Client"));
-    setFixedSize(Twips::toPx(4800), Twips::toPx(1800));
 
     Label1 = platform::plainLabel(QStringLiteral("ID:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    place(Label1, 240, 240, 600, 255);
     lblID = platform::plainLabel(kNoClient, this);
     lblID->setObjectName(QStringLiteral("lblID"));
-    place(lblID, 960, 240, 1200, 255);
     Label3 = platform::plainLabel(QStringLiteral("Name:"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    place(Label3, 240, 660, 600, 255);
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
-    place(txtName, 960, 630, 3600, 315);
+    // A name as long as the longest the list shows in full.
+    Layouts::widthInChars(txtName, 36);
 
-    auto button = [this](const QString& text, const char* name, int left) {
+    auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, 1200, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 960);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave");
     // Enter saves, Escape cancels.
     cmdSave->setDefault(true);
-    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete", 2160);
-    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 3360);
+    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete");
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+
+    auto* grid = new QGridLayout(this);
+    Layouts::labelled(grid, 0, Label1, lblID);
+    Layouts::labelled(grid, 1, Label3, txtName);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 2, 1);
+    Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAcct::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddAcct::cmdCancel_Click);

@@ -6,17 +6,18 @@
 #include "core/ReferenceData.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 const QString kNoType = QStringLiteral("..");
@@ -26,7 +27,6 @@ frmAddType::frmAddType(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmAddType"));
     setWindowTitle(QStringLiteral("Add Account/Job Type"));
-    setFixedSize(Twips::toPx(4920), Twips::toPx(4440));
 
     // Top to bottom: ID, client, name, rate, unit, characters per line.
     static const struct {
@@ -37,54 +37,63 @@ frmAddType::frmAddType(QWidget* parent)
         const int i = rows[r].label;
         lblLabels[i] = platform::plainLabel(QString::fromLatin1(rows[r].caption), this);
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
-        place(lblLabels[i], 240, 270 + r * 420, 1080, 255);
     }
     lblID = platform::plainLabel(kNoType, this);
     lblID->setObjectName(QStringLiteral("lblID"));
-    place(lblID, 1440, 270, 1200, 255);
     cmbAcct = new QComboBox(this);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
-    place(cmbAcct, 1440, 660, 3240, 315);
     for (int i = 0; i < 3; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
     }
-    place(txtFields[0], 1440, 1080, 3240, 315);
-    place(txtFields[1], 1440, 1500, 1200, 315);
     cmbUnit = new QComboBox(this);
     cmbUnit->setObjectName(QStringLiteral("cmbUnit"));
-    place(cmbUnit, 1440, 1920, 1500, 315);
-    place(txtFields[2], 1440, 2340, 1200, 315);
     lblIncrement = platform::plainLabel(QStringLiteral("Billing increment:"), this);
     lblIncrement->setObjectName(QStringLiteral("lblIncrement"));
-    place(lblIncrement, 240, 2790, 1200, 255);
     cmbIncrement = new QComboBox(this);
     cmbIncrement->setObjectName(QStringLiteral("cmbIncrement"));
-    place(cmbIncrement, 1440, 2760, 1500, 315);
     for (int minutes : {1, 6, 10, 15, 30, 60})
         cmbIncrement->addItem(
             minutes == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(minutes), minutes);
     lblCountRule = platform::plainLabel(QStringLiteral("Counting rule:"), this);
     lblCountRule->setObjectName(QStringLiteral("lblCountRule"));
-    place(lblCountRule, 240, 3210, 1200, 255);
     cmbCountRule = new QComboBox(this);
     cmbCountRule->setObjectName(QStringLiteral("cmbCountRule"));
-    place(cmbCountRule, 1440, 3180, 3240, 315);
     for (DocumentCount::Rule rule : DocumentCount::rules())
         cmbCountRule->addItem(DocumentCount::ruleName(rule), int(rule));
+    // The client, the name and the counting rule as wide as the longest the lists show in full; rate
+    // and characters a number each.
+    Layouts::widthInChars(cmbAcct, 36);
+    Layouts::widthInChars(txtFields[0], 36);
+    Layouts::widthInChars(txtFields[1], 10);
+    Layouts::widthInChars(txtFields[2], 10);
 
-    auto button = [this](const QString& text, const char* name, int left) {
+    auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        place(b, left, 3780, 1095, 375);
         return b;
     };
-    cmdSave = button(QStringLiteral("&Save"), "cmdSave", 1080);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave");
     // Enter saves, Escape cancels.
     cmdSave->setDefault(true);
-    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete", 2280);
-    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 3480);
+    cmdDelete = button(QStringLiteral("&Delete"), "cmdDelete");
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel");
+
+    // Top to bottom as the labels above, then the increment and the counting rule: the wide fields
+    // take the whole width, the short ones their own.
+    auto* grid = new QGridLayout(this);
+    QWidget* fields[6] = {lblID, cmbAcct, txtFields[0], txtFields[1], cmbUnit, txtFields[2]};
+    for (int r = 0; r < 6; ++r) {
+        Layouts::labelled(grid, r, lblLabels[rows[r].label], fields[r], 2);
+        if (r != 1 && r != 2)
+            grid->setAlignment(fields[r], Qt::AlignLeft);
+    }
+    Layouts::labelled(grid, 6, lblIncrement, cmbIncrement, 2);
+    grid->setAlignment(cmbIncrement, Qt::AlignLeft);
+    Layouts::labelled(grid, 7, lblCountRule, cmbCountRule, 2);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 8, 0, 1, 3);
+    Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);

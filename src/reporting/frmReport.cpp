@@ -9,21 +9,23 @@
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
-#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 
@@ -49,9 +51,9 @@ const DetailField kDetailFields[] = {
     {&frmReport::chkSubmitted, "chkSubmitted", "Submitted time:", ",jobs.jobuploaded", "Submitted"},
 };
 
-// Where each check box stands inside frInclude: three rows, two, two and three boxes.
-const int kFieldLeft[] = {240, 2040, 240, 2040, 240, 2040, 3720};
-const int kFieldTop[] = {480, 480, 720, 720, 960, 960, 960};
+// Where each check box stands inside frInclude: three rows of two, two and three boxes.
+const int kFieldColumn[] = {0, 1, 0, 1, 0, 1, 2};
+const int kFieldRow[] = {0, 0, 1, 1, 2, 2, 2};
 
 template <typename T> T* make(QWidget* parent, const QString& name) {
     auto* w = new T(parent);
@@ -117,39 +119,41 @@ frmReport::frmReport(QWidget* parent)
 }
 
 void frmReport::buildControls() {
-    setFixedSize(Twips::toPx(5895), Twips::toPx(6495));
-
     Frame2 = borderless(this, QStringLiteral("Frame2"));
-    place(Frame2, 120, 0, 5655, 5295);
+    auto* choices = new QGridLayout(Frame2);
+    choices->setContentsMargins(0, 0, 0, 0);
 
     optSummary = option(Frame2, QStringLiteral("optSummary"), QStringLiteral("Summary totals by "));
-    place(optSummary, 240, 240, 2175, 255);
     setBold(optSummary, true);
     optSummary->setChecked(true);
     optDetail = option(Frame2, QStringLiteral("optDetail"), QStringLiteral("Detail totals by"));
-    place(optDetail, 3120, 240, 2175, 255);
     setBold(optDetail, true);
+    choices->addWidget(optSummary, 0, 0);
+    choices->addWidget(optDetail, 0, 1);
 
-    // The two selection frames differ only in their left edges and list names.
-    const int frameLeft[] = {240, 3000};
-    const int innerLeft[] = {0, 120};
+    // The two selection frames differ only in their list names.
     const QString clientList[] = {QStringLiteral("cmbClientSumm"), QStringLiteral("cmbClientDet")};
     const QString acctList[] = {QStringLiteral("cmbAcctSumm"), QStringLiteral("cmbAcctDet")};
     QComboBox* clients[2] = {};
     QComboBox* accts[2] = {};
     for (int i = 0; i < 2; ++i) {
         Frame1[i] = borderless(Frame2, QStringLiteral("Frame1(%1)").arg(i));
-        place(Frame1[i], frameLeft[i], 480, 2535, 1335);
-        const int left = innerLeft[i];
         optClient[i] = option(Frame1[i], QStringLiteral("optClient(%1)").arg(i), QStringLiteral("By Client"));
-        place(optClient[i], left, 120, 975, 255);
         optClient[i]->setChecked(true);
         clients[i] = dropDownList(Frame1[i], clientList[i]);
-        place(clients[i], left, 360, 2295, 315);
         optAcct[i] = option(Frame1[i], QStringLiteral("optAcct(%1)").arg(i), QStringLiteral("Account/type"));
-        place(optAcct[i], left, 720, 1335, 255);
         accts[i] = dropDownList(Frame1[i], acctList[i]);
-        place(accts[i], left, 960, 2295, 315);
+        // Names as long as the lists hold are shown in full, up to a sensible width.
+        for (QComboBox* list : {clients[i], accts[i]}) {
+            Layouts::widthInChars(list, 24);
+            list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+        auto* column = new QVBoxLayout(Frame1[i]);
+        column->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : {static_cast<QWidget*>(optClient[i]), static_cast<QWidget*>(clients[i]),
+                           static_cast<QWidget*>(optAcct[i]), static_cast<QWidget*>(accts[i])})
+            column->addWidget(w);
+        choices->addWidget(Frame1[i], 1, i);
     }
     cmbClientSumm = clients[0];
     cmbClientDet = clients[1];
@@ -158,17 +162,17 @@ void frmReport::buildControls() {
 
     Label3 = label(Frame2, QStringLiteral("Label3"),
                    QStringLiteral("Summary reports include job count and total $ for period only. "));
-    place(Label3, 120, 2040, 4350, 255);
     Label4 = label(Frame2, QStringLiteral("Label4"),
                    QStringLiteral("Detail reports include the fields you select below."));
-    place(Label4, 120, 2280, 3435, 255);
+    choices->addWidget(Label3, 2, 0, 1, 2);
+    choices->addWidget(Label4, 3, 0, 1, 2);
 
     frInclude = boldFrame(Frame2, QStringLiteral("frInclude"), QStringLiteral("Fields to include"));
-    place(frInclude, 120, 2520, 5415, 1335);
     Label2 = label(frInclude, QStringLiteral("Label2"),
                    QStringLiteral("By default, Reference ID will be included on Detail  reports."));
-    place(Label2, 120, 240, 4335, 255);
     setBold(Label2, false);
+    auto* fields = new QGridLayout(frInclude);
+    fields->addWidget(Label2, 0, 0, 1, 3);
     for (size_t i = 0; i < std::size(kDetailFields); ++i) {
         const DetailField& f = kDetailFields[i];
         QCheckBox* box = make<QCheckBox>(frInclude, QString::fromLatin1(f.name));
@@ -176,56 +180,68 @@ void frmReport::buildControls() {
         // The caption stands to the left of the box.
         box->setLayoutDirection(Qt::RightToLeft);
         setBold(box, false);
-        place(box, kFieldLeft[i], kFieldTop[i], 1680, 255);
+        fields->addWidget(box, 1 + kFieldRow[i], kFieldColumn[i], Qt::AlignLeft);
         this->*f.box = box;
     }
+    choices->addWidget(frInclude, 4, 0, 1, 2);
 
     frPeriod = boldFrame(Frame2, QStringLiteral("frPeriod"), QStringLiteral("Period"));
-    place(frPeriod, 120, 3840, 5415, 1335);
     const QString rangeCaption[] = {QStringLiteral("Today"), QStringLiteral("This Week"),
                                     QStringLiteral("This Month"), QStringLiteral("From/To"),
                                     QStringLiteral("Other")};
-    const int rangeLeft[] = {240, 1080, 2400, 240, 240};
-    const int rangeTop[] = {240, 240, 240, 960, 600};
-    const int rangeWidth[] = {840, 1320, 1335, 1080, 1080};
+    // Today, this week and this month on the first row; Other with its date, then From/To with two.
+    const int rangeRow[] = {0, 0, 0, 2, 1};
+    const int rangeColumn[] = {0, 1, 2, 0, 0};
+    auto* period = new QGridLayout(frPeriod);
     for (int i = 0; i < 5; ++i) {
         optRange[i] = option(frPeriod, QStringLiteral("optRange(%1)").arg(i), rangeCaption[i]);
-        place(optRange[i], rangeLeft[i], rangeTop[i], rangeWidth[i], 255);
         setBold(optRange[i], false);
+        period->addWidget(optRange[i], rangeRow[i], rangeColumn[i]);
     }
     optRange[0]->setChecked(true);
     dtpOther = picker(frPeriod, QStringLiteral("dtpOther"));
-    place(dtpOther, 1320, 600, 1575, 255);
     dtpFrom = picker(frPeriod, QStringLiteral("dtpFrom"));
-    place(dtpFrom, 1320, 960, 1575, 255);
     dtpTo = picker(frPeriod, QStringLiteral("dtpTo"));
-    place(dtpTo, 3120, 960, 1575, 255);
     for (QDateEdit* d : {dtpOther, dtpFrom, dtpTo})
         setBold(d, false);
+    period->addWidget(dtpOther, 1, 1);
+    period->addWidget(dtpFrom, 2, 1);
+    period->addWidget(dtpTo, 2, 2);
+    period->setColumnStretch(3, 1);
+    choices->addWidget(frPeriod, 5, 0, 1, 2);
 
     frControls = borderless(this, QStringLiteral("frControls"));
-    place(frControls, 480, 5400, 4695, 975);
     optOpen = option(frControls, QStringLiteral("optOpen"), QStringLiteral("Open to edit"));
-    place(optOpen, 0, 0, 1305, 255);
     optOpen->setChecked(true);
     optPrint = option(frControls, QStringLiteral("optPrint"), QStringLiteral("Print Only"));
-    place(optPrint, 0, 240, 1305, 255);
     optSave = option(frControls, QStringLiteral("optSave"), QStringLiteral("Save Only"));
-    place(optSave, 0, 480, 1305, 255);
     optPrintSave = option(frControls, QStringLiteral("optPrintSave"), QStringLiteral("Print && Save"));
-    place(optPrintSave, 0, 720, 1305, 255);
     Label1 = label(frControls, QStringLiteral("Label1"), QStringLiteral("Print Copies:"));
-    place(Label1, 1320, 240, 1080, 255);
     txtPrint = make<QLineEdit>(frControls, QStringLiteral("txtPrint"));
     txtPrint->setText(QStringLiteral("1"));
-    place(txtPrint, 2400, 240, 375, 285);
+    Layouts::widthInChars(txtPrint, 3);
     platform::FocusHighlight::install(txtPrint);
     cmdProcess = make<QPushButton>(frControls, QStringLiteral("cmdProcess"));
     cmdProcess->setText(QStringLiteral("&Create Report"));
-    place(cmdProcess, 3000, 0, 1455, 375);
     cmdCancel = make<QPushButton>(frControls, QStringLiteral("cmdCancel"));
     cmdCancel->setText(QStringLiteral("C&lose"));
-    place(cmdCancel, 3000, 480, 1455, 375);
+    // The output options down the left, the copies beside Print Only, the buttons at the right.
+    auto* output = new QGridLayout(frControls);
+    output->setContentsMargins(0, 0, 0, 0);
+    const QWidgetList outputs = {optOpen, optPrint, optSave, optPrintSave};
+    for (int i = 0; i < outputs.size(); ++i)
+        output->addWidget(outputs.at(i), i, 0);
+    output->addLayout(Layouts::row({Label1, txtPrint}), 1, 1);
+    output->addWidget(cmdProcess, 0, 2);
+    output->addWidget(cmdCancel, 2, 2);
+    output->setColumnStretch(1, 1);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(Frame2);
+    layout->addWidget(frControls);
+    Layouts::contentsOrScrolling(this, body);
     // Enter creates the report, Escape closes the dialog.
     cmdProcess->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);

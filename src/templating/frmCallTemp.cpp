@@ -1,23 +1,22 @@
 #include "templating/frmCallTemp.h"
 
+#include "platform/Layouts.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 #include "templating/mdWord.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-using Twips::place;
+#include <QVBoxLayout>
 
 namespace {
-QPushButton* button(const QString& text, const char* name, QWidget* parent, int l, int t, int w) {
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     // Enter belongs to the key-code box; no button of this dialog takes it over.
     b->setAutoDefault(false);
     b->setDefault(false);
-    place(b, l, t, w, 375);
     return b;
 }
 } // namespace
@@ -26,20 +25,26 @@ frmCallTemp::frmCallTemp(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmCallTemp"));
     setWindowTitle(QStringLiteral("Call Template"));
-    setFixedSize(Twips::toPx(4815), Twips::toPx(1335));
-
     txtTemplate = new QLineEdit(this);
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     txtTemplate->setAlignment(Qt::AlignCenter);
-    place(txtTemplate, 120, 120, 1095, 285);
-    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", this, 1320, 120, 1335);
-    cmdReset = button(QStringLiteral("&Reset"), "cmdReset", this, 2760, 120, 855);
-    cmdClose = button(QStringLiteral("&Close"), "cmdClose", this, 3720, 120, 975);
+    Layouts::widthInChars(txtTemplate, 8);
+    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", this);
+    cmdReset = button(QStringLiteral("&Reset"), "cmdReset", this);
+    cmdClose = button(QStringLiteral("&Close"), "cmdClose", this);
     Label1 = platform::plainLabel(QStringLiteral(".."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(Label1, 240, 720, 4455, 495);
+    // Two lines of the template's description.
+    Label1->setMinimumHeight(2 * Label1->fontMetrics().lineSpacing());
+
+    // The key-code box and the buttons on one row, what was found below them.
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(Layouts::row({txtTemplate, cmdGetTemp, cmdReset, cmdClose}, Layouts::Align::Fill));
+    layout->addWidget(Label1, 1);
+    Label1->setMinimumWidth(layout->sizeHint().width());
+    Layouts::fixedToContents(this);
 
     setTabOrder(txtTemplate, cmdGetTemp);
     setTabOrder(cmdGetTemp, cmdReset);

@@ -62,7 +62,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!m_data || !index.isValid() || index.row() >= m_data->rows.size())
         return QVariant();
     const bool currency = index.column() < m_columns.size() && m_columns.at(index.column()).currency;
-    if (role == Qt::DisplayRole)
+    // The tool tip shows a cell's whole text where the column is too narrow for it.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return cellText(m_data->rows.at(index.row()).value(index.column()), currency);
     if (role == Qt::TextAlignmentRole && currency)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);

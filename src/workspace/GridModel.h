@@ -12,7 +12,6 @@ class GridModel : public QAbstractTableModel {
 public:
     struct Column {
         QString caption;
-        int widthTwips = 0;
         bool currency = false; // shown in the locale's currency format, right-aligned
     };
 

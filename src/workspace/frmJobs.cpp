@@ -2,15 +2,17 @@
 
 #include "core/modMain.h"
 #include "platform/Clock.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,16 +23,17 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 namespace {
 
-// The window's inner area at creation.
-constexpr int kInnerWidth = 10125;
-constexpr int kInnerHeight = 8640;
-constexpr int kGridTop = 1920;
+// The job list's columns and rows at the desktop's font: what the window opens large enough for.
+constexpr int kGridChars = 140;
+constexpr int kGridRows = 15;
+// No column wider than this many average characters: a longer text is cut, the tool tip shows it all.
+constexpr int kWidestColumnChars = 30;
 
 QPixmap downArrow(const QSize& size) {
     QPixmap pm(size);
@@ -57,6 +60,16 @@ frmJobs::frmJobs(QWidget* parent)
     buildJobFrame();
     buildTemplateFrame();
 
+    // One of the list's header, the catalogue's frame and the job frame is in view above the grid.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_listHeader);
+    layout->addWidget(frTemp);
+    layout->addWidget(frJob);
+    layout->addWidget(dgList, 1);
+    // While a job is loaded the grid is hidden: the job frame stays at the top.
+    layout->addStretch(0);
+    showOverlays();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -67,79 +80,109 @@ frmJobs::frmJobs(QWidget* parent)
 frmJobs::~frmJobs() = default;
 
 QSize frmJobs::sizeHint() const {
-    return QSize(Twips::toPx(kInnerWidth), Twips::toPx(kInnerHeight));
+    const QSize laidOut = QWidget::sizeHint();
+    const QFontMetrics fm = fontMetrics();
+    const int grid = fm.averageCharWidth() * kGridChars;
+    const int rows = dgList->verticalHeader()->defaultSectionSize() * kGridRows;
+    return QSize(qMax(laidOut.width(), grid), laidOut.height() + rows);
 }
 
 void frmJobs::buildListParts() {
-    frList = new QGroupBox(QStringLiteral("Job Grid Time Periods"), this);
+    // What stands above the list: its filters, its totals and how to use it. The overlay frames
+    // take its place while they are in view.
+    m_listHeader = new QWidget(this);
+    m_listHeader->setObjectName(QStringLiteral("listHeader"));
+    frList = new QGroupBox(QStringLiteral("Job Grid Time Periods"), m_listHeader);
     frList->setObjectName(QStringLiteral("frList"));
-    place(frList, 4200, 120, 5775, 1455);
-    static const char* const ranges[5] = {"Today", "This Week", "This Month", "From/To", "Other"};
+    auto* ranges = new QVBoxLayout;
+    static const char* const rangeCaptions[5] = {"Today", "This Week", "This Month", "From/To", "Other"};
     for (int i = 0; i < 5; ++i) {
-        optRange[i] = new QRadioButton(QString::fromLatin1(ranges[i]), frList);
+        optRange[i] = new QRadioButton(QString::fromLatin1(rangeCaptions[i]), frList);
         optRange[i]->setObjectName(QStringLiteral("optRange(%1)").arg(i));
-        place(optRange[i], 120, 200 + i * 240, 1260, 240);
+        ranges->addWidget(optRange[i]);
     }
     optRange[0]->setChecked(true);
 
-    auto label = [](const QString& text, QWidget* parent, int l, int t, int w, int h) {
-        auto* lb = platform::plainLabel(text, parent);
-        place(lb, l, t, w, h);
-        return lb;
-    };
-    label(QStringLiteral("Client:"), frList, 1440, 270, 700, 255);
+    auto* clientLabel = platform::plainLabel(QStringLiteral("Client:"), frList);
     cmbClient = new QComboBox(frList);
     cmbClient->setObjectName(QStringLiteral("cmbClient"));
-    place(cmbClient, 2160, 240, 2160, 315);
-    label(QStringLiteral("Account:"), frList, 1440, 630, 700, 255);
+    auto* acctLabel = platform::plainLabel(QStringLiteral("Account:"), frList);
     cmbAcct = new QComboBox(frList);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
-    place(cmbAcct, 2160, 600, 2160, 315);
+    for (QComboBox* list : {cmbClient, cmbAcct}) {
+        Layouts::widthInChars(list, 16);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     cmdList = new QPushButton(QStringLiteral("L&ist"), frList);
     cmdList->setObjectName(QStringLiteral("cmdList"));
-    place(cmdList, 4440, 240, 1215, 375);
     connect(cmdList, &QPushButton::clicked, this, &frmJobs::cmdList_Click);
 
-    auto picker = [this](const char* name, int l, int t, int w) {
+    auto picker = [this](const char* name) {
         auto* d = new QDateEdit(frList);
         d->setObjectName(QString::fromLatin1(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("M/d/yyyy"));
-        place(d, l, t, w, 315);
         return d;
     };
-    dtpFrom = picker("dtpFrom", 1440, 1020, 1380);
-    dtpTo = picker("dtpTo", 2940, 1020, 1380);
-    dtpOther = picker("dtpOther", 4440, 1020, 1215);
+    dtpFrom = picker("dtpFrom");
+    dtpTo = picker("dtpTo");
+    dtpOther = picker("dtpOther");
+    // The periods down the left; the client and account lists with List beside them, the pickers below.
+    auto* filters = new QGridLayout;
+    filters->addWidget(clientLabel, 0, 0);
+    filters->addWidget(cmbClient, 0, 1);
+    filters->addWidget(cmdList, 0, 2);
+    filters->addWidget(acctLabel, 1, 0);
+    filters->addWidget(cmbAcct, 1, 1);
+    filters->setRowStretch(2, 1);
+    filters->addWidget(dtpFrom, 3, 0);
+    filters->addWidget(dtpTo, 3, 1);
+    filters->addWidget(dtpOther, 3, 2);
+    auto* periods = new QHBoxLayout(frList);
+    periods->addLayout(ranges);
+    periods->addLayout(filters, 1);
     // Picking a date selects the period it belongs to; it lists nothing by itself.
     connect(dtpFrom, &QDateEdit::userDateChanged, this, [this] { optRange[3]->setChecked(true); });
     connect(dtpTo, &QDateEdit::userDateChanged, this, [this] { optRange[3]->setChecked(true); });
     connect(dtpOther, &QDateEdit::userDateChanged, this, [this] { optRange[4]->setChecked(true); });
 
-    frDisplay = new QFrame(this);
+    frDisplay = new QFrame(m_listHeader);
     frDisplay->setObjectName(QStringLiteral("frDisplay"));
-    place(frDisplay, 360, 120, 3135, 640);
-    label(QStringLiteral("Displayed count:"), frDisplay, 0, 30, 1440, 255);
     txtCount = new QLineEdit(frDisplay);
     txtCount->setObjectName(QStringLiteral("txtCount"));
     txtCount->setReadOnly(true);
-    place(txtCount, 1500, 0, 1560, 285);
-    label(QStringLiteral("Displayed amount:"), frDisplay, 0, 360, 1440, 255);
     txtTotal = new QLineEdit(frDisplay);
     txtTotal->setObjectName(QStringLiteral("txtTotal"));
     txtTotal->setReadOnly(true);
-    place(txtTotal, 1500, 330, 1560, 285);
+    auto* totals = new QGridLayout(frDisplay);
+    totals->setContentsMargins(0, 0, 0, 0);
+    Layouts::labelled(totals, 0, platform::plainLabel(QStringLiteral("Displayed count:"), frDisplay),
+                      txtCount);
+    Layouts::labelled(totals, 1, platform::plainLabel(QStringLiteral("Displayed amount:"), frDisplay),
+                      txtTotal);
+    for (QLineEdit* box : {txtCount, txtTotal})
+        Layouts::widthInChars(box, 12);
 
-    Image1 = platform::plainLabel(this);
+    Image1 = platform::plainLabel(m_listHeader);
     Image1->setObjectName(QStringLiteral("Image1"));
-    place(Image1, 120, 775, 540, 855);
+    const int line = fontMetrics().lineSpacing();
+    Image1->setFixedSize(2 * line, 3 * line);
     Image1->setPixmap(downArrow(Image1->size()));
 
-    lblGridInstr = platform::plainLabel(QStringLiteral(".."), this);
+    lblGridInstr = platform::plainLabel(QStringLiteral(".."), m_listHeader);
     lblGridInstr->setObjectName(QStringLiteral("lblGridInstr"));
     lblGridInstr->setWordWrap(true);
     lblGridInstr->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(lblGridInstr, 705, 775, 3375, 775);
+    lblGridInstr->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
+
+    // The totals with the arrow and the instructions under them at the left, the filters at the right.
+    auto* header = new QGridLayout(m_listHeader);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(frDisplay, 0, 0, 1, 2, Qt::AlignLeft);
+    header->addWidget(Image1, 1, 0, Qt::AlignTop);
+    header->addWidget(lblGridInstr, 1, 1);
+    header->addWidget(frList, 0, 2, 2, 1);
+    header->setColumnStretch(1, 1);
 
     dgList = new QTableView(this);
     dgList->setObjectName(QStringLiteral("dgList"));
@@ -147,30 +190,23 @@ void frmJobs::buildListParts() {
     dgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgList->setSelectionMode(QAbstractItemView::SingleSelection);
     dgList->setWordWrap(false);
-    dgList->verticalHeader()->setDefaultSectionSize(Twips::toPx(285));
-    place(dgList, 120, kGridTop, 11100, kInnerHeight - kGridTop - 30);
+    // The columns follow their content (sizeColumns); the last one takes what width is left.
+    dgList->horizontalHeader()->setStretchLastSection(true);
+    dgList->setTextElideMode(Qt::ElideRight);
     connect(dgList, &QTableView::clicked, this, &frmJobs::GridClick);
     connect(dgList, &QTableView::doubleClicked, this, &frmJobs::dgList_DblClick);
 
     frTemp = new QGroupBox(QStringLiteral("Manage Templates"), this);
     frTemp->setObjectName(QStringLiteral("frTemp"));
-    // An overlay frame covers what lies under it.
-    frTemp->setAutoFillBackground(true);
-    place(frTemp, Twips::kInView, 0, 9855, 1815);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), frTemp);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 8640, 360, 975, 375);
     connect(cmdCancel, &QPushButton::clicked, this, &frmJobs::cmdCancel_Click);
 
     frJob = new QFrame(this);
     frJob->setObjectName(QStringLiteral("frJob"));
     frJob->setAccessibleName(QStringLiteral("Job Frame"));
-    frJob->setAutoFillBackground(true);
-    place(frJob, Twips::kOutOfView, 0, 9855, 4335);
-    frJob->hide();
     cmdClose = new QPushButton(QStringLiteral("&Close"), frJob);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    place(cmdClose, 8520, 600, 975, 375);
     connect(cmdClose, &QPushButton::clicked, this, &frmJobs::cmdClose_Click);
 }
 
@@ -187,40 +223,47 @@ void frmJobs::Form_Load() {
 }
 
 bool frmJobs::jobFrameInView() const {
-    return Twips::isInView(frJob);
+    return m_jobFrameInView;
 }
 bool frmJobs::templateFrameInView() const {
-    return Twips::isInView(frTemp);
+    return m_templateFrameInView;
 }
 
-// A frame out of view is hidden too, and the catalogue's frame under a loaded job is disabled, so
-// that neither the Tab key nor an access key reaches a control the user cannot see.
+// A frame out of view is hidden, so that neither the Tab key nor an access key reaches a control the
+// user cannot see.
 void frmJobs::setJobFrameInView(bool inView) {
-    Twips::setLeft(frJob, inView ? Twips::kInView : Twips::kOutOfView);
+    m_jobFrameInView = inView;
     startShortcut->setEnabled(inView);
-    frJob->setVisible(inView);
-    frTemp->setEnabled(!inView);
-    if (inView)
-        frJob->raise();
+    showOverlays();
 }
 
 void frmJobs::setTemplateFrameInView(bool inView) {
-    Twips::setLeft(frTemp, inView ? Twips::kInView : Twips::kOutOfView);
-    frTemp->setVisible(inView);
-    // A job that is loaded stays on top of the catalogue.
-    if (inView && !jobFrameInView())
-        frTemp->raise();
+    m_templateFrameInView = inView;
+    showOverlays();
 }
 
-void frmJobs::setGridWidthTwips(int twips) {
-    dgList->resize(Twips::toPx(twips), dgList->height());
+void frmJobs::showOverlays() {
+    // A loaded job stays in view over the catalogue; either takes the place of the list's header.
+    frJob->setVisible(m_jobFrameInView);
+    frTemp->setVisible(m_templateFrameInView && !m_jobFrameInView);
+    m_listHeader->setVisible(!m_templateFrameInView && !m_jobFrameInView);
 }
 
-void frmJobs::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int h = height() - Twips::toPx(kGridTop) - Twips::toPx(30);
-    if (h >= 0)
-        dgList->resize(dgList->width(), h);
+void frmJobs::sizeColumns() {
+    dgList->resizeColumnsToContents();
+    const int widest = dgList->fontMetrics().averageCharWidth() * kWidestColumnChars;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (dgList->columnWidth(c) > widest)
+            dgList->setColumnWidth(c, widest);
+}
+
+bool frmJobs::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    // A frame coming into view, or a longer text, may need more room than the window has: the
+    // window grows to what its controls need, and cannot be made smaller than that.
+    if (event->type() == QEvent::LayoutRequest && !isWindow() && parentWidget())
+        parentWidget()->setMinimumSize(parentWidget()->minimumSizeHint());
+    return done;
 }
 
 void frmJobs::closeEvent(QCloseEvent* event) {

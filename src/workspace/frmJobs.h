@@ -84,7 +84,8 @@ public:
     QString sTempMode;
 
     GridModel* gridModel() const { return m_model; }
-    void setGridWidthTwips(int twips);
+    // Each column as wide as its content, up to a sensible width; the last takes what is left.
+    void sizeColumns();
 
     // --- controls, named as their objectName ---
     QGroupBox* frTemp = nullptr;
@@ -199,7 +200,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -241,7 +242,7 @@ private:
     QString GridInstr(QString& mode);
     // Lists a query into the grid; false when the read failed (err says why).
     bool bindGrid(const QString& sql, const QVariantList& params, DbError* err);
-    void setGridColumns(const QVector<GridModel::Column>& columns, int gridWidthTwips);
+    void setGridColumns(const QVector<GridModel::Column>& columns);
     void showTotals();
     void gridToFirstCell();
     static QString jobListQuery();
@@ -249,6 +250,12 @@ private:
     // Where the job list's query puts the ids of the job's client and type.
     static constexpr int kJobClientIdColumn = 10;
     static constexpr int kJobTypeIdColumn = 11;
+
+    // Which overlay frame stands where the list's header would; the others are hidden.
+    void showOverlays();
+    QWidget* m_listHeader = nullptr;
+    bool m_jobFrameInView = false;
+    bool m_templateFrameInView = true;
 
     GridModel* m_model = nullptr;
     Job m_job;

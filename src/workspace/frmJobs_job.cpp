@@ -12,16 +12,17 @@
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Idle.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 #include "workspace/DocumentText.h"
 
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,24 +34,24 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 // The job frame: loading a job, the job timer, the figures and saving.
 
 void frmJobs::buildJobFrame() {
-    auto label = [this](const QString& text, QWidget* parent, int l, int t, int w = 1335, int h = 195) {
+    auto label = [](const QString& text, QWidget* parent) {
+        // The fields show what users typed: never read as markup.
         auto* lb = platform::plainLabel(text, parent);
-        place(lb, l, t, w, h);
         return lb;
     };
-    label(QStringLiteral("Job ID:"), frJob, 120, 240, 510, 195);
-    lblJobID = label(QStringLiteral(".."), frJob, 840, 240, 1095);
+    auto* grid = new QGridLayout(frJob);
+    auto* jobId = label(QStringLiteral("Job ID:"), frJob);
+    lblJobID = label(QStringLiteral(".."), frJob);
     lblJobID->setObjectName(QStringLiteral("lblJobID"));
-    label(QStringLiteral("Job Reference ID:"), frJob, 2040, 240, 1305, 195);
+    auto* refId = label(QStringLiteral("Job Reference ID:"), frJob);
 
-    static const int lefts[4] = {120, 1680, 3480, 4920};
     static const char* const headings[3][4] = {
         {"Date", "Client", "Account/Type", "Unit"},
         {"Characters", "Lines", "Rate", "Job Total"},
@@ -59,40 +60,56 @@ void frmJobs::buildJobFrame() {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
             if (headings[r][c])
-                label(QString::fromLatin1(headings[r][c]), frJob, lefts[c], 600 + r * 600);
+                grid->addWidget(label(QString::fromLatin1(headings[r][c]), frJob), 1 + 2 * r, c);
 
     for (int i = 0; i < 11; ++i) {
-        lblJob[i] = platform::plainLabel(frJob);
+        lblJob[i] = label(QString(), frJob);
         lblJob[i]->setObjectName(QStringLiteral("lblJob(%1)").arg(i));
     }
-    for (int i = 0; i < 4; ++i)
-        place(lblJob[i], lefts[i], 840, lefts[i] == 4920 ? 1335 : 1695, 255);
-    for (int i = 4; i < 7; ++i)
-        place(lblJob[i], lefts[i - 4], 1440, 1695, 255);
-    place(lblJob[7], 120, 2040, 3240, 255);
-    place(lblJob[8], 3480, 2040, 1335, 255);
-    place(lblJob[9], 4920, 2040, 2295, 255);
-    place(lblJob[10], 3480, 240, 3600, 255);
     lblJob[7]->setText(QStringLiteral(".."));
     lblJob[8]->setText(QStringLiteral(".."));
     lblJob[9]->setText(QStringLiteral("."));
-    lblJobTotal = label(QStringLiteral(".."), frJob, 4920, 1440, 1695, 255);
+    lblJobTotal = label(QStringLiteral(".."), frJob);
     lblJobTotal->setObjectName(QStringLiteral("lblJobTotal"));
-    lblBilled = label(QString(), frJob, 3480, 2280, 1335, 255);
+    lblBilled = label(QString(), frJob);
     lblBilled->setObjectName(QStringLiteral("lblBilled"));
 
-    auto button = [this](const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
+    auto button = [](const QString& text, const char* name, QWidget* parent) {
         auto* b = new QPushButton(text, parent);
         b->setObjectName(QString::fromLatin1(name));
-        place(b, l, t, w, h);
         return b;
     };
-    cmdSave = button(QStringLiteral("&Save"), "cmdSave", frJob, 7200, 600, 975, 375);
-    cmdDeleteJob = button(QStringLiteral("Delete this &job"), "cmdDeleteJob", frJob, 7320, 1440, 2055, 375);
+    cmdSave = button(QStringLiteral("&Save"), "cmdSave", frJob);
+    cmdDeleteJob = button(QStringLiteral("Delete this &job"), "cmdDeleteJob", frJob);
+    cmdCount = button(QStringLiteral("Co&unt..."), "cmdCount", frJob);
+    cmdCount->setToolTip(QStringLiteral("Count the finished document by the type's counting rule (or drop "
+                                        "the document on the job)"));
+    cmdCount->setEnabled(false);
+    lblCounted = label(QString(), frJob);
+    lblCounted->setObjectName(QStringLiteral("lblCounted"));
+    frJob->setAcceptDrops(true);
+    frJob->installEventFilter(this);
+
+    // Four columns of headings with the job's fields under them; the buttons at the right.
+    grid->addLayout(Layouts::row({jobId, lblJobID}), 0, 0);
+    grid->addWidget(refId, 0, 1);
+    grid->addWidget(lblJob[10], 0, 2, 1, 2);
+    for (int i = 0; i < 4; ++i)
+        grid->addWidget(lblJob[i], 2, i);
+    for (int i = 4; i < 7; ++i)
+        grid->addWidget(lblJob[i], 4, i - 4);
+    grid->addWidget(lblJobTotal, 4, 3);
+    grid->addWidget(lblJob[7], 6, 0, 1, 2);
+    grid->addWidget(lblJob[8], 6, 2);
+    grid->addWidget(lblJob[9], 6, 3);
+    // An Hourly job's billed hours under its length; what a count found under the start.
+    grid->addWidget(lblBilled, 7, 2);
+    grid->addWidget(lblCounted, 7, 0, 1, 2);
+    grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 1, 4, 2, 1);
+    grid->addLayout(Layouts::row({cmdDeleteJob}, Layouts::Align::Right), 3, 4, 2, 1);
 
     frTimer = new QGroupBox(QStringLiteral("Job Timer"), frJob);
     frTimer->setObjectName(QStringLiteral("frTimer"));
-    place(frTimer, 120, 3000, 3375, 1215);
     QFont clockFont = font();
     clockFont.setPointSize(clockFont.pointSize() + 4);
     clockFont.setBold(true);
@@ -101,9 +118,9 @@ void frmJobs::buildJobFrame() {
     clockRow->setObjectName(QStringLiteral("clockRow"));
     auto* clockLayout = new QHBoxLayout(clockRow);
     clockLayout->setContentsMargins(0, 0, 0, 0);
-    clockLayout->setSpacing(Twips::toPx(60));
+    clockLayout->setSpacing(fontMetrics().averageCharWidth() / 2);
     auto digit = [&](const QString& text, const QString& name) {
-        auto* lb = platform::plainLabel(text, clockRow);
+        auto* lb = label(text, clockRow);
         lb->setObjectName(name);
         lb->setFont(clockFont);
         lb->setAlignment(Qt::AlignCenter);
@@ -115,28 +132,19 @@ void frmJobs::buildJobFrame() {
     lblMin = digit(QStringLiteral("00"), QStringLiteral("lblMin"));
     lblColon[1] = digit(QStringLiteral(":"), QStringLiteral("lblColon(1)"));
     lblSec = digit(QStringLiteral("00"), QStringLiteral("lblSec"));
-    clockRow->move(Twips::toPx(360), Twips::toPx(240));
-    clockRow->adjustSize();
-    lblChar = label(QStringLiteral("Char:"), frTimer, 1800, 300, 480, 255);
+    lblChar = label(QStringLiteral("Char:"), frTimer);
     lblChar->setObjectName(QStringLiteral("lblChar"));
     txtChar = new QLineEdit(frTimer);
     txtChar->setObjectName(QStringLiteral("txtChar"));
-    place(txtChar, 2280, 270, 975, 285);
+    Layouts::widthInChars(txtChar, 7);
+    // A quantity takes the characters' place for the units that bill by the piece.
     txtQty = new QLineEdit(frTimer);
     txtQty->setObjectName(QStringLiteral("txtQty"));
-    place(txtQty, 2280, 270, 975, 285);
+    Layouts::widthInChars(txtQty, 7);
     txtQty->hide();
-    cmdCount = button(QStringLiteral("Co&unt..."), "cmdCount", frJob, 3600, 3240, 1095, 345);
-    cmdCount->setToolTip(QStringLiteral("Count the finished document by the type's counting rule (or drop "
-                                        "the document on the job)"));
-    cmdCount->setEnabled(false);
-    lblCounted = label(QString(), frJob, 120, 2580, 4680, 255);
-    lblCounted->setObjectName(QStringLiteral("lblCounted"));
-    frJob->setAcceptDrops(true);
-    frJob->installEventFilter(this);
-    cmdStart = button(QStringLiteral("St&art"), "cmdStart", frTimer, 120, 720, 975, 375);
-    cmdReset = button(QStringLiteral("R&eset"), "cmdReset", frTimer, 1200, 720, 975, 375);
-    cmdStop = button(QStringLiteral("St&op"), "cmdStop", frTimer, 2280, 720, 975, 375);
+    cmdStart = button(QStringLiteral("St&art"), "cmdStart", frTimer);
+    cmdReset = button(QStringLiteral("R&eset"), "cmdReset", frTimer);
+    cmdStop = button(QStringLiteral("St&op"), "cmdStop", frTimer);
     cmdStart->setToolTip(QStringLiteral("Start or pause the clock (Ctrl+Space)"));
     startShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
     startShortcut->setObjectName(QStringLiteral("startShortcut"));
@@ -145,11 +153,19 @@ void frmJobs::buildJobFrame() {
         if (m_jobLoaded && jobFrameInView())
             cmdStart_Click();
     });
+    auto* timer = new QVBoxLayout(frTimer);
+    auto* clockAndCount = Layouts::row({clockRow, lblChar, txtChar, txtQty});
+    timer->addLayout(clockAndCount);
+    timer->addLayout(Layouts::row({cmdStart, cmdReset, cmdStop}, Layouts::Align::Fill));
 
     frGetTemp = new QGroupBox(QStringLiteral("Get Template"), frJob);
     frGetTemp->setObjectName(QStringLiteral("frGetTemp"));
-    place(frGetTemp, 4920, 2520, 4815, 1695);
     buildGetTemplateFrame();
+    grid->addWidget(frTimer, 8, 0, 1, 2, Qt::AlignTop);
+    grid->addWidget(cmdCount, 8, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(frGetTemp, 8, 3, 1, 2, Qt::AlignTop);
+    grid->setRowStretch(9, 1);
+    grid->setColumnStretch(4, 1);
 
     connect(cmdSave, &QPushButton::clicked, this, &frmJobs::cmdSave_Click);
     connect(cmdDeleteJob, &QPushButton::clicked, this, &frmJobs::cmdDeleteJob_Click);

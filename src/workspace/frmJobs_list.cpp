@@ -10,7 +10,6 @@
 #include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/Twips.h"
 #include "workspace/GridModel.h"
 
 #include <QComboBox>
@@ -27,34 +26,26 @@ using platform::MessageBox;
 
 namespace {
 
-constexpr int kJobGridWidth = 11100;
-
 const QVector<GridModel::Column>& jobColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 700},           {QStringLiteral("Date"), 1000},
-        {QStringLiteral("Client"), 550},       {QStringLiteral("Acct/Type"), 930},
-        {QStringLiteral("Reference #"), 1650}, {QStringLiteral("Start Time"), 1950},
-        {QStringLiteral("Time"), 800},         {QStringLiteral("Submitted"), 1500},
-        {QStringLiteral("Lines"), 525},        {QStringLiteral("$$$"), 675, true},
+        {QStringLiteral("ID")},        {QStringLiteral("Date")},        {QStringLiteral("Client")},
+        {QStringLiteral("Acct/Type")}, {QStringLiteral("Reference #")}, {QStringLiteral("Start Time")},
+        {QStringLiteral("Time")},      {QStringLiteral("Submitted")},   {QStringLiteral("Lines")},
+        {QStringLiteral("$$$"), true},
     };
     return cols;
 }
 
 const QVector<GridModel::Column>& clientColumns() {
-    static const QVector<GridModel::Column> cols = {{QStringLiteral("ID"), 500},
-                                                    {QStringLiteral("Name"), 2000}};
+    static const QVector<GridModel::Column> cols = {{QStringLiteral("ID")}, {QStringLiteral("Name")}};
     return cols;
 }
 
 const QVector<GridModel::Column>& typeColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 500},
-        {QStringLiteral("Acct"), 500},
-        {QStringLiteral("Type"), 2000},
-        {QStringLiteral("Rate"), 800, true},
-        {QStringLiteral("Unit"), 1000},
-        {QStringLiteral("Char/Line"), 1000},
-        {QStringLiteral("Counting Rule"), 2600},
+        {QStringLiteral("ID")},         {QStringLiteral("Acct")}, {QStringLiteral("Type")},
+        {QStringLiteral("Rate"), true}, {QStringLiteral("Unit")}, {QStringLiteral("Char/Line")},
+        {QStringLiteral("Counting Rule")},
     };
     return cols;
 }
@@ -131,19 +122,16 @@ bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* 
     return true;
 }
 
-void frmJobs::setGridColumns(const QVector<GridModel::Column>& columns, int gridWidthTwips) {
-    setGridWidthTwips(gridWidthTwips);
+void frmJobs::setGridColumns(const QVector<GridModel::Column>& columns) {
     m_model->setColumns(columns);
     // Columns without a caption carry what the clicks need and are not shown.
-    for (int i = 0; i < m_model->columnCount(); ++i) {
+    for (int i = 0; i < m_model->columnCount(); ++i)
         dgList->setColumnHidden(i, i >= columns.size());
-        if (i < columns.size())
-            dgList->setColumnWidth(i, Twips::toPx(columns.at(i).widthTwips));
-    }
+    sizeColumns();
 }
 
 void frmJobs::applyJobLayout() {
-    setGridColumns(jobColumns(), kJobGridWidth);
+    setGridColumns(jobColumns());
 }
 
 void frmJobs::showTotals() {
@@ -244,10 +232,8 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
     }
     if (mode == QLatin1String("job"))
         applyJobLayout();
-    else if (mode == QLatin1String("accts"))
-        setGridColumns(clientColumns(), 4000);
     else
-        setGridColumns(typeColumns(), 9600);
+        setGridColumns(mode == QLatin1String("accts") ? clientColumns() : typeColumns());
     if (sDGList == QLatin1String("JOB"))
         showTotals();
     gridToFirstCell();

@@ -3,23 +3,25 @@
 #include "core/modMain.h"
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
+#include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
-#include "platform/Twips.h"
 #include "templating/mdWord.h"
 #include "workspace/GridModel.h"
 
 #include <QDir>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 using platform::MessageBox;
-using Twips::place;
 
 // The template frame of the catalogue and the "Get Template" frame of the job frame.
 
@@ -79,23 +81,15 @@ protected:
 
 const QVector<GridModel::Column>& catalogueColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID"), 500},       {QStringLiteral("Name"), 1850},
-        {QStringLiteral("Key Code"), 900}, {QStringLiteral("Description"), 3300},
-        {QStringLiteral("Path"), 2500},
+        {QStringLiteral("ID")},          {QStringLiteral("Name")}, {QStringLiteral("Key Code")},
+        {QStringLiteral("Description")}, {QStringLiteral("Path")},
     };
     return cols;
 }
 
-QLabel* caption(const QString& text, QWidget* parent, int left, int top, int width) {
-    auto* l = platform::plainLabel(text, parent);
-    place(l, left, top, width, 255);
-    return l;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent, int l, int t, int w, int h) {
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    place(b, l, t, w, h);
     return b;
 }
 
@@ -118,7 +112,7 @@ void frmJobs::FillTemplateGrid() {
     }
     adoTempRS = rs;
     m_model->setData(adoTempRS.data());
-    setGridColumns(catalogueColumns(), 10000);
+    setGridColumns(catalogueColumns());
 }
 
 void frmJobs::LoadTemplate(long id) {
@@ -150,26 +144,27 @@ void frmJobs::setTempText(int index, const QString& text) {
 }
 
 void frmJobs::buildTemplateFrame() {
-    auto lineBox = [this](int index, int maxLength, int l, int t, int w) {
+    auto lineBox = [this](int index, int maxLength) {
         auto* e = new QLineEdit(frTemp);
         e->setMaxLength(maxLength);
+        Layouts::widthInChars(e, qMin(maxLength, 24));
         txtTemp[index] = e;
-        place(e, l, t, w, 285);
     };
-    caption(QStringLiteral("Name:"), frTemp, 240, 240, 2415);
-    lineBox(0, 20, 240, 480, 2415);
-    caption(QStringLiteral("Key Code:"), frTemp, 2880, 240, 975);
-    lineBox(1, 10, 2880, 480, 975);
-    caption(QStringLiteral("Description"), frTemp, 240, 840, 4815);
-    caption(QStringLiteral("Path"), frTemp, 5280, 840, 3375);
+    auto* nameLabel = platform::plainLabel(QStringLiteral("Name:"), frTemp);
+    lineBox(0, 20);
+    auto* keyLabel = platform::plainLabel(QStringLiteral("Key Code:"), frTemp);
+    lineBox(1, 10);
+    auto* descLabel = platform::plainLabel(QStringLiteral("Description"), frTemp);
+    auto* pathLabel = platform::plainLabel(QStringLiteral("Path"), frTemp);
 
     auto* desc = new QPlainTextEdit(frTemp);
     desc->setTabChangesFocus(true);
     limitLength(desc, kDescriptionLimit);
     txtTemp[2] = desc;
-    place(desc, 240, 1080, 4815, 645);
+    // Three lines of the description in view.
+    desc->setFixedHeight(3 * desc->fontMetrics().lineSpacing() + 2 * desc->frameWidth() + 8);
 
-    lineBox(3, kPathLimit, 5280, 1080, 3375);
+    lineBox(3, kPathLimit);
     static_cast<QLineEdit*>(txtTemp[3])->setReadOnly(true);
 
     for (int i = 0; i < 4; ++i) {
@@ -182,10 +177,25 @@ void frmJobs::buildTemplateFrame() {
     white.setColor(QPalette::Base, Qt::white);
     desc->setPalette(white);
 
-    cmdPath = button(QStringLiteral("&path"), "cmdPath", frTemp, 8760, 1080, 735, 285);
-    cmdTempSave = button(QStringLiteral("&Save"), "cmdTempSave", frTemp, 4320, 360, 975, 375);
-    cmdTempReset = button(QStringLiteral("R&eset"), "cmdTempReset", frTemp, 5520, 360, 975, 375);
-    cmdDeleteTemp = button(QStringLiteral("De&lete"), "cmdDeleteTemp", frTemp, 6720, 360, 1695, 375);
+    cmdPath = button(QStringLiteral("&path"), "cmdPath", frTemp);
+    cmdTempSave = button(QStringLiteral("&Save"), "cmdTempSave", frTemp);
+    cmdTempReset = button(QStringLiteral("R&eset"), "cmdTempReset", frTemp);
+    cmdDeleteTemp = button(QStringLiteral("De&lete"), "cmdDeleteTemp", frTemp);
+    // Name and key code with the buttons beside them; below, the description and the path.
+    auto* grid = new QGridLayout(frTemp);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(keyLabel, 0, 1);
+    grid->addWidget(txtTemp[0], 1, 0);
+    grid->addWidget(txtTemp[1], 1, 1);
+    grid->addLayout(
+        Layouts::row({cmdTempSave, cmdTempReset, cmdDeleteTemp, cmdCancel}, Layouts::Align::Right), 0, 2, 2,
+        2);
+    grid->addWidget(descLabel, 2, 0, 1, 2);
+    grid->addWidget(pathLabel, 2, 2, 1, 2);
+    grid->addWidget(desc, 3, 0, 1, 2);
+    grid->addWidget(txtTemp[3], 3, 2, Qt::AlignTop);
+    grid->addWidget(cmdPath, 3, 3, Qt::AlignTop);
+    grid->setColumnStretch(2, 1);
     // Only a template loaded from the grid can be deleted.
     cmdDeleteTemp->setEnabled(false);
     connect(cmdPath, &QPushButton::clicked, this, &frmJobs::cmdPath_Click);
@@ -204,12 +214,18 @@ void frmJobs::buildGetTemplateFrame() {
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setWordWrap(true);
     Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(Label10, 120, 240, 4530, 435);
+    Label10->setMinimumHeight(2 * Label10->fontMetrics().lineSpacing());
+    Label10->setMinimumWidth(Label10->fontMetrics().averageCharWidth() * 36);
     txtTemplate = new QLineEdit(frGetTemp);
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
-    place(txtTemplate, 1560, 840, 1575, 285);
-    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", frGetTemp, 840, 1200, 1335, 375);
-    cmdResetTemp = button(QStringLiteral("C&lear"), "cmdResetTemp", frGetTemp, 2640, 1200, 1335, 375);
+    Layouts::widthInChars(txtTemplate, 10);
+    cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", frGetTemp);
+    cmdResetTemp = button(QStringLiteral("C&lear"), "cmdResetTemp", frGetTemp);
+    // The template's description, the key-code box, the two buttons: centred one under another.
+    auto* l = new QVBoxLayout(frGetTemp);
+    l->addWidget(Label10, 1);
+    l->addWidget(txtTemplate, 0, Qt::AlignHCenter);
+    l->addLayout(Layouts::row({cmdGetTemp, cmdResetTemp}, Layouts::Align::Fill));
     mdWord::WireTemplateBox(txtTemplate, Label10);
     connect(cmdGetTemp, &QPushButton::clicked, this, &frmJobs::cmdGetTemp_Click);
     connect(cmdResetTemp, &QPushButton::clicked, this, &frmJobs::cmdResetTemp_Click);

@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
-#include "platform/Twips.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
@@ -1010,7 +1009,8 @@ void tst_jobframe::clickingAFieldOpensItsFrame() {
     Modal::pushHandler([&](QDialog* d) {
         auto* dlg = static_cast<frmEditJob*>(d);
         for (int i = 0; i < 11; ++i) {
-            if (dlg->frEdit[i] && dlg->frEdit[i]->isVisible() && dlg->frEdit[i]->x() == Twips::toPx(120)) {
+            if (dlg->frEdit[i] && dlg->frEdit[i]->isVisible() &&
+                dlg->rect().contains(dlg->frEdit[i]->geometry())) {
                 shownFrame = i;
                 ++framesInView;
             }

@@ -10,7 +10,6 @@
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
-#include "platform/Twips.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "support/TestApp.h"
@@ -448,10 +447,12 @@ void tst_jobrecords::editFillsTheFieldsFrame() {
     QCOMPARE(d.windowTitle(), QStringLiteral("Edit Job"));
     d.PopForm(index, caption);
     QCOMPARE(editTexts(d), boxes);
-    for (int i : {0, 2, 7, 8, 9, 10}) {
+    for (int i : {0, 2, 7, 8, 9, 10})
         QCOMPARE(d.frEdit[i]->isVisibleTo(&d), i == index);
-        QCOMPARE(d.frEdit[i]->x(), Twips::toPx(i == index ? 120 : -10000));
-    }
+    // The frame shown stands inside the dialog, above the Cancel button.
+    d.show();
+    QVERIFY(d.rect().contains(d.frEdit[index]->geometry()));
+    QVERIFY(d.frEdit[index]->geometry().bottom() < d.cmdCancel->y());
     QVERIFY(d.focusWidget());
     QCOMPARE(d.focusWidget()->objectName(), focus);
 }

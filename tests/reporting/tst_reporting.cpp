@@ -9,8 +9,8 @@
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
-#include "platform/Twips.h"
 #include "reporting/frmReport.h"
+#include "support/Arrangement.h"
 #include "support/TestApp.h"
 
 #include <QApplication>
@@ -37,6 +37,17 @@
 using platform::MessageBox;
 
 namespace {
+
+// Where the table below puts each control, in twips.
+struct DesignPlace {
+    QString name;
+    int left; // -1: not fixed
+    int top;
+};
+QList<DesignPlace>& designPlaces() {
+    static QList<DesignPlace> places;
+    return places;
+}
 
 const QString kNoResults = QStringLiteral("The search criteria you enter returned no results.");
 // A job's amount, as every query computes it.
@@ -289,14 +300,13 @@ void tst_reporting::controlsStandWhereTheyBelong_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("left"); // -1: not fixed
-    QTest::addColumn<int>("top");
 
+    designPlaces().clear();
     auto row = [](const char* name, const char* parent, const QString& caption, int left, int top) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption << left
-                            << top;
+        designPlaces().append({QString::fromLatin1(name), left, top});
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption;
     };
-    row("Frame2", "frmReport", QString(), 120, 0);
+    row("Frame2", "body", QString(), 120, 0); // the dialog's contents, which scroll on a small screen
     row("optSummary", "Frame2", QStringLiteral("Summary totals by "), 240, 240);
     row("Frame1(0)", "Frame2", QString(), 240, 480);
     row("optClient(0)", "Frame1(0)", QStringLiteral("By Client"), 0, 120);
@@ -331,7 +341,7 @@ void tst_reporting::controlsStandWhereTheyBelong_data() {
     row("optRange(3)", "frPeriod", QStringLiteral("From/To"), 240, 960);
     row("dtpFrom", "frPeriod", QString(), 1320, 960);
     row("dtpTo", "frPeriod", QString(), 3120, 960);
-    row("frControls", "frmReport", QString(), 480, 5400);
+    row("frControls", "body", QString(), 480, 5400);
     row("optOpen", "frControls", QStringLiteral("Open to edit"), 0, 0);
     row("optPrint", "frControls", QStringLiteral("Print Only"), 0, 240);
     row("optSave", "frControls", QStringLiteral("Save Only"), 0, 480);
@@ -346,8 +356,6 @@ void tst_reporting::controlsStandWhereTheyBelong() {
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QString, caption);
-    QFETCH(int, left);
-    QFETCH(int, top);
 
     frmReport dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Configure Report"));
@@ -355,9 +363,16 @@ void tst_reporting::controlsStandWhereTheyBelong() {
     QCOMPARE(found.size(), 1);
     QWidget* w = found.first();
     QCOMPARE(w->parentWidget()->objectName(), parent);
-    if (left >= 0)
-        QCOMPARE(w->x(), Twips::toPx(left));
-    QCOMPARE(w->y(), Twips::toPx(top));
+    // In the same order, left to right and top to bottom, as its neighbours in the table.
+    dlg.show();
+    QList<Arrangement::Place> places;
+    for (const DesignPlace& p : std::as_const(designPlaces())) {
+        QWidget* other = dlg.findChild<QWidget*>(p.name);
+        QVERIFY2(other, qPrintable(p.name));
+        if (other->parentWidget() == w->parentWidget())
+            places.append({other, p.left, p.top});
+    }
+    QVERIFY_ARRANGED(Arrangement::orderProblems(places, 120));
     QString text;
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         text = b->text();

@@ -13,6 +13,7 @@
 #include "platform/Modal.h"
 #include "platform/Shell.h"
 #include "platform/Sound.h"
+#include "platform/WindowPlacement.h"
 #include "workspace/frmJobs.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ void initTestCase() {
     // The user's own settings stay untouched.
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    static QTemporaryDir places;
+    platform::WindowPlacement::setSettingsFile(places.filePath(QStringLiteral("windows.ini")));
     setToday(QDate(2024, 2, 14));
 }
 
@@ -73,6 +76,8 @@ QString freshAppFolder() {
                          dir.filePath(QString::fromLatin1(db))))
             qFatal("cannot copy %s", db);
     modMain::setAppPath(gDir->path());
+    // Window places stay with the test's folder, never in the user's settings.
+    platform::WindowPlacement::setSettingsFile(gDir->path() + QStringLiteral("/windows.ini"));
     // The passwords the folder was made with, whatever a test puts in the secret store.
     modMain::BuildConnectionStrings(kDbPassword, kBuPassword);
     return gDir->path();

@@ -7,7 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
-#include "platform/Twips.h"
+#include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "templating/frmCallTemp.h"
 #include "templating/mdWord.h"
@@ -306,29 +306,23 @@ void tst_templating::frameControls() {
     QVERIFY(w->templateFrameInView());
     QCOMPARE(w->windowTitle(), QStringLiteral("Manage Templates"));
 
-    struct Expect {
-        QString name;
-        QRect rect;
-        QString text;
-    };
-    const QList<Expect> controls = {
-        {QStringLiteral("txtTemp(0)"), Twips::rect(240, 480, 2415, 285), QString()},
-        {QStringLiteral("txtTemp(1)"), Twips::rect(2880, 480, 975, 285), QString()},
-        {QStringLiteral("txtTemp(2)"), Twips::rect(240, 1080, 4815, 645), QString()},
-        {QStringLiteral("txtTemp(3)"), Twips::rect(5280, 1080, 3375, 285), QString()},
-        {QStringLiteral("cmdPath"), Twips::rect(8760, 1080, 735, 285), QStringLiteral("&path")},
-        {QStringLiteral("cmdTempSave"), Twips::rect(4320, 360, 975, 375), QStringLiteral("&Save")},
-        {QStringLiteral("cmdTempReset"), Twips::rect(5520, 360, 975, 375), QStringLiteral("R&eset")},
-        {QStringLiteral("cmdDeleteTemp"), Twips::rect(6720, 360, 1695, 375), QStringLiteral("De&lete")},
-        {QStringLiteral("cmdCancel"), Twips::rect(8640, 360, 975, 375), QStringLiteral("&Cancel")},
-    };
-    for (const Expect& e : controls) {
-        auto* c = w->frTemp->findChild<QWidget*>(e.name);
-        QVERIFY2(c, qPrintable(e.name));
-        QCOMPARE(c->geometry(), e.rect);
-        if (auto* b = qobject_cast<QPushButton*>(c))
-            QCOMPARE(b->text(), e.text);
-    }
+    // The boxes and buttons in the order the frame gives them, left to right and top to bottom.
+    QVERIFY_ARRANGED(Arrangement::orderProblems({{w->txtTemp[0], 240, 480},
+                                                 {w->txtTemp[1], 2880, 480},
+                                                 {w->txtTemp[2], 240, 1080},
+                                                 {w->txtTemp[3], 5280, 1080},
+                                                 {w->cmdPath, 8760, 1080},
+                                                 {w->cmdTempSave, 4320, 360},
+                                                 {w->cmdTempReset, 5520, 360},
+                                                 {w->cmdDeleteTemp, 6720, 360},
+                                                 {w->cmdCancel, 8640, 360}},
+                                                300));
+    QVERIFY_ARRANGED(Arrangement::problems(w->frTemp));
+    QCOMPARE(w->cmdPath->text(), QStringLiteral("&path"));
+    QCOMPARE(w->cmdTempSave->text(), QStringLiteral("&Save"));
+    QCOMPARE(w->cmdTempReset->text(), QStringLiteral("R&eset"));
+    QCOMPARE(w->cmdDeleteTemp->text(), QStringLiteral("De&lete"));
+    QCOMPARE(w->cmdCancel->text(), QStringLiteral("&Cancel"));
     QCOMPARE(static_cast<QLineEdit*>(w->txtTemp[0])->maxLength(), 20);
     QCOMPARE(static_cast<QLineEdit*>(w->txtTemp[1])->maxLength(), 10);
     QCOMPARE(static_cast<QLineEdit*>(w->txtTemp[3])->maxLength(), 100);
@@ -351,9 +345,11 @@ void tst_templating::frameControls() {
     // The Get Template frame of the job frame.
     QCOMPARE(w->cmdGetTemp->parentWidget(), static_cast<QWidget*>(w->frGetTemp));
     QCOMPARE(w->cmdGetTemp->text(), QStringLiteral("&Get Template"));
-    QCOMPARE(w->cmdGetTemp->geometry(), Twips::rect(840, 1200, 1335, 375));
     QCOMPARE(w->cmdResetTemp->text(), QStringLiteral("C&lear"));
-    QCOMPARE(w->cmdResetTemp->geometry(), Twips::rect(2640, 1200, 1335, 375));
+    w->setJobFrameInView(true);
+    QVERIFY_ARRANGED(Arrangement::orderProblems(
+        {{w->Label10, 120, 240}, {w->cmdGetTemp, 840, 1200}, {w->cmdResetTemp, 2640, 1200}}, 240));
+    w->setJobFrameInView(false);
     QCOMPARE(w->Label10->text(), QStringLiteral(".."));
 }
 
@@ -407,13 +403,11 @@ void tst_templating::catalogueListsByName() {
     QCOMPARE(gridColumn(w, 1), (QStringList{"Alpha", "beta", "zeta"}));
     QCOMPARE(gridColumn(w, 4), (QStringList{"\\R\\a.doc", "\\R\\b.doc", "\\R\\z.doc"}));
     const QStringList captions = {"ID", "Name", "Key Code", "Description", "Path"};
-    const QList<int> widths = {500, 1850, 900, 3300, 2500};
     QCOMPARE(w->gridModel()->columnCount(), 5);
     for (int c = 0; c < 5; ++c) {
         QCOMPARE(w->gridModel()->headerData(c, Qt::Horizontal).toString(), captions.at(c));
-        QCOMPARE(w->dgList->columnWidth(c), Twips::toPx(widths.at(c)));
     }
-    QCOMPARE(w->dgList->width(), Twips::toPx(10000));
+    QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
     QCOMPARE(TestApp::jobs()->adoTempRS.RecordCount(), 3);
 
     // An empty catalogue still binds the grid, with nothing to click.
@@ -784,15 +778,19 @@ void tst_templating::callDialogControls() {
         auto* dlg = qobject_cast<frmCallTemp*>(d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Call Template"));
-        QCOMPARE(dlg->txtTemplate->geometry(), Twips::rect(120, 120, 1095, 285));
+        // The key-code box and the buttons on one row, the description below them.
+        QVERIFY_ARRANGED(Arrangement::orderProblems({{dlg->txtTemplate, 120, 120},
+                                                     {dlg->cmdGetTemp, 1320, 120},
+                                                     {dlg->cmdReset, 2760, 120},
+                                                     {dlg->cmdClose, 3720, 120},
+                                                     {dlg->Label1, 240, 720}},
+                                                    240));
+        QVERIFY(dlg->Label1->y() > dlg->cmdGetTemp->geometry().bottom());
+        QVERIFY_ARRANGED(Arrangement::problems(dlg));
         QCOMPARE(dlg->txtTemplate->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(dlg->cmdGetTemp->geometry(), Twips::rect(1320, 120, 1335, 375));
         QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("&Get Template"));
-        QCOMPARE(dlg->cmdReset->geometry(), Twips::rect(2760, 120, 855, 375));
         QCOMPARE(dlg->cmdReset->text(), QStringLiteral("&Reset"));
-        QCOMPARE(dlg->cmdClose->geometry(), Twips::rect(3720, 120, 975, 375));
         QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Close"));
-        QCOMPARE(dlg->Label1->geometry(), Twips::rect(240, 720, 4455, 495));
         QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
         QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
         QCOMPARE(nextTabStop(dlg->cmdGetTemp), static_cast<QWidget*>(dlg->cmdReset));

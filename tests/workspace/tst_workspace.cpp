@@ -7,6 +7,7 @@
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
+#include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
@@ -100,13 +101,14 @@ private slots:
 void tst_workspace::creationState() {
     frmJobs* w = TestApp::jobsWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("Job list"));
-    // The inner area at creation: 10125 by 8640 twips.
-    QCOMPARE(w->size(), QSize(675, 576));
-    QVERIFY(w->parentWidget()->width() > 675);
+    // At creation the workspace has room for its controls and stays inside the main window.
+    QVERIFY(w->width() >= w->minimumSizeHint().width());
+    QVERIFY(w->height() >= w->minimumSizeHint().height());
+    QVERIFY(TestApp::mainWindow()->mdiArea()->viewport()->rect().contains(w->parentWidget()->geometry()));
     QVERIFY(w->templateFrameInView());
     QVERIFY(!w->jobFrameInView());
-    QCOMPARE(w->frTemp->x(), 8);
-    QCOMPARE(w->frJob->x(), -666);
+    QVERIFY(w->frTemp->isVisible());
+    QVERIFY(!w->frJob->isVisible());
     QCOMPARE(w->sDGList, QStringLiteral("job"));
     QVERIFY(w->optRange[0]->isChecked());
     QCOMPARE(w->dtpFrom->date(), QDate(2024, 2, 14));
@@ -126,16 +128,15 @@ void tst_workspace::showListModes_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("filters");
-    QTest::addColumn<int>("gridWidth");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("jobs") << QStringLiteral("job") << QStringLiteral("Job List") << QStringLiteral("JOB")
-                          << true << 11100
+                          << true
                           << QStringList{"ID",         "Date", "Client",    "Acct/Type", "Reference #",
                                          "Start Time", "Time", "Submitted", "Lines",     "$$$"};
     QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List")
-                             << QStringLiteral("ACCTS") << false << 4000 << QStringList{"ID", "Name"};
+                             << QStringLiteral("ACCTS") << false << QStringList{"ID", "Name"};
     QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List")
-                           << QStringLiteral("TYPE") << false << 9600
+                           << QStringLiteral("TYPE") << false
                            << QStringList{"ID", "Acct", "Type", "Rate", "Unit", "Char/Line", "Counting Rule"};
 }
 
@@ -144,7 +145,6 @@ void tst_workspace::showListModes() {
     QFETCH(QString, caption);
     QFETCH(QString, stored);
     QFETCH(bool, filters);
-    QFETCH(int, gridWidth);
     QFETCH(QStringList, captions);
     basicData();
     frmJobs* w = TestApp::jobsWindow();
@@ -156,7 +156,10 @@ void tst_workspace::showListModes() {
     QVERIFY(!w->templateFrameInView());
     QCOMPARE(w->frList->isVisible(), filters);
     QCOMPARE(w->frDisplay->isVisible(), filters);
-    QCOMPARE(w->dgList->width(), gridWidth / 15);
+    // The grid takes the window's width below the header; its columns follow their content.
+    QVERIFY(w->rect().contains(w->dgList->geometry()));
+    QVERIFY(w->dgList->width() > w->width() * 9 / 10);
+    QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
     QStringList shown;
     for (int c = 0; c < w->gridModel()->columnCount(); ++c)
         if (!w->dgList->isColumnHidden(c))
@@ -209,9 +212,7 @@ void tst_workspace::jobListColumns() {
     QCOMPARE(cell(8), QStringLiteral("1234"));
     QCOMPARE(cell(9), QStringLiteral("$148.08"));
     QCOMPARE(m->data(m->index(0, 9), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
-    const int widths[10] = {700, 1000, 550, 930, 1650, 1950, 800, 1500, 525, 675};
-    for (int c = 0; c < 10; ++c)
-        QCOMPARE(w->dgList->columnWidth(c), widths[c] / 15);
+    QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
     // The ids of the client and the type stay in the model, for the clicks, and are not shown.
     QCOMPARE(m->data(m->index(0, 10), Qt::EditRole).toLongLong(), qlonglong(f.client));
     QCOMPARE(m->data(m->index(0, 11), Qt::EditRole).toLongLong(), qlonglong(f.lineType));
@@ -519,12 +520,18 @@ void tst_workspace::deletedTypeOrClientHidesJobs() {
 
 void tst_workspace::resizeKeepsGridWhenTooSmall() {
     frmJobs* w = TestApp::jobsWindow();
-    w->resize(675, 576);
-    QCOMPARE(w->dgList->height(), 576 - 128 - 2);
-    w->resize(675, 100);
-    QCOMPARE(w->dgList->height(), 576 - 128 - 2);
-    w->resize(675, 700);
-    QCOMPARE(w->dgList->height(), 700 - 128 - 2);
+    w->ShowList(QStringLiteral("job"), QDate());
+    // The grid takes the height the header leaves, down to the window's bottom margin.
+    w->resize(w->width(), 576);
+    const int margin = w->height() - w->dgList->geometry().bottom();
+    const int at576 = w->dgList->height();
+    w->resize(w->width(), 700);
+    QCOMPARE(w->dgList->height(), at576 + 124);
+    QCOMPARE(w->height() - w->dgList->geometry().bottom(), margin);
+    // The window cannot be made too small for the grid's least height; it is never squeezed away.
+    w->parentWidget()->resize(w->parentWidget()->width(), 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QVERIFY(w->dgList->height() >= w->dgList->minimumSizeHint().height());
 }
 
 void tst_workspace::closeRefusedWhileJobFrameInView() {

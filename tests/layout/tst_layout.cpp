@@ -1,0 +1,265 @@
+// Every window arranged for the text it shows: at the desktop's font and at a large one, on a laptop
+// screen, and (in a second run) with the desktop scaled by one and a half.
+#include "about/frmAbout.h"
+#include "app/mdiMain.h"
+#include "backup/frmBackup.h"
+#include "backup/frmDatabase.h"
+#include "backup/frmPassword.h"
+#include "backup/frmRestore.h"
+#include "jobrecords/frmAddJob.h"
+#include "jobrecords/frmEditJob.h"
+#include "jobrecords/frmUpload.h"
+#include "platform/WindowPlacement.h"
+#include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
+#include "reporting/frmReport.h"
+#include "support/Arrangement.h"
+#include "support/TestApp.h"
+#include "templating/frmCallTemp.h"
+#include "workspace/GridModel.h"
+#include "workspace/frmJobs.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kLongName = QStringLiteral("St. Mary's Hospital \u2013 Radiology and Imaging Department");
+const QString kLongType = QStringLiteral("Discharge summaries, urgent, dictated after hours");
+
+void someData() {
+    const long client = TestApp::addClient(kLongName);
+    const long type = TestApp::addType(client, kLongType, QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    for (int i = 0; i < 40; ++i)
+        TestApp::addJob(QDate(2024, 2, 14), client, type, QStringLiteral("REF-2024-%1").arg(i), 120);
+}
+
+// A dialog by its name; the edit-job dialog shows the frame of the field after the slash.
+std::unique_ptr<QWidget> makeDialog(const QString& name) {
+    QWidget* main = TestApp::mainWindow();
+    if (name == QLatin1String("frmAbout"))
+        return std::make_unique<frmAbout>(main);
+    if (name == QLatin1String("frmBackup"))
+        return std::make_unique<frmBackup>(main);
+    if (name == QLatin1String("frmRestore"))
+        return std::make_unique<frmRestore>(main, false);
+    if (name == QLatin1String("frmPassword/change"))
+        return std::make_unique<frmPassword>(frmPassword::Change, main);
+    if (name == QLatin1String("frmPassword/ask"))
+        return std::make_unique<frmPassword>(frmPassword::Ask, main);
+    if (name == QLatin1String("frmDatabase"))
+        return std::make_unique<frmDatabase>(main, false);
+    if (name == QLatin1String("frmCallTemp"))
+        return std::make_unique<frmCallTemp>(main);
+    if (name == QLatin1String("frmAddAcct"))
+        return std::make_unique<frmAddAcct>(main);
+    if (name == QLatin1String("frmAddType"))
+        return std::make_unique<frmAddType>(main);
+    if (name == QLatin1String("frmAddJob"))
+        return std::make_unique<frmAddJob>(main, false);
+    if (name == QLatin1String("frmUpload"))
+        return std::make_unique<frmUpload>(main);
+    if (name == QLatin1String("frmReport"))
+        return std::make_unique<frmReport>(main);
+    if (name.startsWith(QLatin1String("frmEditJob/"))) {
+        auto d = std::make_unique<frmEditJob>(main);
+        d->PopForm(name.section(QLatin1Char('/'), 1).toInt(), QStringLiteral("2/14/2024 10:00 AM"));
+        return d;
+    }
+    return nullptr;
+}
+
+// The workspace in one of its modes.
+frmJobs* showWorkspace(const QString& mode) {
+    frmJobs* w = TestApp::jobsWindow();
+    if (mode == QLatin1String("templates"))
+        w->ShowTemplates();
+    else if (mode == QLatin1String("job frame"))
+        TestApp::loadNewJob(QDate(2024, 2, 14));
+    else
+        w->ShowList(mode, QDate());
+    return w;
+}
+
+QRect screenArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+const QStringList kDialogs = {
+    QStringLiteral("frmAbout"),           QStringLiteral("frmBackup"),       QStringLiteral("frmRestore"),
+    QStringLiteral("frmCallTemp"),        QStringLiteral("frmAddAcct"),      QStringLiteral("frmAddType"),
+    QStringLiteral("frmAddJob"),          QStringLiteral("frmUpload"),       QStringLiteral("frmEditJob/0"),
+    QStringLiteral("frmEditJob/2"),       QStringLiteral("frmEditJob/7"),    QStringLiteral("frmEditJob/8"),
+    QStringLiteral("frmEditJob/9"),       QStringLiteral("frmEditJob/10"),   QStringLiteral("frmReport"),
+    QStringLiteral("frmPassword/change"), QStringLiteral("frmPassword/ask"), QStringLiteral("frmDatabase"),
+};
+
+// With QW_SHOTS_DIR set, each window arranged is also saved as a picture there, to be looked at.
+void keepPicture(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QW_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    // The layouts' pending requests first, as the event loop would have run them before a user looks.
+    QCoreApplication::processEvents();
+    QString file = name;
+    file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
+    w->window()->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
+}
+const QStringList kWorkspaceModes = {QStringLiteral("job"), QStringLiteral("accts"), QStringLiteral("type"),
+                                     QStringLiteral("templates"), QStringLiteral("job frame")};
+
+// One row a window at the desktop's font and one at 14 points.
+void fontRows(const QStringList& windows) {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("points");
+    for (const QString& w : windows) {
+        QTest::newRow(qPrintable(w + QStringLiteral(" desktop font"))) << w << 0;
+        QTest::newRow(qPrintable(w + QStringLiteral(" 14 pt"))) << w << 14;
+    }
+}
+
+} // namespace
+
+class tst_layout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestApp::initTestCase(); }
+    void init() {
+        TestApp::freshAppFolder();
+        someData();
+    }
+    void cleanup() {
+        TestApp::resetState();
+        Arrangement::setFontSize(0);
+    }
+
+    void dialogsAreArranged_data();
+    void dialogsAreArranged();
+    void workspaceIsArranged_data();
+    void workspaceIsArranged();
+    void workspaceFitsTheScreen();
+    void gridColumnsFollowTheirContent();
+    void placeIsRemembered();
+    void placeOffTheScreenIsNotTaken();
+};
+
+void tst_layout::dialogsAreArranged_data() {
+    fontRows(kDialogs);
+}
+
+void tst_layout::dialogsAreArranged() {
+    QFETCH(QString, window);
+    QFETCH(int, points);
+    Arrangement::setFontSize(points);
+    std::unique_ptr<QWidget> d = makeDialog(window);
+    QVERIFY(d);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    keepPicture(d.get(), QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY_ARRANGED(Arrangement::problems(d.get()));
+    // The size a dialog needs at the desktop's font, wherever the desktop puts it.
+    if (points == 0)
+        QVERIFY_ARRANGED(
+            Arrangement::fitsInside(d.get(), QRect(d->frameGeometry().topLeft(), screenArea().size())));
+}
+
+void tst_layout::workspaceIsArranged_data() {
+    fontRows(kWorkspaceModes);
+}
+
+void tst_layout::workspaceIsArranged() {
+    QFETCH(QString, window);
+    QFETCH(int, points);
+    Arrangement::setFontSize(points);
+    frmJobs* w = showWorkspace(window);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    keepPicture(w, QStringLiteral("workspace ") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY_ARRANGED(Arrangement::problems(w));
+}
+
+void tst_layout::workspaceFitsTheScreen() {
+    // A first start: no place kept, the main window on the screen and the workspace in it.
+    mdiMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY_ARRANGED(Arrangement::fitsInside(&main, screenArea()));
+    frmJobs* w = main.jobsWindow();
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QVERIFY(sub);
+    for (const QString& mode : kWorkspaceModes.mid(0, 4)) {
+        if (mode == QLatin1String("templates"))
+            w->ShowTemplates();
+        else
+            w->ShowList(mode, QDate());
+        keepPicture(&main, QStringLiteral("main window ") + mode);
+        QVERIFY_ARRANGED(Arrangement::fitsInside(sub, main.mdiArea()->viewport()->rect()));
+        QVERIFY_ARRANGED(Arrangement::problems(w));
+        // All the job list's columns are in view at once or reachable through the scroll bar.
+        const QHeaderView* header = w->dgList->horizontalHeader();
+        QVERIFY(header->length() <= w->dgList->viewport()->width() ||
+                w->dgList->horizontalScrollBar()->isVisible());
+    }
+}
+
+void tst_layout::gridColumnsFollowTheirContent() {
+    frmJobs* w = showWorkspace(QStringLiteral("type"));
+    QVERIFY(w->dgList->horizontalHeader()->stretchLastSection());
+    // A long name is cut at a sensible width and shown whole in the tool tip.
+    const int type = 2;
+    const QFontMetrics fm = w->dgList->fontMetrics();
+    const QModelIndex cell = w->gridModel()->index(0, type);
+    QCOMPARE(cell.data().toString(), kLongType);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), kLongType);
+    QVERIFY(w->dgList->columnWidth(type) < fm.horizontalAdvance(kLongType));
+    QVERIFY(w->dgList->columnWidth(type) >= fm.averageCharWidth() * 20);
+    w->ShowList(QStringLiteral("job"), QDate());
+    // A short column is as wide as its widest text or its caption.
+    for (int c = 0; c < w->gridModel()->columnCount() - 1; ++c) {
+        if (w->dgList->isColumnHidden(c))
+            continue;
+        const QString caption = w->gridModel()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(w->dgList->columnWidth(c) >= fm.horizontalAdvance(caption), qPrintable(caption));
+    }
+    const int reference = 4;
+    QVERIFY(w->dgList->columnWidth(reference) >= fm.horizontalAdvance(QStringLiteral("REF-2024-39")));
+}
+
+void tst_layout::placeIsRemembered() {
+    const QRect area = screenArea();
+    const QRect chosen(area.x() + 20, area.y() + 30, area.width() / 2, area.height() / 2);
+    {
+        mdiMain first;
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.setGeometry(chosen);
+        QWidget* sub = first.jobsWindow()->parentWidget();
+        sub->setGeometry(10, 10, 300, 200);
+        platform::WindowPlacement::save(&first, QStringLiteral("main"));
+        platform::WindowPlacement::save(sub, QStringLiteral("workspace"));
+    }
+    mdiMain second;
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.geometry(), chosen);
+    QCOMPARE(second.jobsWindow()->parentWidget()->geometry(), QRect(10, 10, 300, 200));
+}
+
+void tst_layout::placeOffTheScreenIsNotTaken() {
+    QWidget w;
+    w.setGeometry(screenArea().right() - 100, 40, 400, 300);
+    platform::WindowPlacement::save(&w, QStringLiteral("probe"));
+    QWidget again;
+    again.resize(200, 100);
+    QVERIFY(!platform::WindowPlacement::restore(&again, QStringLiteral("probe")));
+    QCOMPARE(again.size(), QSize(200, 100));
+}
+
+QTEST_MAIN(tst_layout)
+#include "tst_layout.moc"
