@@ -1,11 +1,18 @@
 #include "Bench.h"
 
+#include "app/mdiMain.h"
+#include "core/Amounts.h"
+#include "core/ListedJobs.h"
 #include "core/Schema.h"
 #include "core/modMain.h"
+#include "platform/MessageBox.h"
+#include "workspace/frmJobs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -47,8 +54,10 @@ double timeMs(const std::function<void()>& fn) {
     return t.nsecsElapsed() / 1e6;
 }
 
-double runMs(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output) {
+double runMs(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output,
+             const QProcessEnvironment& env) {
     QProcess p;
+    p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
     p.start(program, args);
@@ -73,6 +82,104 @@ void figure(const QString& name, double value, const QString& unit, double targe
     std::printf("%s: %.1f %s (target at most %.1f) %s\n", qPrintable(name), value, qPrintable(unit), target,
                 value <= target ? "ok" : "MISSED");
     std::fflush(stdout);
+}
+
+ListJob listJob(int i) {
+    ListJob j;
+    j.date = QDate(2016, 12, 19).addDays(i * 3650LL / kListJobs);
+    j.type = 1 + i % 60;
+    j.client = 1 + (j.type - 1) / 3;
+    j.reference = QByteArray("R") + QByteArray::number(100000 + i);
+    j.start = j.date.toString(Qt::ISODate).toUtf8() + " 09:15:00";
+    j.characters = 6500 + i % 900;
+    j.lines = 100 + i % 14;
+    return j;
+}
+
+QStringList listClientsSql() {
+    QStringList sql;
+    for (int c = 1; c <= 20; ++c) {
+        sql << QStringLiteral("insert into jobacct (acctname) values ('Client %1')").arg(c);
+        for (int t = 0; t < 3; ++t)
+            sql << QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
+                                  "values (%1,'Type %2',%3,65,'Line')")
+                       .arg(c)
+                       .arg(t)
+                       .arg(0.1 + 0.01 * t);
+    }
+    return sql;
+}
+
+// The window's own statement is private to it; this follows it column for column.
+QString jobListSql(bool period) {
+    return QStringLiteral("select jobs.id,jobs.jobdate,jobacct.acctname,accttype.accttype,"
+                          "jobs.jobreference,jobs.jobstart,jobs.joblength,jobs.jobuploaded,jobs.joblines,") +
+           Amounts::jobAmountSql() + QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
+           ListedJobs::fromSql() +
+           (period ? QStringLiteral(" AND jobdate Between ? and ?") : QStringLiteral(" AND jobdate=?")) +
+           QStringLiteral(" order by jobs.jobdate asc,jobs.id asc");
+}
+
+namespace {
+QString literal(const QVariant& v) {
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+    default:
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QLatin1Char('\'');
+    }
+}
+} // namespace
+
+QString withLiterals(const QString& sql, const QVariantList& params) {
+    QString out;
+    QChar quote;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar(); // a doubled quote closes and opens again: the same text
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += literal(params.value(next++));
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+JobListTimes timeJobList(const QDate& day, int runs) {
+    JobListTimes t;
+    platform::MessageBox::setTestMode(true);
+    platform::MessageBox::clear();
+    {
+        mdiMain window;
+        window.show();
+        t.firstMs = timeMs([&] { window.jobsWindow()->ShowList(QStringLiteral("job"), day); });
+        frmJobs* w = window.existingJobsWindow();
+        t.dayCount = w->adoPrimaryRS.RecordCount();
+        for (int i = 0; i < runs; ++i) {
+            t.dayMs << timeMs([&] { w->ShowList(QStringLiteral("job"), day); });
+            w->optRange[2]->setChecked(true);
+            t.monthMs << timeMs([&] { w->cmdList_Click(); });
+        }
+        t.monthCount = w->adoPrimaryRS.RecordCount();
+        std::printf("listed: %d jobs on one day; this month: %s jobs, %s\n", t.dayCount,
+                    qPrintable(w->txtCount->text()), qPrintable(w->txtTotal->text()));
+        std::fflush(stdout);
+    }
+    for (const platform::MessageBox::Shown& s : platform::MessageBox::shown())
+        t.messages << s.text;
+    platform::MessageBox::setTestMode(false);
+    return t;
 }
 
 double peakRssMb() {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <functional>
 
@@ -16,7 +20,8 @@ QString makeAppFolder(const QString& name);
 double timeMs(const std::function<void()>& fn);
 // Milliseconds from starting a program to its exit.
 double runMs(const QString& program, const QStringList& args, const QByteArray& input = QByteArray(),
-             QByteArray* output = nullptr);
+             QByteArray* output = nullptr,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
 // Prints "name: ours X ms, reference Y ms, ratio R (target at most T) ok|MISSED".
 void ratio(const QString& name, double oursMs, double referenceMs, double target);
@@ -27,6 +32,41 @@ void figure(const QString& name, double value, const QString& unit, double targe
 double median(QVector<double> runs);
 // The pages of a PDF file, 0 when it cannot be read.
 int pdfPages(const QString& pdf);
+
+// The job list's ten years: 200,000 jobs, about 55 a working day, for 20 clients with 3 types each
+// (type t belongs to client 1 + (t - 1) / 3).
+constexpr int kListJobs = 200000;
+struct ListJob {
+    QDate date;
+    int client = 0;
+    int type = 0;
+    QByteArray reference;
+    QByteArray start; // "yyyy-MM-dd hh:mm:ss"
+    int characters = 0;
+    int lines = 0;
+};
+ListJob listJob(int i);
+constexpr const char* kListJobLength = "12:5";
+constexpr const char* kListJobUploaded = "2/1/2024 9:00 AM";
+// The statements adding the 20 clients and their 60 types, ids from 1 in order.
+QStringList listClientsSql();
+
+// The job list's SELECT as the working window runs it, for one day (one "?") or a period ("?" and "?").
+QString jobListSql(bool period);
+// `sql` with each "?" outside quotes replaced by the next of `params` as an SQL literal (dates
+// ISO, text quoted with its quotes doubled), for a command-line tool that takes no parameters.
+QString withLiterals(const QString& sql, const QVariantList& params);
+
+// ShowList "job" of one day, then List "This Month", `runs` times each, in the application's main
+// window on the database the connection strings name. Prints what was listed.
+struct JobListTimes {
+    double firstMs = 0; // the first ShowList of the window, opening the database
+    QVector<double> dayMs, monthMs;
+    int dayCount = 0;
+    int monthCount = 0;
+    QStringList messages; // what the window told the user: nothing when all went well
+};
+JobListTimes timeJobList(const QDate& day, int runs);
 
 // Peak resident memory of this process so far, in MB.
 double peakRssMb();

@@ -1,5 +1,5 @@
 // Speed and memory of the application against the references named for each area. Run with no
-// arguments for every area, or name the areas: core reports templates counting backup.
+// arguments for every area, or name the areas: core reports templates counting backup server.
 #include "Bench.h"
 #include "core/Settings.h"
 
@@ -12,6 +12,7 @@ void benchReports();
 void benchTemplates();
 void benchCounting();
 void benchBackup();
+void benchServer();
 
 int main(int argc, char* argv[]) {
     // As the application does at start-up.
@@ -25,8 +26,8 @@ int main(int argc, char* argv[]) {
 
     QStringList areas = app.arguments().mid(1);
     if (areas.isEmpty())
-        areas = {QStringLiteral("core"), QStringLiteral("reports"), QStringLiteral("templates"),
-                 QStringLiteral("counting"), QStringLiteral("backup")};
+        areas = {QStringLiteral("core"),     QStringLiteral("reports"), QStringLiteral("templates"),
+                 QStringLiteral("counting"), QStringLiteral("backup"),  QStringLiteral("server")};
     for (const QString& a : areas) {
         std::printf("== %s\n", qPrintable(a));
         std::fflush(stdout);
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
             benchCounting();
         else if (a == QLatin1String("backup"))
             benchBackup();
+        else if (a == QLatin1String("server"))
+            benchServer();
     }
     return 0;
 }
