@@ -266,8 +266,9 @@ private:
     QString m_roleConnection;
     bool m_owner = false;
     // Learns the owner view anew when the job database is not the one it was learned for, and
-    // shows or hides the typist filter by it; true when it did (the filter's list is filled then).
+    // shows or hides the typist filter by it; true when it did.
     bool followDatabase();
+    // The typist filter's list: the roles that own jobs, then "All"; only "All" but for the owner.
     void fillTypists();
 
     // Which overlay frame stands where the list's header would; the others are hidden.

@@ -73,6 +73,27 @@ QString typeCountRuleSql(QVariantList* params) {
     return sql + QStringLiteral(" else ? end else '' end");
 }
 
+// Without a readable database the lists still offer "All", so the List button works at once when
+// the database comes back. A refill keeps the choice while it still exists.
+void refill(QComboBox* box, const QList<QPair<QString, QVariant>>& items) {
+    const QVariant chosen = box->currentData();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const auto& i : items)
+        box->addItem(i.first, i.second);
+    box->addItem(QStringLiteral("All"));
+    const int keep = chosen.isValid() ? box->findData(chosen) : -1;
+    box->setCurrentIndex(keep >= 0 ? keep : box->count() - 1);
+}
+
+QList<QPair<QString, QVariant>> named(bool read, const ReferenceData::Items& items) {
+    QList<QPair<QString, QVariant>> out;
+    if (read)
+        for (const ReferenceData::Item& i : items)
+            out.append({i.name, i.id});
+    return out;
+}
+
 } // namespace
 
 // The grid shows the client's and the type's names; their ids follow as the columns after the
@@ -98,7 +119,6 @@ bool frmJobs::followDatabase() {
     m_owner = ListedJobs::seesEveryTypist();
     lblTypist->setVisible(m_owner);
     cmbTypist->setVisible(m_owner);
-    fillTypists();
     return true;
 }
 
@@ -113,36 +133,13 @@ QString frmJobs::GridInstr(QString& mode) {
         "points to.");
 }
 
-namespace {
-// Without a readable database the lists still offer "All", so the List button works at once when
-// the database comes back. A refill keeps the choice while it still exists.
-void refill(QComboBox* box, const QList<QPair<QString, QVariant>>& items) {
-    const QVariant chosen = box->currentData();
-    const QSignalBlocker quiet(box);
-    box->clear();
-    for (const auto& i : items)
-        box->addItem(i.first, i.second);
-    box->addItem(QStringLiteral("All"));
-    const int keep = chosen.isValid() ? box->findData(chosen) : -1;
-    box->setCurrentIndex(keep >= 0 ? keep : box->count() - 1);
-}
-
-QList<QPair<QString, QVariant>> named(bool read, const ReferenceData::Items& items) {
-    QList<QPair<QString, QVariant>> out;
-    if (read)
-        for (const ReferenceData::Item& i : items)
-            out.append({i.name, i.id});
-    return out;
-}
-} // namespace
-
 void frmJobs::PopCombos() {
     ReferenceData::Items items;
     DbError err;
     refill(cmbClient, named(ReferenceData::clients(&items, &err), items));
     refill(cmbAcct, named(ReferenceData::typesWithClients(&items, &err), items));
-    if (!followDatabase())
-        fillTypists();
+    followDatabase();
+    fillTypists();
 }
 
 void frmJobs::fillTypists() {
@@ -204,9 +201,10 @@ void frmJobs::gridToFirstCell() {
 }
 
 void frmJobs::cmdList_Click() {
+    // Typists who saved their first jobs since the last List join the filter's list.
     followDatabase();
-    const bool owner = m_owner;
-    QString sql = jobListQuery(owner);
+    fillTypists();
+    QString sql = jobListQuery(m_owner);
     QVariantList params;
     const QDate today = platform::Clock::today();
     auto between = [&](const QDate& from, const QDate& to) {
@@ -234,11 +232,11 @@ void frmJobs::cmdList_Click() {
         sql += QStringLiteral(" AND jobtypeid=?");
         params << cmbAcct->currentData();
     }
-    if (owner && cmbTypist->currentData().isValid()) {
+    if (m_owner && cmbTypist->currentData().isValid()) {
         sql += ListedJobs::ownerCondition();
         params << cmbTypist->currentData();
     }
-    sql += jobListOrder(owner);
+    sql += jobListOrder(m_owner);
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
@@ -269,9 +267,9 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
         frList->setVisible(false);
         frDisplay->setVisible(false);
     } else if (mode == QLatin1String("job")) {
-        followDatabase();
-        const bool owner = m_owner;
-        sql = jobListQuery(owner) + QStringLiteral(" AND jobdate=?") + jobListOrder(owner);
+        if (followDatabase())
+            fillTypists();
+        sql = jobListQuery(m_owner) + QStringLiteral(" AND jobdate=?") + jobListOrder(m_owner);
         params << (dDate.isValid() ? dDate : platform::Clock::today());
         caption = QStringLiteral("Job List");
         frList->setVisible(true);

@@ -14,13 +14,16 @@
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <thread>
 
@@ -88,17 +91,17 @@ qlonglong insert(const QString& table, const QString& sql, const QVariantList& p
     return scalar(connectionString, QStringLiteral("select max(id) from ") + table).toLongLong();
 }
 
-qlonglong addClient(const QString& name) {
+qlonglong addClient(const QString& name, const QString& connectionString = modMain::sDBConn) {
     return insert(QStringLiteral("jobacct"), QStringLiteral("insert into jobacct (acctname) values (?)"),
-                  {name});
+                  {name}, connectionString);
 }
 
 qlonglong addType(qlonglong client, const QString& name, const QString& rate, const QString& unit = "Line",
-                  int charLine = 65) {
+                  int charLine = 65, const QString& connectionString = modMain::sDBConn) {
     return insert(QStringLiteral("accttype"),
                   QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
                                  "values (?,?,?,?,?)"),
-                  {client, name, moneyParam(rate), charLine, unit});
+                  {client, name, moneyParam(rate), charLine, unit}, connectionString);
 }
 
 qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QString& reference, int lines = 0,
@@ -107,6 +110,53 @@ qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QStri
                   QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
                                  "values (?,?,?,?,?)"),
                   {day, client, type, reference, lines}, connectionString);
+}
+
+// February's jobs of the agency at ten cents a line: Alice's two on either side of Bob's (her later
+// one dated first), one the owner saved, and one of Alice's in January. On the local files all are
+// the one user's.
+const QStringList kFebruaryJobs = {QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A2"),
+                                   QStringLiteral("O1")};
+
+void addAgencyJobs(bool server) {
+    auto as = [server](const QString& role) { return server ? cs(role) : modMain::sDBConn; };
+    const qlonglong client = addClient(QStringLiteral("Acme"), as(kOwner));
+    const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.10"),
+                                   QStringLiteral("Line"), 65, as(kOwner));
+    addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A1"), 10, as(kTypist));
+    addJob(QDate(2024, 2, 13), client, type, QStringLiteral("B1"), 30, as(kOtherTypist));
+    addJob(QDate(2024, 2, 12), client, type, QStringLiteral("A2"), 20, as(kTypist));
+    addJob(QDate(2024, 2, 14), client, type, QStringLiteral("O1"), 5, as(kOwner));
+    addJob(QDate(2024, 1, 20), client, type, QStringLiteral("A-January"), 40, as(kTypist));
+}
+
+// The grid's column of a job list, row by row.
+QStringList gridColumn(frmJobs* w, int column) {
+    QStringList out;
+    for (int r = 0; r < w->gridModel()->rowCount(); ++r)
+        out << w->gridModel()->data(w->gridModel()->index(r, column), Qt::EditRole).toString();
+    return out;
+}
+
+// Each row of a query's result as its values joined by "|", money as a plain number.
+QStringList rowTexts(const Recordset& rs) {
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rs.FieldCount(); ++c) {
+            const QVariant v = rs.value(r, c);
+            cells << (v.userType() == qMetaTypeId<Currency>() ? v.value<Currency>().toPlainString()
+                                                              : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void pick(QComboBox* list, const QString& text) {
+    const int i = list->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    list->setCurrentIndex(i);
 }
 
 } // namespace
@@ -655,6 +705,123 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, expected);
         QCOMPARE(PgBackend::translate(sql), expected);
+    }
+
+    // The owner's job list holds every typist's jobs, each typist's together (by name, then by date),
+    // with whose they are; the typist filter narrows it to one typist's, and the totals follow.
+    void ownerListsEveryTypist_data() {
+        QTest::addColumn<QString>("typist");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<QStringList>("typists");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("all typists, grouped")
+            << QStringLiteral("All") << QStringList{"A2", "A1", "B1", "O1"}
+            << QStringList{kTypist, kTypist, kOtherTypist, kOwner} << QStringLiteral("$6.50");
+        QTest::newRow("one typist") << kTypist << QStringList{"A2", "A1"} << QStringList{kTypist, kTypist}
+                                    << QStringLiteral("$3.00");
+        QTest::newRow("another typist")
+            << kOtherTypist << QStringList{"B1"} << QStringList{kOtherTypist} << QStringLiteral("$3.00");
+        QTest::newRow("the owner's own jobs")
+            << kOwner << QStringList{"O1"} << QStringList{kOwner} << QStringLiteral("$0.50");
+    }
+    void ownerListsEveryTypist() {
+        QFETCH(QString, typist);
+        QFETCH(QStringList, references);
+        QFETCH(QStringList, typists);
+        QFETCH(QString, total);
+        useBackend(QStringLiteral("server"), kOwner);
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        QVERIFY(w->ownerView());
+        QVERIFY(w->cmbTypist->isVisibleTo(w->frList));
+        QCOMPARE(w->lblTypist->text(), QStringLiteral("T&ypist:"));
+        QCOMPARE(w->lblTypist->buddy(), w->cmbTypist);
+        QStringList offered;
+        for (int i = 0; i < w->cmbTypist->count(); ++i)
+            offered << w->cmbTypist->itemText(i);
+        QCOMPARE(offered, (QStringList{kTypist, kOtherTypist, kOwner, QStringLiteral("All")}));
+        QCOMPARE(w->cmbTypist->currentText(), QStringLiteral("All"));
+
+        // The day's list: today's jobs of every typist, with their Typist column.
+        w->ShowList(QStringLiteral("job"), QDate());
+        QCOMPARE(gridColumn(w, 4), (QStringList{"A1", "O1"}));
+        QCOMPARE(gridColumn(w, 12), (QStringList{kTypist, kOwner}));
+
+        pick(w->cmbTypist, typist);
+        w->optRange[2]->setChecked(true);
+        w->cmdList_Click();
+        QCOMPARE(gridColumn(w, 4), references);
+        QCOMPARE(gridColumn(w, 12), typists);
+        QCOMPARE(w->gridModel()->headerData(12, Qt::Horizontal).toString(), QStringLiteral("Typist"));
+        QVERIFY(!w->dgList->isColumnHidden(12));
+        QVERIFY(w->dgList->isColumnHidden(10));
+        QVERIFY(w->dgList->isColumnHidden(11));
+        QCOMPARE(w->txtCount->text(), QString::number(references.size()));
+        QCOMPARE(w->txtTotal->text(), total);
+        QCOMPARE(w->cmbTypist->currentText(), typist);
+        QVERIFY(TestApp::shownTexts().isEmpty());
+    }
+
+    // A typist's list and the local files' list have no typist filter and no Typist column: the
+    // typist sees their own jobs, the local files every job, in the order of their dates.
+    void noTypistPartsButForTheOwner_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("typist on the server")
+            << QStringLiteral("server") << QStringList{"A2", "A1"} << QStringLiteral("$3.00");
+        QTest::newRow("local files") << QStringLiteral("local") << QStringList{"A2", "B1", "A1", "O1"}
+                                     << QStringLiteral("$6.50");
+    }
+    void noTypistPartsButForTheOwner() {
+        QFETCH(QString, backend);
+        QFETCH(QStringList, references);
+        QFETCH(QString, total);
+        useBackend(backend, kTypist);
+        addAgencyJobs(backend == QLatin1String("server"));
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        QVERIFY(!w->ownerView());
+        QVERIFY(!w->cmbTypist->isVisibleTo(w->frList));
+        QVERIFY(!w->lblTypist->isVisibleTo(w->frList));
+        w->optRange[2]->setChecked(true);
+        w->cmdList_Click();
+        QCOMPARE(gridColumn(w, 4), references);
+        QCOMPARE(w->adoPrimaryRS.FieldCount(), 12);
+        QCOMPARE(w->gridModel()->columns().size(), 10);
+        QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("$$$"));
+        QCOMPARE(w->txtTotal->text(), total);
+        QVERIFY(TestApp::shownTexts().isEmpty());
+    }
+
+    // File > Database... changes the job database while the workspace is open: the next list is
+    // that of whoever the program is now connected as.
+    void ownerViewFollowsTheDatabase() {
+        if (!m_server)
+            QSKIP("no test server");
+        useBackend(QStringLiteral("local"));
+        const QString local = modMain::sDBConn;
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        w->optRange[2]->setChecked(true);
+        struct Step {
+            QString connection;
+            bool owner;
+            int rows;
+        };
+        for (const Step& step : {Step{cs(kOwner), true, 4}, Step{cs(kTypist), false, 2},
+                                 Step{local, false, 0}, Step{cs(kOwner), true, 4}}) {
+            modMain::sDBConn = step.connection;
+            w->cmdList_Click();
+            QCOMPARE(w->ownerView(), step.owner);
+            QCOMPARE(w->cmbTypist->isVisibleTo(w->frList), step.owner);
+            QCOMPARE(w->gridModel()->rowCount(), step.rows);
+            QCOMPARE(w->gridModel()->columns().size(), step.owner ? 13 : 10);
+            QCOMPARE(w->cmbTypist->count(), step.owner ? 4 : 1);
+            QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
+        }
     }
 };
 
