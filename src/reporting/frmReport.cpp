@@ -164,6 +164,8 @@ void frmReport::buildControls() {
     if (m_owner) {
         optTypist = option(Frame1[0], QStringLiteral("optTypist"), QStringLiteral("&By Typist"));
         Frame1[0]->layout()->addWidget(optTypist);
+        // The detail's selection stays level with the summary's, at the top.
+        static_cast<QVBoxLayout*>(Frame1[1]->layout())->addStretch();
         lblTypist = label(Frame2, QStringLiteral("lblTypist"), QStringLiteral("T&ypist:"));
         cmbTypist = dropDownList(Frame2, QStringLiteral("cmbTypist"));
         lblTypist->setBuddy(cmbTypist);
