@@ -169,7 +169,7 @@ public:
             QVariant id;
             if (!rs.Eof()) {
                 id = rs.Fields(0);
-                if (!(rs.Fields(1).value<Currency>() == t.at(3).value<Currency>()) ||
+                if (rs.Fields(1).value<Currency>() != t.at(3).value<Currency>() ||
                     rs.Fields(1).isNull() != t.at(3).isNull() ||
                     rs.Fields(2).toString().compare(t.at(4).toString(), Qt::CaseInsensitive) != 0)
                     m_differ << QStringLiteral("%1: %2 per %3 on the server, %4 per %5 in the local files")

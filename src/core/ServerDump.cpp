@@ -18,6 +18,8 @@ constexpr long kFailed = 1;
 
 const char* const kTables[] = {"jobacct", "accttype", "jobs", "template"};
 
+QString gProgramFolder;
+
 // A value of a libpq connection string, quoted so that no character of it can start another key.
 QString quoted(const QString& value) {
     QString v = value;
@@ -87,7 +89,15 @@ bool runProgram(const QString& name, const QStringList& arguments, const PgBacke
 
 } // namespace
 
+void setProgramFolder(const QString& folder) {
+    gProgramFolder = folder;
+}
+
 QString program(const QString& name) {
+    if (!gProgramFolder.isEmpty()) {
+        const QFileInfo standIn(QDir(gProgramFolder).filePath(name));
+        return standIn.isExecutable() ? standIn.filePath() : QString();
+    }
     const QDir root(QStringLiteral("/usr/lib/postgresql"));
     QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(versions.begin(), versions.end(), [](const QString& x, const QString& y) {

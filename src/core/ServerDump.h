@@ -17,6 +17,8 @@ namespace ServerDump {
 // The client program `name` (pg_dump, pg_restore): from the newest PostgreSQL of Debian's
 // /usr/lib/postgresql/<version>/bin, else from PATH; empty when neither has it.
 QString program(const QString& name);
+// Takes the programs from `folder` instead; empty: as above. Tests put stand-ins there.
+void setProgramFolder(const QString& folder);
 
 // Writes the rows to `file` (which is replaced). On failure `file` holds nothing of use and the
 // error names the program's complaint.
