@@ -3,6 +3,7 @@
 #include "core/DatabaseSettings.h"
 #include "core/ServerSchema.h"
 #include "core/Settings.h"
+#include "support/TestApp.h"
 
 #include <QFile>
 
@@ -21,6 +22,20 @@ QString serverDir() {
 bool available() {
     const QString dir = serverDir();
     return !dir.isEmpty() && !QFile::exists(dir + QStringLiteral("/unavailable"));
+}
+
+bool initTestCase(QString* error) {
+    TestApp::initTestCase();
+    static Settings::TestStore store;
+    Settings::setTestStore(&store);
+    if (!available()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            *error = QStringLiteral("the test server is unavailable");
+        else
+            qWarning("no test server: the server rows are skipped");
+        return false;
+    }
+    return prepareDatabase(kDatabase, error) && prepareRoles(error);
 }
 
 QString passwordOf(const QString& role) {

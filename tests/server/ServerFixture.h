@@ -24,6 +24,11 @@ QString serverDir();
 // False when the fixture could not start a server here (the reason is in its folder).
 bool available();
 
+// Once per test executable: TestApp's start, a secret store of the test's own for the server
+// passwords, the database and the roles. False without a server here (the tests skip; under CI
+// `error` says it is missing) or when it could not be prepared (`error` says why).
+bool initTestCase(QString* error);
+
 QString passwordOf(const QString& role);
 PgBackend::ServerAddress address(const QString& role, const QString& database = kDatabase);
 QString cs(const QString& role, const QString& database = kDatabase);

@@ -55,20 +55,10 @@ class tst_server : public QObject {
 
 private slots:
     void initTestCase() {
-        TestApp::initTestCase();
-        // The server passwords go to a secret store of the test's own.
-        static Settings::TestStore store;
-        Settings::setTestStore(&store);
-        if (!available()) {
-            if (!qEnvironmentVariableIsEmpty("CI"))
-                QFAIL("the test server is unavailable");
-            qWarning("no test server: the server rows are skipped");
-            return;
-        }
         QString error;
-        QVERIFY2(prepareDatabase(kDatabase, &error), qPrintable(error));
-        QVERIFY2(prepareRoles(&error), qPrintable(error));
-        m_server = true;
+        m_server = ServerFixture::initTestCase(&error);
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
     }
 
     void init() {

@@ -32,6 +32,8 @@
 
 using namespace ServerFixture;
 using platform::MessageBox;
+using TestApp::readFile;
+using TestApp::writeFile;
 
 namespace {
 
@@ -42,17 +44,6 @@ QString typistRefusal(const QString& action, const QString& done) {
     return QStringLiteral("Only the agency's owner can %1 the jobs on the database server. You are connected "
                           "as qw_alice, a typist, so nothing was %2.")
         .arg(action, done);
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // Everything in a folder, hidden entries too.
@@ -211,19 +202,10 @@ class tst_serverdata : public QObject {
 
 private slots:
     void initTestCase() {
-        TestApp::initTestCase();
-        static Settings::TestStore store;
-        Settings::setTestStore(&store);
-        if (!available()) {
-            if (!qEnvironmentVariableIsEmpty("CI"))
-                QFAIL("the test server is unavailable");
-            qWarning("no test server: the tests are skipped");
-            return;
-        }
         QString error;
-        QVERIFY2(prepareDatabase(kDatabase, &error), qPrintable(error));
-        QVERIFY2(prepareRoles(&error), qPrintable(error));
-        m_server = true;
+        m_server = ServerFixture::initTestCase(&error);
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
     }
 
     void init() {
