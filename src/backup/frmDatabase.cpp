@@ -205,28 +205,8 @@ void frmDatabase::cmdMoveIn_Click() {
         MessageBox::show(QStringLiteral("The local files hold no jobs, clients or types the server lacks."));
         return;
     }
-    const auto count = [](int n, const char* one, const char* many) {
-        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-    };
-    QString question = QStringLiteral("Copy the local jobs into the database %1 on the server?\r\n\r\n%2 "
-                                      "of the local files become jobs of %3.")
-                           .arg(address.database, count(plan.jobs, "job", "jobs"), plan.role);
-    if (plan.clientsAdded > 0 || plan.typesAdded > 0)
-        question +=
-            QStringLiteral(" %1 and %2 are added to the server.")
-                .arg(count(plan.clientsAdded, "client", "clients"), count(plan.typesAdded, "type", "types"));
-    if (plan.clientsShared > 0 || plan.typesShared > 0)
-        question +=
-            QStringLiteral(" %1 and %2 of the same names are on the server already and are used as they are.")
-                .arg(count(plan.clientsShared, "client", "clients"),
-                     count(plan.typesShared, "type", "types"));
-    if (plan.jobsBefore > 0)
-        question += QStringLiteral("\r\n\r\n%1 has %2 on the server already; jobs moved in before would be "
-                                   "there twice.")
-                        .arg(plan.role, count(plan.jobsBefore, "job", "jobs"));
-    question += QStringLiteral("\r\n\r\nThe local files stay as they are.");
-    if (MessageBox::show(question, MessageBox::YesNo, MessageBox::Question, QStringLiteral("Move in"),
-                         MessageBox::AnswerNo) != MessageBox::AnswerYes)
+    if (MessageBox::show(MoveIn::question(plan, address.database), MessageBox::YesNo, MessageBox::Question,
+                         QStringLiteral("Move in"), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
     MoveIn::Counts moved;
     if (!moveIn(local, server, MoveIn::Mode::Move, &moved, &err)) {

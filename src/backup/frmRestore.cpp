@@ -29,7 +29,7 @@ constexpr int kServerRole = Qt::UserRole + 1;
 // The number of jobs in a snapshot's job database; -1 when it does not open.
 qlonglong jobCount(const std::filesystem::path& snapshot) {
     QString file, password;
-    if (!Connection::parseConnectionString(modMain::sDBConn, &file, &password))
+    if (!Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password))
         return -1;
     const QString copy = Snapshots::displayPath(snapshot / "data" / QFileInfo(file).fileName().toStdString());
     Recordset rs;

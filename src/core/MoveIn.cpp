@@ -347,6 +347,26 @@ bool run(const QString& localConnectionString, const QString& serverConnectionSt
     return true;
 }
 
+QString question(const Counts& plan, const QString& database) {
+    QString text = QStringLiteral("Copy the local jobs into the database %1 on the server?\r\n\r\n%2 of the "
+                                  "local files become jobs of %3.")
+                       .arg(database, counted(plan.jobs, "job", "jobs"), plan.role);
+    if (plan.clientsAdded > 0 || plan.typesAdded > 0)
+        text += QStringLiteral(" %1 and %2 are added to the server.")
+                    .arg(counted(plan.clientsAdded, "client", "clients"),
+                         counted(plan.typesAdded, "type", "types"));
+    if (plan.clientsShared > 0 || plan.typesShared > 0)
+        text +=
+            QStringLiteral(" %1 and %2 of the same names are on the server already and are used as they are.")
+                .arg(counted(plan.clientsShared, "client", "clients"),
+                     counted(plan.typesShared, "type", "types"));
+    if (plan.jobsBefore > 0)
+        text += QStringLiteral("\r\n\r\n%1 has %2 on the server already; jobs moved in before would be there "
+                               "twice.")
+                    .arg(plan.role, counted(plan.jobsBefore, "job", "jobs"));
+    return text + QStringLiteral("\r\n\r\nThe local files stay as they are.");
+}
+
 QString doneMessage(const Counts& c) {
     QString text = QStringLiteral("Moved %1, %2 and %3 into the server.")
                        .arg(counted(c.jobs, "job", "jobs"), counted(c.clientsAdded, "client", "clients"),

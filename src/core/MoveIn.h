@@ -33,6 +33,9 @@ enum class Mode {
 bool run(const QString& localConnectionString, const QString& serverConnectionString, Mode mode,
          Counts* counts, DbError* err);
 
+// The question before a move, from what its check found.
+QString question(const Counts& plan, const QString& database);
+
 // What a move did: "Moved 123 jobs, 4 clients and 9 types into the server.", and which clients and
 // types were there already.
 QString doneMessage(const Counts& counts);
