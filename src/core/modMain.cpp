@@ -53,6 +53,12 @@ void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword
     sBUConn = Connection::makeConnectionString(BUFile(), buPassword);
 }
 
+QString LocalDBConn() {
+    return Connection::isServerConnectionString(sDBConn)
+               ? Connection::makeConnectionString(DBFile(), Settings::DBPasswordRef())
+               : sDBConn;
+}
+
 void setErrorReporter(ErrorReporter reporter) {
     gReporter = reporter ? reporter : logReport;
 }

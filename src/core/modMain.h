@@ -19,6 +19,8 @@ void setAppPath(const QString& path);
 void BuildConnectionStrings();
 // The same with the passwords given: those the user typed at start, or a new one just set.
 void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword);
+// The local job file's connection string, also while the jobs are on the agency's server.
+QString LocalDBConn();
 // The two database files of the application folder.
 QString DBFile();
 QString BUFile();

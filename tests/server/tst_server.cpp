@@ -1,5 +1,6 @@
 // The data layer on both backends (the local files and a real PostgreSQL server started by the
 // fixture), and what only the server has: row-level security, the row version, many saving at once.
+#include "ServerFixture.h"
 #include "backup/frmDatabase.h"
 #include "core/Amounts.h"
 #include "core/Currency.h"
@@ -24,92 +25,7 @@
 #include <QTest>
 #include <thread>
 
-namespace {
-
-const QString kDatabase = QStringLiteral("qw_agency");
-const QString kOwner = QStringLiteral("qw_olga");
-const QString kTypist = QStringLiteral("qw_alice");
-const QString kOtherTypist = QStringLiteral("qw_bob");
-
-QString serverDir() {
-    return QString::fromLocal8Bit(qgetenv("QW_PG_DIR"));
-}
-
-QString passwordOf(const QString& role) {
-    return role + QStringLiteral("-secret;=x"); // ';' and '=' must survive the connection string
-}
-
-PgBackend::ServerAddress address(const QString& role, const QString& database = kDatabase) {
-    PgBackend::ServerAddress a;
-    a.host = serverDir();
-    a.port = 5432;
-    a.database = database;
-    a.user = role;
-    // The fixture's superuser needs no password on the socket.
-    a.password = role == QLatin1String("qwadmin") ? QString() : passwordOf(role);
-    return a;
-}
-
-QString cs(const QString& role) {
-    return Connection::makeServerConnectionString(address(role));
-}
-
-bool run(const QString& connectionString, const QString& sql, const QVariantList& params = {},
-         DbError* err = nullptr, int* affected = nullptr) {
-    Connection cn;
-    DbError local;
-    DbError* e = err ? err : &local;
-    const bool ok = cn.Open(connectionString, e) && cn.Execute(sql, params, e);
-    if (affected)
-        *affected = cn.rowsAffected();
-    if (!ok && !err)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(local.description));
-    return ok;
-}
-
-Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    Recordset rs;
-    DbError err;
-    if (!rs.Open(connectionString, sql, params, &err))
-        qWarning("%s: %s", qPrintable(sql), qPrintable(err.description));
-    return rs;
-}
-
-QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    Recordset rs = rows(connectionString, sql, params);
-    return rs.Eof() ? QVariant() : rs.Fields(0);
-}
-
-// Adds a row as the windows do: the insert, then "select max(id)" on a connection of its own.
-qlonglong insert(const QString& table, const QString& sql, const QVariantList& params,
-                 const QString& connectionString = modMain::sDBConn) {
-    if (!run(connectionString, sql, params))
-        return 0;
-    return scalar(connectionString, QStringLiteral("select max(id) from ") + table).toLongLong();
-}
-
-qlonglong addClient(const QString& name) {
-    return insert(QStringLiteral("jobacct"), QStringLiteral("insert into jobacct (acctname) values (?)"),
-                  {name});
-}
-
-qlonglong addType(qlonglong client, const QString& name, const QString& rate, const QString& unit = "Line",
-                  int charLine = 65) {
-    return insert(QStringLiteral("accttype"),
-                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
-                                 "values (?,?,?,?,?)"),
-                  {client, name, moneyParam(rate), charLine, unit});
-}
-
-qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QString& reference, int lines = 0,
-                 const QString& connectionString = modMain::sDBConn) {
-    return insert(QStringLiteral("jobs"),
-                  QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
-                                 "values (?,?,?,?,?)"),
-                  {day, client, type, reference, lines}, connectionString);
-}
-
-} // namespace
+using namespace ServerFixture;
 
 class tst_server : public QObject {
     Q_OBJECT
@@ -123,15 +39,8 @@ class tst_server : public QObject {
         if (backend == QLatin1String("server")) {
             if (!m_server)
                 QSKIP("no test server");
-            DatabaseSettings::Choice choice;
-            choice.server = true;
-            choice.address = address(role);
-            choice.address.password.clear();
             QString error;
-            QVERIFY2(DatabaseSettings::save(dir, choice, &error), qPrintable(error));
-            QVERIFY(Settings::setServerPassword(role, passwordOf(role), &error));
-            modMain::BuildConnectionStrings();
-            QVERIFY(Connection::isServerConnectionString(modMain::sDBConn));
+            QVERIFY2(useServer(dir, role, &error), qPrintable(error));
             QFile ini(dir + QStringLiteral("/data/database.ini"));
             QVERIFY(ini.open(QIODevice::ReadOnly));
             QVERIFY(!ini.readAll().contains("secret"));
@@ -146,43 +55,10 @@ class tst_server : public QObject {
 
 private slots:
     void initTestCase() {
-        TestApp::initTestCase();
-        // The server passwords go to a secret store of the test's own.
-        static Settings::TestStore store;
-        Settings::setTestStore(&store);
-        const QString dir = serverDir();
-        if (dir.isEmpty() || QFile::exists(dir + QStringLiteral("/unavailable"))) {
-            if (!qEnvironmentVariableIsEmpty("CI"))
-                QFAIL("the test server is unavailable");
-            qWarning("no test server: the server rows are skipped");
-            return;
-        }
-        const QString admin = Connection::makeServerConnectionString(
-            address(QStringLiteral("qwadmin"), QStringLiteral("postgres")));
-        if (scalar(admin, QStringLiteral("select count(*) from pg_database where datname=?"), {kDatabase})
-                .toLongLong() == 0)
-            QVERIFY(run(admin, QStringLiteral("create database qw_agency")));
-        QStringList messages;
         QString error;
-        const QString url = QStringLiteral("host=%1 port=5432 dbname=%2 user=qwadmin").arg(dir, kDatabase);
-        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
-        // Roles are the cluster's: made once, their passwords set by the server's own quoting.
-        struct Member {
-            QString role, group;
-        };
-        for (const Member& m :
-             {Member{kTypist, "quillwright_typist"}, Member{kOtherTypist, "quillwright_typist"},
-              Member{kOwner, "quillwright_owner"}}) {
-            if (scalar(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.role})
-                    .toLongLong() == 0)
-                QVERIFY(run(admin, QStringLiteral("create role %1 login in role %2").arg(m.role, m.group)));
-            const QString sql =
-                scalar(admin, QStringLiteral("select format('alter role %I password %L', ?, ?)"),
-                       {m.role, passwordOf(m.role)})
-                    .toString();
-            QVERIFY(run(admin, sql));
-        }
-        m_server = true;
+        m_server = ServerFixture::initTestCase(&error);
+        if (!error.isEmpty())
+            QFAIL(qPrintable(error));
     }
 
     void init() {

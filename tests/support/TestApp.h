@@ -57,4 +57,8 @@ qlonglong loadNewJob(const QDate& day);
 // Text of the message boxes shown since the last clear.
 QStringList shownTexts();
 
+// A file written whole (its folder made first), and read back ("<missing>" when it cannot be read).
+bool writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);
+
 } // namespace TestApp
