@@ -55,6 +55,9 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
     txtHost = new QLineEdit(this);
     txtHost->setObjectName(QStringLiteral("txtHost"));
     txtHost->setPlaceholderText(QStringLiteral("db.example.org, or /run/postgresql on this machine"));
+    // The hint shows whole at any font.
+    txtHost->setMinimumWidth(txtHost->fontMetrics().horizontalAdvance(txtHost->placeholderText()) +
+                             4 * txtHost->fontMetrics().averageCharWidth());
     txtPort = new QSpinBox(this);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setRange(1, 65535);
