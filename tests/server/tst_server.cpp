@@ -26,32 +26,20 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("qw_agency");
-const QString kOwner = QStringLiteral("qw_olga");
-const QString kTypist = QStringLiteral("qw_alice");
-const QString kOtherTypist = QStringLiteral("qw_bob");
-
-QString serverDir() {
-    return QString::fromLocal8Bit(qgetenv("QW_PG_DIR"));
-}
+using TestApp::kOtherTypist;
+using TestApp::kOwner;
+using TestApp::kTypist;
 
 QString passwordOf(const QString& role) {
-    return role + QStringLiteral("-secret;=x"); // ';' and '=' must survive the connection string
+    return TestApp::serverPassword(role);
 }
 
-PgBackend::ServerAddress address(const QString& role, const QString& database = kDatabase) {
-    PgBackend::ServerAddress a;
-    a.host = serverDir();
-    a.port = 5432;
-    a.database = database;
-    a.user = role;
-    // The fixture's superuser needs no password on the socket.
-    a.password = role == QLatin1String("qwadmin") ? QString() : passwordOf(role);
-    return a;
+PgBackend::ServerAddress address(const QString& role) {
+    return TestApp::serverAddress(role);
 }
 
 QString cs(const QString& role) {
-    return Connection::makeServerConnectionString(address(role));
+    return TestApp::serverConnection(role);
 }
 
 bool run(const QString& connectionString, const QString& sql, const QVariantList& params = {},
@@ -68,16 +56,11 @@ bool run(const QString& connectionString, const QString& sql, const QVariantList
 }
 
 Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    Recordset rs;
-    DbError err;
-    if (!rs.Open(connectionString, sql, params, &err))
-        qWarning("%s: %s", qPrintable(sql), qPrintable(err.description));
-    return rs;
+    return TestApp::rowsOn(connectionString, sql, params);
 }
 
 QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    Recordset rs = rows(connectionString, sql, params);
-    return rs.Eof() ? QVariant() : rs.Fields(0);
+    return TestApp::scalarOn(connectionString, sql, params);
 }
 
 // Adds a row as the windows do: the insert, then "select max(id)" on a connection of its own.
@@ -116,33 +99,7 @@ class tst_server : public QObject {
 
     bool m_server = false;
 
-    // A fresh application folder whose job database is the local file or the server (as `role`),
-    // chosen through the setting and the secret store as the application chooses it.
-    void useBackend(const QString& backend, const QString& role = kOwner) {
-        const QString dir = TestApp::freshAppFolder();
-        if (backend == QLatin1String("server")) {
-            if (!m_server)
-                QSKIP("no test server");
-            DatabaseSettings::Choice choice;
-            choice.server = true;
-            choice.address = address(role);
-            choice.address.password.clear();
-            QString error;
-            QVERIFY2(DatabaseSettings::save(dir, choice, &error), qPrintable(error));
-            QVERIFY(Settings::setServerPassword(role, passwordOf(role), &error));
-            modMain::BuildConnectionStrings();
-            QVERIFY(Connection::isServerConnectionString(modMain::sDBConn));
-            QFile ini(dir + QStringLiteral("/data/database.ini"));
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            QVERIFY(!ini.readAll().contains("secret"));
-        }
-    }
-
-    static void backends() {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("local") << QStringLiteral("local");
-        QTest::newRow("server") << QStringLiteral("server");
-    }
+    static void backends() { TestApp::backendRows(); }
 
 private slots:
     void initTestCase() {
@@ -150,45 +107,17 @@ private slots:
         // The server passwords go to a secret store of the test's own.
         static Settings::TestStore store;
         Settings::setTestStore(&store);
-        const QString dir = serverDir();
-        if (dir.isEmpty() || QFile::exists(dir + QStringLiteral("/unavailable"))) {
-            if (!qEnvironmentVariableIsEmpty("CI"))
+        if (!TestApp::serverReady()) {
+            if (TestApp::serverRequired())
                 QFAIL("the test server is unavailable");
-            qWarning("no test server: the server rows are skipped");
             return;
-        }
-        const QString admin = Connection::makeServerConnectionString(
-            address(QStringLiteral("qwadmin"), QStringLiteral("postgres")));
-        if (scalar(admin, QStringLiteral("select count(*) from pg_database where datname=?"), {kDatabase})
-                .toLongLong() == 0)
-            QVERIFY(run(admin, QStringLiteral("create database qw_agency")));
-        QStringList messages;
-        QString error;
-        const QString url = QStringLiteral("host=%1 port=5432 dbname=%2 user=qwadmin").arg(dir, kDatabase);
-        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
-        // Roles are the cluster's: made once, their passwords set by the server's own quoting.
-        struct Member {
-            QString role, group;
-        };
-        for (const Member& m :
-             {Member{kTypist, "quillwright_typist"}, Member{kOtherTypist, "quillwright_typist"},
-              Member{kOwner, "quillwright_owner"}}) {
-            if (scalar(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.role})
-                    .toLongLong() == 0)
-                QVERIFY(run(admin, QStringLiteral("create role %1 login in role %2").arg(m.role, m.group)));
-            const QString sql =
-                scalar(admin, QStringLiteral("select format('alter role %I password %L', ?, ?)"),
-                       {m.role, passwordOf(m.role)})
-                    .toString();
-            QVERIFY(run(admin, sql));
         }
         m_server = true;
     }
 
     void init() {
         if (m_server)
-            QVERIFY(run(cs(QStringLiteral("qwadmin")),
-                        QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")));
+            TestApp::emptyServer();
         platform::MessageBox::clear();
     }
 
@@ -202,7 +131,7 @@ private slots:
     void valuesComeBackAlike_data() { backends(); }
     void valuesComeBackAlike() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1234"));
         const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R1"), 3);
@@ -243,7 +172,7 @@ private slots:
     void textIgnoresCase_data() { backends(); }
     void textIgnoresCase() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         for (const char* name : {"banana", "Apple", "cherry"})
             addClient(QString::fromLatin1(name));
         QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select count(*) from jobacct where acctname=?"),
@@ -301,7 +230,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
         QFETCH(QString, message);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         DbError err;
         QVERIFY(!run(modMain::sDBConn, sql, params, &err));
         QCOMPARE(err.description, message);
@@ -314,7 +243,7 @@ private slots:
     void numbersAndAffectedRows_data() { backends(); }
     void numbersAndAffectedRows() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
         int affected = -1;
         QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set joblines=? where id=?"),
@@ -339,7 +268,7 @@ private slots:
     void jobListInTheWindow_data() { backends(); }
     void jobListInTheWindow() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.12"));
         const qlonglong today = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A"), 10);
@@ -356,7 +285,7 @@ private slots:
     // in between.
     void newIdIsOurs() {
         // The owner sees every job, so a plain max(id) would give the typist's.
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         QVERIFY(run(modMain::sDBConn, QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
                     {QDate(2024, 2, 14), QStringLiteral("mine")}));
         std::thread other([] {
@@ -412,7 +341,7 @@ private slots:
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
     // are read by all and changed only by the owner, who sees every job.
     void typistsSeeOnlyTheirJobs() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const QString alice = cs(kTypist), bob = cs(kOtherTypist), owner = cs(kOwner);
         const qlonglong job = addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("A1"), 0, alice);
@@ -496,7 +425,7 @@ private slots:
     void changedElsewhereIsNotOverwritten() {
         QFETCH(QString, backend);
         QFETCH(bool, checked);
-        useBackend(backend, kTypist);
+        TESTAPP_USE_BACKEND(backend, kTypist);
         const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
         const QString update = QStringLiteral("update jobs set jobreference=? where id=?");
         QString version;
@@ -549,9 +478,9 @@ private slots:
         int savedSignals = 0;
         connect(&dlg, &frmDatabase::saved, this, [&savedSignals] { ++savedSignals; });
         dlg.optServer->setChecked(true);
-        dlg.txtHost->setText(serverDir());
+        dlg.txtHost->setText(TestApp::serverDir());
         dlg.txtPort->setValue(5432);
-        dlg.txtDatabase->setText(kDatabase);
+        dlg.txtDatabase->setText(TestApp::serverDatabase());
         dlg.txtUser->setText(kTypist);
         dlg.txtPassword->setText(password);
         dlg.cmdSave->click();
@@ -579,16 +508,16 @@ private slots:
 
     // Setting the server up again makes nothing twice and keeps every row.
     void setupAgainKeepsData() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addClient(QStringLiteral("Acme"));
         QStringList messages;
         QString error;
-        const QString url =
-            QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin").arg(kDatabase, serverDir());
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
         QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
         QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select acctname from jobacct")).toString(),
                  QStringLiteral("Acme"));
-        QCOMPARE(scalar(cs(QStringLiteral("qwadmin")),
+        QCOMPARE(scalar(cs(TestApp::kServerAdmin),
                         QStringLiteral("select count(*) from pg_policies where tablename='jobs'")),
                  QVariant(qlonglong(2)));
     }
