@@ -32,6 +32,8 @@ namespace TestApp {
 
 namespace {
 std::unique_ptr<QTemporaryDir> gDir;
+// The secret store the support put in for a test that has none (ensureSecretStore).
+std::unique_ptr<Settings::TestStore> gOwnStore;
 mdiMain* gMain = nullptr;
 const QString kDbPassword = QStringLiteral("kqRW3071TeP");
 const QString kBuPassword = QStringLiteral("xH203");
@@ -57,6 +59,10 @@ void initTestCase() {
 
 QString freshAppFolder() {
     resetState();
+    if (gOwnStore) {
+        Settings::setTestStore(nullptr);
+        gOwnStore.reset();
+    }
     // The databases are made once by the set-up code and copied for each test: making them costs a
     // key derivation each.
     static QTemporaryDir pristine;
@@ -404,12 +410,22 @@ void backendRows() {
 bool useBackend(const QString& backend, const QString& role) {
     if (backend != QLatin1String("server")) {
         freshAppFolder();
+        // The main window shows where the jobs are, as when the application starts.
+        if (gMain)
+            gMain->showDatabaseRole();
         return true;
     }
     if (!serverReady())
         return false;
     emptyServer();
     return joinServer(role);
+}
+
+void ensureSecretStore() {
+    if (gOwnStore || Settings::storedPasswords().storeRuns)
+        return;
+    gOwnStore = std::make_unique<Settings::TestStore>();
+    Settings::setTestStore(gOwnStore.get());
 }
 
 bool joinServer(const QString& role) {
@@ -423,18 +439,16 @@ bool joinServer(const QString& role) {
     QString error;
     if (!DatabaseSettings::save(dir, choice, &error))
         qFatal("cannot choose the server: %s", qPrintable(error));
-    // The password goes to the secret store, as File > Database... puts it there; a test that has
-    // no store of its own gets one.
-    if (!Settings::setServerPassword(role, serverPassword(role), &error)) {
-        static Settings::TestStore store;
-        Settings::setTestStore(&store);
-        if (!Settings::setServerPassword(role, serverPassword(role), &error))
-            qFatal("cannot keep the server password: %s", qPrintable(error));
-    }
+    // The password goes to the secret store, as File > Database... puts it there.
+    ensureSecretStore();
+    if (!Settings::setServerPassword(role, serverPassword(role), &error))
+        qFatal("cannot keep the server password: %s", qPrintable(error));
     // The local files keep the passwords they were made with: the crash journal stays in them.
     modMain::BuildConnectionStrings(kDbPassword, kBuPassword);
     if (!Connection::isServerConnectionString(modMain::sDBConn))
         qFatal("the server was not chosen");
+    if (gMain)
+        gMain->showDatabaseRole();
     return true;
 }
 

@@ -97,6 +97,9 @@ bool useBackend(const QString& backend, const QString& role = kOwner);
 // A fresh application folder on the server's tables as they are, as `role`: another program of
 // the agency, on another machine.
 bool joinServer(const QString& role);
+// The server password is kept in the secret store: where the test has none, one of the support's
+// own stands in until the next fresh application folder.
+void ensureSecretStore();
 
 } // namespace TestApp
 
