@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -91,6 +92,49 @@ qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QStri
                                  "values (?,?,?,?,?)"),
                   {day, client, type, reference, lines}, connectionString);
 }
+
+// A program of the agency at a desk of its own (agency_desk): a process with the real windows on the
+// server as `role`, driven a command at a time.
+class Desk {
+public:
+    explicit Desk(const QString& role) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QW_PG_DATABASE"), TestApp::serverDatabase());
+        m_process.setProcessEnvironment(env);
+        m_process.start(QString::fromLocal8Bit(QW_AGENCY_DESK), {role});
+    }
+    ~Desk() {
+        send(QStringLiteral("quit"));
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Handed over at once, not when the answer is awaited: desks sent to one after the other work
+    // at the same time.
+    void send(const QString& command) {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(30000);
+    }
+    // The answer to the next command: its word, what it is about, the texts of the boxes it showed.
+    QStringList answer() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(120000))
+                return {QStringLiteral("no answer"),
+                        QString::fromLocal8Bit(m_process.readAllStandardError())};
+        QStringList fields = QString::fromUtf8(m_process.readLine()).chopped(1).split(QLatin1Char('\t'));
+        while (fields.size() < 3)
+            fields << QString();
+        return fields;
+    }
+    QStringList ask(const QString& command) {
+        send(command);
+        return answer();
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -336,6 +380,92 @@ private slots:
         QCOMPARE(all.size(), kThreads * kJobs);
         QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(distinct jobreference) from jobs")),
                  QVariant(qlonglong(kThreads * kJobs)));
+    }
+
+    // Two typists at desks of their own add jobs through Data > Jobs > Add at the same moment: every
+    // job is kept, and each frame gets the very job its typist added.
+    void twoTypistsAddJobsAtOnce() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addType(addClient(QStringLiteral("Acme")), QStringLiteral("Letters"), QStringLiteral("0.1"));
+        constexpr int kJobs = 50;
+        Desk alice(kTypist), bob(kOtherTypist);
+        QCOMPARE(alice.answer().value(0), QStringLiteral("ready"));
+        QCOMPARE(bob.answer().value(0), QStringLiteral("ready"));
+        alice.send(QStringLiteral("add %1 A").arg(kJobs));
+        bob.send(QStringLiteral("add %1 B").arg(kJobs));
+        const QStringList answers[] = {alice.answer(), bob.answer()};
+        const QString prefixes[] = {QStringLiteral("A"), QStringLiteral("B")};
+        const QString roles[] = {kTypist, kOtherTypist};
+        QSet<qlonglong> ids;
+        for (int d = 0; d < 2; ++d) {
+            const QStringList& a = answers[d];
+            QCOMPARE(a.value(0), QStringLiteral("added"));
+            QCOMPARE(a.value(2), QString());
+            const QStringList added = a.value(1).split(QLatin1Char(' '));
+            QCOMPARE(added.size(), kJobs);
+            for (int i = 0; i < kJobs; ++i) {
+                const qlonglong id = added.at(i).section(QLatin1Char('='), 0, 0).toLongLong();
+                const QString reference = QStringLiteral("%1-%2").arg(prefixes[d]).arg(i);
+                QCOMPARE(added.at(i).section(QLatin1Char('='), 1), reference);
+                QCOMPARE(scalar(cs(kOwner),
+                                QStringLiteral("select jobreference||' '||jobowner from jobs where id=?"),
+                                {id})
+                             .toString(),
+                         reference + QLatin1Char(' ') + roles[d]);
+                ids.insert(id);
+            }
+        }
+        QCOMPARE(ids.size(), 2 * kJobs);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")),
+                 QVariant(qlonglong(2 * kJobs)));
+    }
+
+    // Two programs, each a process of its own with the real windows, have the same job loaded and
+    // save it at the same moment: one saves, the other is told the job changed elsewhere and keeps
+    // what it typed; reloaded, it shows the saved change, and only then saves over it.
+    void twoProgramsSaveOneJobAtOnce() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const QString question = RowVersion::changedElsewhereQuestion();
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0, cs(kTypist));
+        const QString load = QStringLiteral("load %1").arg(job);
+        Desk typist(kTypist), owner(kOwner);
+        QCOMPARE(typist.answer().value(0), QStringLiteral("ready"));
+        QCOMPARE(owner.answer().value(0), QStringLiteral("ready"));
+        auto stored = [job] {
+            return scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {job})
+                .toString();
+        };
+        for (int round = 0; round < 3; ++round) {
+            const QString typed[] = {QString::number(1000 + round), QString::number(2000 + round)};
+            Desk* desks[] = {&typist, &owner};
+            for (int d = 0; d < 2; ++d) {
+                QCOMPARE(desks[d]->ask(load),
+                         (QStringList{QStringLiteral("loaded"), QStringLiteral("R-1"), QString()}));
+                QCOMPARE(desks[d]->ask(QStringLiteral("type ") + typed[d]).value(2), QString());
+            }
+            for (Desk* d : desks)
+                d->send(QStringLiteral("save No"));
+            const QStringList answers[] = {typist.answer(), owner.answer()};
+            QCOMPARE((QSet<QString>{answers[0].value(0), answers[1].value(0)}),
+                     (QSet<QString>{QStringLiteral("saved"), QStringLiteral("kept")}));
+            const int saver = answers[0].value(0) == QLatin1String("saved") ? 0 : 1;
+            const int other = 1 - saver;
+            QCOMPARE(answers[saver].value(2), QString());
+            QCOMPARE(stored(), typed[saver]);
+            // Kept with its own count, and nothing of it written.
+            QCOMPARE(answers[other],
+                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other], question}));
+            // Reloaded: the saved count shows; typed again and saved, it is the row's.
+            QCOMPARE(
+                desks[other]->ask(QStringLiteral("save Yes")),
+                (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver], question}));
+            QCOMPARE(stored(), typed[saver]);
+            desks[other]->ask(QStringLiteral("type ") + typed[other]);
+            QCOMPARE(desks[other]->ask(QStringLiteral("save No")).value(0), QStringLiteral("saved"));
+            QCOMPARE(stored(), typed[other]);
+        }
     }
 
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
