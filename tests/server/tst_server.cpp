@@ -1,9 +1,11 @@
 // The data layer on both backends (the local files and a real PostgreSQL server started by the
 // fixture), and what only the server has: row-level security, the row version, many saving at once.
+#include "app/StartUp.h"
 #include "backup/frmDatabase.h"
 #include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/DatabaseSettings.h"
+#include "core/DbPassword.h"
 #include "core/PgBackend.h"
 #include "core/RowVersion.h"
 #include "core/ServerSchema.h"
@@ -72,17 +74,17 @@ qlonglong insert(const QString& table, const QString& sql, const QVariantList& p
     return scalar(connectionString, QStringLiteral("select max(id) from ") + table).toLongLong();
 }
 
-qlonglong addClient(const QString& name) {
+qlonglong addClient(const QString& name, const QString& connectionString = modMain::sDBConn) {
     return insert(QStringLiteral("jobacct"), QStringLiteral("insert into jobacct (acctname) values (?)"),
-                  {name});
+                  {name}, connectionString);
 }
 
 qlonglong addType(qlonglong client, const QString& name, const QString& rate, const QString& unit = "Line",
-                  int charLine = 65) {
+                  int charLine = 65, const QString& connectionString = modMain::sDBConn) {
     return insert(QStringLiteral("accttype"),
                   QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
                                  "values (?,?,?,?,?)"),
-                  {client, name, moneyParam(rate), charLine, unit});
+                  {client, name, moneyParam(rate), charLine, unit}, connectionString);
 }
 
 qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QString& reference, int lines = 0,
@@ -634,6 +636,40 @@ private slots:
         dlg.cmdSave->click();
         QVERIFY(!DatabaseSettings::load(dir).server);
         QCOMPARE(localFiles(), local);
+    }
+
+    // A start on a folder set to the server works on the server, as the role chosen; the crash journal
+    // stays in the folder's own job file.
+    void startUpUsesTheChosenServer() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        // The local files with the passwords a start finds without asking.
+        DbError err;
+        QVERIFY2(DbPassword::change(modMain::JournalConn(), modMain::sBUConn, Settings::defaultDBPassword(),
+                                    Settings::defaultBUPassword(), &err),
+                 qPrintable(err.description));
+        modMain::sDBConn.clear();
+        modMain::sBUConn.clear();
+
+        QVERIFY(StartUp::unlockDatabases());
+        QVERIFY(TestApp::shownTexts().isEmpty());
+        QCOMPARE(modMain::sDBConn, cs(kTypist));
+        QString file, password;
+        QVERIFY(Connection::parseConnectionString(modMain::JournalConn(), &file, &password));
+        QCOMPARE(file, modMain::DBFile());
+        QCOMPARE(password, Settings::defaultDBPassword());
+        QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
+        QCOMPARE(file, modMain::BUFile());
+
+        // A job loaded there is journaled in the local file.
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"));
+        TestApp::jobsWindow()->openJob(job);
+        QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(TestApp::scalarOn(modMain::JournalConn(), QStringLiteral("select jobid from journal")),
+                 QVariant(job));
+        TestApp::resetState();
     }
 
     // Setting the server up again makes nothing twice and keeps every row.
