@@ -64,8 +64,18 @@ QString membership(Connection& connection) {
 }
 
 bool test(const PgBackend::ServerAddress& address, QString* role, QString* member, DbError* err) {
+    return connectedRole(Connection::makeServerConnectionString(address), role, member, err);
+}
+
+bool connectedRole(const QString& connectionString, QString* role, QString* member, DbError* err) {
+    if (role)
+        role->clear();
+    if (member)
+        member->clear();
+    if (!Connection::isServerConnectionString(connectionString))
+        return true;
     Connection cn;
-    if (!cn.Open(Connection::makeServerConnectionString(address), err))
+    if (!cn.Open(connectionString, err))
         return false;
     Recordset rs;
     // The tables must be there: a server that was never set up is no use yet.

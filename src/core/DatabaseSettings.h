@@ -22,6 +22,10 @@ bool save(const QString& appDir, const Choice& choice, QString* error);
 // setting is tested before it is kept. The role's membership: "owner", "typist" or empty.
 bool test(const PgBackend::ServerAddress& address, QString* role, QString* membership, DbError* err);
 
+// Who the job database of `connectionString` is used as, asked of the server: the role (current_user)
+// and its membership as test() gives them. On the local files both are empty and nothing is asked.
+bool connectedRole(const QString& connectionString, QString* role, QString* membership, DbError* err);
+
 // "owner" when the current role is a member of quillwright_owner, "typist" of quillwright_typist.
 QString membership(Connection& connection);
 

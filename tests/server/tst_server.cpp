@@ -1,10 +1,11 @@
 // The data layer on both backends (the local files and a real PostgreSQL server started by the
 // fixture), and what only the server has: row-level security, the row version, many saving at once.
-#include "ServerFixture.h"
+#include "app/StartUp.h"
 #include "backup/frmDatabase.h"
 #include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/DatabaseSettings.h"
+#include "core/DbPassword.h"
 #include "core/PgBackend.h"
 #include "core/RowVersion.h"
 #include "core/ServerSchema.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -25,46 +27,143 @@
 #include <QTest>
 #include <thread>
 
-using namespace ServerFixture;
+namespace {
+
+using TestApp::kOtherTypist;
+using TestApp::kOwner;
+using TestApp::kTypist;
+
+QString passwordOf(const QString& role) {
+    return TestApp::serverPassword(role);
+}
+
+PgBackend::ServerAddress address(const QString& role) {
+    return TestApp::serverAddress(role);
+}
+
+QString cs(const QString& role) {
+    return TestApp::serverConnection(role);
+}
+
+bool run(const QString& connectionString, const QString& sql, const QVariantList& params = {},
+         DbError* err = nullptr, int* affected = nullptr) {
+    Connection cn;
+    DbError local;
+    DbError* e = err ? err : &local;
+    const bool ok = cn.Open(connectionString, e) && cn.Execute(sql, params, e);
+    if (affected)
+        *affected = cn.rowsAffected();
+    if (!ok && !err)
+        qWarning("%s: %s", qPrintable(sql), qPrintable(local.description));
+    return ok;
+}
+
+Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
+    return TestApp::rowsOn(connectionString, sql, params);
+}
+
+QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
+    return TestApp::scalarOn(connectionString, sql, params);
+}
+
+// Adds a row as the windows do: the insert, then "select max(id)" on a connection of its own.
+qlonglong insert(const QString& table, const QString& sql, const QVariantList& params,
+                 const QString& connectionString = modMain::sDBConn) {
+    if (!run(connectionString, sql, params))
+        return 0;
+    return scalar(connectionString, QStringLiteral("select max(id) from ") + table).toLongLong();
+}
+
+qlonglong addClient(const QString& name, const QString& connectionString = modMain::sDBConn) {
+    return insert(QStringLiteral("jobacct"), QStringLiteral("insert into jobacct (acctname) values (?)"),
+                  {name}, connectionString);
+}
+
+qlonglong addType(qlonglong client, const QString& name, const QString& rate, const QString& unit = "Line",
+                  int charLine = 65, const QString& connectionString = modMain::sDBConn) {
+    return insert(QStringLiteral("accttype"),
+                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
+                                 "values (?,?,?,?,?)"),
+                  {client, name, moneyParam(rate), charLine, unit}, connectionString);
+}
+
+qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QString& reference, int lines = 0,
+                 const QString& connectionString = modMain::sDBConn) {
+    return insert(QStringLiteral("jobs"),
+                  QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
+                                 "values (?,?,?,?,?)"),
+                  {day, client, type, reference, lines}, connectionString);
+}
+
+// A program of the agency at a desk of its own (agency_desk): a process with the real windows on the
+// server as `role`, driven a command at a time.
+class Desk {
+public:
+    explicit Desk(const QString& role) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QW_PG_DATABASE"), TestApp::serverDatabase());
+        m_process.setProcessEnvironment(env);
+        m_process.start(QString::fromLocal8Bit(QW_AGENCY_DESK), {role});
+    }
+    ~Desk() {
+        send(QStringLiteral("quit"));
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Handed over at once, not when the answer is awaited: desks sent to one after the other work
+    // at the same time.
+    void send(const QString& command) {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(30000);
+    }
+    // The answer to the next command: its word, what it is about, the texts of the boxes it showed.
+    QStringList answer() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(120000))
+                return {QStringLiteral("no answer"),
+                        QString::fromLocal8Bit(m_process.readAllStandardError())};
+        QStringList fields = QString::fromUtf8(m_process.readLine()).chopped(1).split(QLatin1Char('\t'));
+        while (fields.size() < 3)
+            fields << QString();
+        return fields;
+    }
+    QStringList ask(const QString& command) {
+        send(command);
+        return answer();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
 
 class tst_server : public QObject {
     Q_OBJECT
 
     bool m_server = false;
 
-    // A fresh application folder whose job database is the local file or the server (as `role`),
-    // chosen through the setting and the secret store as the application chooses it.
-    void useBackend(const QString& backend, const QString& role = kOwner) {
-        const QString dir = TestApp::freshAppFolder();
-        if (backend == QLatin1String("server")) {
-            if (!m_server)
-                QSKIP("no test server");
-            QString error;
-            QVERIFY2(useServer(dir, role, &error), qPrintable(error));
-            QFile ini(dir + QStringLiteral("/data/database.ini"));
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            QVERIFY(!ini.readAll().contains("secret"));
-        }
-    }
-
-    static void backends() {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("local") << QStringLiteral("local");
-        QTest::newRow("server") << QStringLiteral("server");
-    }
+    static void backends() { TestApp::backendRows(); }
 
 private slots:
     void initTestCase() {
-        QString error;
-        m_server = ServerFixture::initTestCase(&error);
-        if (!error.isEmpty())
-            QFAIL(qPrintable(error));
+        TestApp::initTestCase();
+        // The server passwords go to a secret store of the test's own.
+        static Settings::TestStore store;
+        Settings::setTestStore(&store);
+        if (!TestApp::serverReady()) {
+            if (TestApp::serverRequired())
+                QFAIL("the test server is unavailable");
+            return;
+        }
+        m_server = true;
     }
 
     void init() {
         if (m_server)
-            QVERIFY(run(cs(QStringLiteral("qwadmin")),
-                        QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")));
+            TestApp::emptyServer();
         platform::MessageBox::clear();
     }
 
@@ -78,7 +177,7 @@ private slots:
     void valuesComeBackAlike_data() { backends(); }
     void valuesComeBackAlike() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1234"));
         const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R1"), 3);
@@ -119,7 +218,7 @@ private slots:
     void textIgnoresCase_data() { backends(); }
     void textIgnoresCase() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         for (const char* name : {"banana", "Apple", "cherry"})
             addClient(QString::fromLatin1(name));
         QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select count(*) from jobacct where acctname=?"),
@@ -177,7 +276,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
         QFETCH(QString, message);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         DbError err;
         QVERIFY(!run(modMain::sDBConn, sql, params, &err));
         QCOMPARE(err.description, message);
@@ -190,7 +289,7 @@ private slots:
     void numbersAndAffectedRows_data() { backends(); }
     void numbersAndAffectedRows() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
         int affected = -1;
         QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set joblines=? where id=?"),
@@ -215,7 +314,7 @@ private slots:
     void jobListInTheWindow_data() { backends(); }
     void jobListInTheWindow() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.12"));
         const qlonglong today = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A"), 10);
@@ -232,7 +331,7 @@ private slots:
     // in between.
     void newIdIsOurs() {
         // The owner sees every job, so a plain max(id) would give the typist's.
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         QVERIFY(run(modMain::sDBConn, QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
                     {QDate(2024, 2, 14), QStringLiteral("mine")}));
         std::thread other([] {
@@ -285,10 +384,96 @@ private slots:
                  QVariant(qlonglong(kThreads * kJobs)));
     }
 
+    // Two typists at desks of their own add jobs through Data > Jobs > Add at the same moment: every
+    // job is kept, and each frame gets the very job its typist added.
+    void twoTypistsAddJobsAtOnce() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addType(addClient(QStringLiteral("Acme")), QStringLiteral("Letters"), QStringLiteral("0.1"));
+        constexpr int kJobs = 50;
+        Desk alice(kTypist), bob(kOtherTypist);
+        QCOMPARE(alice.answer().value(0), QStringLiteral("ready"));
+        QCOMPARE(bob.answer().value(0), QStringLiteral("ready"));
+        alice.send(QStringLiteral("add %1 A").arg(kJobs));
+        bob.send(QStringLiteral("add %1 B").arg(kJobs));
+        const QStringList answers[] = {alice.answer(), bob.answer()};
+        const QString prefixes[] = {QStringLiteral("A"), QStringLiteral("B")};
+        const QString roles[] = {kTypist, kOtherTypist};
+        QSet<qlonglong> ids;
+        for (int d = 0; d < 2; ++d) {
+            const QStringList& a = answers[d];
+            QCOMPARE(a.value(0), QStringLiteral("added"));
+            QCOMPARE(a.value(2), QString());
+            const QStringList added = a.value(1).split(QLatin1Char(' '));
+            QCOMPARE(added.size(), kJobs);
+            for (int i = 0; i < kJobs; ++i) {
+                const qlonglong id = added.at(i).section(QLatin1Char('='), 0, 0).toLongLong();
+                const QString reference = QStringLiteral("%1-%2").arg(prefixes[d]).arg(i);
+                QCOMPARE(added.at(i).section(QLatin1Char('='), 1), reference);
+                QCOMPARE(scalar(cs(kOwner),
+                                QStringLiteral("select jobreference||' '||jobowner from jobs where id=?"),
+                                {id})
+                             .toString(),
+                         reference + QLatin1Char(' ') + roles[d]);
+                ids.insert(id);
+            }
+        }
+        QCOMPARE(ids.size(), 2 * kJobs);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")),
+                 QVariant(qlonglong(2 * kJobs)));
+    }
+
+    // Two programs, each a process of its own with the real windows, have the same job loaded and
+    // save it at the same moment: one saves, the other is told the job changed elsewhere and keeps
+    // what it typed; reloaded, it shows the saved change, and only then saves over it.
+    void twoProgramsSaveOneJobAtOnce() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const QString question = RowVersion::changedElsewhereQuestion();
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0, cs(kTypist));
+        const QString load = QStringLiteral("load %1").arg(job);
+        Desk typist(kTypist), owner(kOwner);
+        QCOMPARE(typist.answer().value(0), QStringLiteral("ready"));
+        QCOMPARE(owner.answer().value(0), QStringLiteral("ready"));
+        auto stored = [job] {
+            return scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {job})
+                .toString();
+        };
+        for (int round = 0; round < 3; ++round) {
+            const QString typed[] = {QString::number(1000 + round), QString::number(2000 + round)};
+            Desk* desks[] = {&typist, &owner};
+            for (int d = 0; d < 2; ++d) {
+                QCOMPARE(desks[d]->ask(load),
+                         (QStringList{QStringLiteral("loaded"), QStringLiteral("R-1"), QString()}));
+                QCOMPARE(desks[d]->ask(QStringLiteral("type ") + typed[d]).value(2), QString());
+            }
+            for (Desk* d : desks)
+                d->send(QStringLiteral("save No"));
+            const QStringList answers[] = {typist.answer(), owner.answer()};
+            QCOMPARE((QSet<QString>{answers[0].value(0), answers[1].value(0)}),
+                     (QSet<QString>{QStringLiteral("saved"), QStringLiteral("kept")}));
+            const int saver = answers[0].value(0) == QLatin1String("saved") ? 0 : 1;
+            const int other = 1 - saver;
+            QCOMPARE(answers[saver].value(2), QString());
+            QCOMPARE(stored(), typed[saver]);
+            // Kept with its own count, and nothing of it written.
+            QCOMPARE(answers[other],
+                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other], question}));
+            // Reloaded: the saved count shows; typed again and saved, it is the row's.
+            QCOMPARE(
+                desks[other]->ask(QStringLiteral("save Yes")),
+                (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver], question}));
+            QCOMPARE(stored(), typed[saver]);
+            desks[other]->ask(QStringLiteral("type ") + typed[other]);
+            QCOMPARE(desks[other]->ask(QStringLiteral("save No")).value(0), QStringLiteral("saved"));
+            QCOMPARE(stored(), typed[other]);
+        }
+    }
+
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
     // are read by all and changed only by the owner, who sees every job.
     void typistsSeeOnlyTheirJobs() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const QString alice = cs(kTypist), bob = cs(kOtherTypist), owner = cs(kOwner);
         const qlonglong job = addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("A1"), 0, alice);
@@ -372,7 +557,7 @@ private slots:
     void changedElsewhereIsNotOverwritten() {
         QFETCH(QString, backend);
         QFETCH(bool, checked);
-        useBackend(backend, kTypist);
+        TESTAPP_USE_BACKEND(backend, kTypist);
         const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
         const QString update = QStringLiteral("update jobs set jobreference=? where id=?");
         QString version;
@@ -425,9 +610,9 @@ private slots:
         int savedSignals = 0;
         connect(&dlg, &frmDatabase::saved, this, [&savedSignals] { ++savedSignals; });
         dlg.optServer->setChecked(true);
-        dlg.txtHost->setText(serverDir());
+        dlg.txtHost->setText(TestApp::serverDir());
         dlg.txtPort->setValue(5432);
-        dlg.txtDatabase->setText(kDatabase);
+        dlg.txtDatabase->setText(TestApp::serverDatabase());
         dlg.txtUser->setText(kTypist);
         dlg.txtPassword->setText(password);
         dlg.cmdSave->click();
@@ -453,18 +638,52 @@ private slots:
         QCOMPARE(localFiles(), local);
     }
 
+    // A start on a folder set to the server works on the server, as the role chosen; the crash journal
+    // stays in the folder's own job file.
+    void startUpUsesTheChosenServer() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        // The local files with the passwords a start finds without asking.
+        DbError err;
+        QVERIFY2(DbPassword::change(modMain::LocalDBConn(), modMain::sBUConn, Settings::defaultDBPassword(),
+                                    Settings::defaultBUPassword(), &err),
+                 qPrintable(err.description));
+        modMain::sDBConn.clear();
+        modMain::sBUConn.clear();
+
+        QVERIFY(StartUp::unlockDatabases());
+        QVERIFY(TestApp::shownTexts().isEmpty());
+        QCOMPARE(modMain::sDBConn, cs(kTypist));
+        QString file, password;
+        QVERIFY(Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password));
+        QCOMPARE(file, modMain::DBFile());
+        QCOMPARE(password, Settings::defaultDBPassword());
+        QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
+        QCOMPARE(file, modMain::BUFile());
+
+        // A job loaded there is journaled in the local file.
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"));
+        TestApp::jobsWindow()->openJob(job);
+        QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(TestApp::scalarOn(modMain::LocalDBConn(), QStringLiteral("select jobid from journal")),
+                 QVariant(job));
+        TestApp::resetState();
+    }
+
     // Setting the server up again makes nothing twice and keeps every row.
     void setupAgainKeepsData() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addClient(QStringLiteral("Acme"));
         QStringList messages;
         QString error;
-        const QString url =
-            QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin").arg(kDatabase, serverDir());
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
         QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
         QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select acctname from jobacct")).toString(),
                  QStringLiteral("Acme"));
-        QCOMPARE(scalar(cs(QStringLiteral("qwadmin")),
+        QCOMPARE(scalar(cs(TestApp::kServerAdmin),
                         QStringLiteral("select count(*) from pg_policies where tablename='jobs'")),
                  QVariant(qlonglong(2)));
     }
