@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
             QApplication::exit(1);
             return;
         }
+        main.showDatabaseRole();
         main.offerJournaledJob();
     });
     const int rc = app.exec();

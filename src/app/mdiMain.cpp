@@ -7,6 +7,7 @@
 #include "backup/frmDatabase.h"
 #include "backup/frmPassword.h"
 #include "backup/frmRestore.h"
+#include "core/DatabaseSettings.h"
 #include "core/Journal.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
@@ -14,6 +15,7 @@
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/PlainLabel.h"
 #include "platform/WindowPlacement.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
@@ -24,11 +26,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -68,6 +72,7 @@ mdiMain::mdiMain(QWidget* parent)
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
                         frmDatabase::open(this, isJobLoaded(), [this] {
+                            showDatabaseRole();
                             if (m_jobs)
                                 m_jobs->ShowList(QStringLiteral("job"), QDate());
                         });
@@ -111,6 +116,11 @@ mdiMain::mdiMain(QWidget* parent)
     mnuHelpShow = addEntry(mnuHelp, QStringLiteral("&Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click,
                            Qt::Key_F1);
     mnuHelpAbout = addEntry(mnuHelp, QStringLiteral("&About"), "mnuHelpAbout", &mdiMain::mnuHelpAbout_Click);
+
+    lblRole = platform::plainLabel(this);
+    lblRole->setObjectName(QStringLiteral("lblRole"));
+    statusBar()->addPermanentWidget(lblRole);
+    statusBar()->hide();
 
     // A user who leaves the application open for weeks still gets the backups that fall due.
     m_backupTimer = new QTimer(this);
@@ -432,6 +442,24 @@ void mdiMain::bringToFront() {
     showNormal();
     raise();
     activateWindow();
+}
+
+void mdiMain::showDatabaseRole() {
+    PgBackend::ServerAddress address;
+    const bool server = Connection::parseServerConnectionString(modMain::sDBConn, &address);
+    QString role, membership;
+    DbError err;
+    if (!server)
+        lblRole->clear();
+    else if (!DatabaseSettings::connectedRole(modMain::sDBConn, &role, &membership, &err))
+        lblRole->setText(QStringLiteral("Server: %1 (not connected)").arg(address.user));
+    else if (membership.isEmpty())
+        lblRole->setText(QStringLiteral("Server: %1").arg(role));
+    else
+        lblRole->setText(QStringLiteral("Server: %1 (%2)").arg(role, membership));
+    // Why it did not connect, for a look when the first command reports it too.
+    lblRole->setToolTip(err.description);
+    statusBar()->setVisible(server);
 }
 
 void mdiMain::offerJournaledJob() {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -78,6 +79,12 @@ public:
     void mnuReportTempList_Click();
     void mnuHelpShow_Click();
     void mnuHelpAbout_Click();
+
+    // Which role the job database is used as while it is the agency's server ("Server: alice
+    // (typist)"), in the status bar; on the local files the status bar is not shown. Called once the
+    // connection strings are built, and again whenever File > Database... changes them.
+    void showDatabaseRole();
+    QLabel* lblRole = nullptr;
 
     // After a crash with a job loaded: says which job it was, with its time, and offers to reopen it
     // (Reopen) or to forget it (Discard). Called once the window is shown.

@@ -4,7 +4,8 @@
 #include <QCursor>
 
 #include "backup/Snapshots.h"
-#include "core/Settings.h"
+#include "core/DatabaseSettings.h"
+#include "core/ServerDump.h"
 #include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -57,11 +58,7 @@ bool writableFolder(const QString& path) {
 // The two databases of the data folder, with the passwords the application opens them with.
 QList<Snapshots::Database> appDatabases() {
     QList<Snapshots::Database> out;
-    for (QString cs : {sDBConn, sBUConn}) {
-        // With the jobs on the agency's server, the data folder still holds the local job file.
-        if (Connection::isServerConnectionString(cs))
-            cs = Connection::makeConnectionString(AppPath() + QStringLiteral("/data/dB.mdb"),
-                                                  Settings::DBPassword());
+    for (const QString& cs : {LocalDBConn(), sBUConn}) {
         QString file, password;
         if (Connection::parseConnectionString(cs, &file, &password))
             out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password};
@@ -71,6 +68,44 @@ QList<Snapshots::Database> appDatabases() {
 
 Snapshots::Database settingsDatabase() {
     return appDatabases().value(1);
+}
+
+// The agency's server, when the job database is there.
+struct Agency {
+    bool server = false;
+    PgBackend::ServerAddress address; // with the password
+    const PgBackend::ServerAddress* serverOrNull() const { return server ? &address : nullptr; }
+};
+
+Agency agency() {
+    Agency a;
+    a.server = Connection::parseServerConnectionString(sDBConn, &a.address);
+    return a;
+}
+
+// Only the agency's owner may copy every job out of the server or put them back. `done` names
+// what would not happen ("backed up", "restored").
+bool ownerConnected(const QString& action, const QString& done, const QString& procedure) {
+    Connection cn;
+    DbError err;
+    if (!cn.Open(sDBConn, &err)) {
+        ErrorReport(err, procedure, kModule);
+        return false;
+    }
+    const QString membership = DatabaseSettings::membership(cn);
+    if (membership == QLatin1String("owner"))
+        return true;
+    const QString as = membership == QLatin1String("typist") ? QStringLiteral(", a typist") : QString();
+    platform::MessageBox::show(QStringLiteral("Only the agency's owner can %1 the jobs on the database "
+                                              "server. You are connected as %2%3, so nothing was %4.")
+                                   .arg(action, cn.serverRole(), as, done),
+                               platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+    return false;
+}
+
+bool mayBackUp(const Agency& a) {
+    return !a.server || ownerConnected(QStringLiteral("back up"), QStringLiteral("backed up"),
+                                       QStringLiteral("BackUpFolders"));
 }
 
 } // namespace
@@ -103,8 +138,15 @@ bool BackupDue(const QVariant& freq, const QDate& last, const QDate& today) {
     return last.daysTo(today) >= days;
 }
 
+bool MayBackUp() {
+    return mayBackUp(agency());
+}
+
 bool BackUpFolders(QString& sPath, QStringList* damaged) {
     const QString procedure = QStringLiteral("BackUpFolders");
+    const Agency server = agency();
+    if (!mayBackUp(server))
+        return false;
     // Empty text would become the root folder.
     if (sPath.trimmed().isEmpty()) {
         ErrorReport(DbError{76, QStringLiteral("Path not found: no backup folder given")}, procedure,
@@ -142,8 +184,8 @@ bool BackUpFolders(QString& sPath, QStringList* damaged) {
     const int keep = ReadBackupSettings(&settings, &settingsErr) ? settings.keep : kDefaultSnapshotsKept;
 
     platform::BusyCursor busy;
-    const Snapshots::Outcome outcome =
-        Snapshots::take(nativePath(AppPath()), resolved(sPath), appDatabases(), platform::Clock::now(), keep);
+    const Snapshots::Outcome outcome = Snapshots::take(nativePath(AppPath()), resolved(sPath), appDatabases(),
+                                                       platform::Clock::now(), keep, server.serverOrNull());
     busy.release();
     if (!outcome.ok) {
         ErrorReport(outcome.err, procedure, kModule);
@@ -178,6 +220,9 @@ DueRun RunDueBackup(bool announceSuccess) {
     }
     if (!settings.active || !BackupDue(settings.freq, settings.last, platform::Clock::today()))
         return DueRun::NotDue;
+    // A typist is told once why nothing is backed up, not also that the backup failed.
+    if (!MayBackUp())
+        return DueRun::Failed;
 
     QStringList damaged;
     if (!BackUpFolders(settings.path, &damaged)) {
@@ -218,6 +263,41 @@ QString BackupFolderInUse() {
     return DefaultBackupFolder();
 }
 
+bool MayRestore(const QString& snapshot) {
+    const QString procedure = QStringLiteral("RestoreSnapshot");
+    const Agency a = agency();
+    if (a.server && !ownerConnected(QStringLiteral("restore"), QStringLiteral("restored"), procedure))
+        return false;
+    std::error_code ec;
+    const bool serverRows = fs::exists(nativePath(snapshot) / Snapshots::kServerDump, ec);
+    if (serverRows != a.server) {
+        platform::MessageBox::show(
+            serverRows ? QStringLiteral("This snapshot holds the jobs of the agency's database server. To "
+                                        "restore it, choose PostgreSQL server in File > Database..., as the "
+                                        "agency's owner, with a database prepared for it.")
+                       : QStringLiteral("This snapshot holds the local database files, while the jobs are "
+                                        "on the agency's database server now. To restore it, choose Local "
+                                        "files in File > Database... first."),
+            platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        return false;
+    }
+    if (!a.server)
+        return true;
+    Connection cn;
+    DbError err;
+    ServerDump::Contents contents = ServerDump::Contents::HoldsRows;
+    if (!cn.Open(sDBConn, &err) || !ServerDump::contents(cn, &contents, &err)) {
+        ErrorReport(err, procedure, kModule);
+        return false;
+    }
+    if (contents != ServerDump::Contents::Empty) {
+        platform::MessageBox::show(ServerDump::refusal(contents, a.address.database),
+                                   platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        return false;
+    }
+    return true;
+}
+
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
     const QString procedure = QStringLiteral("RestoreSnapshot");
     if (jobLoaded) {
@@ -226,15 +306,19 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
                                    platform::MessageBox::Ok, platform::MessageBox::Exclamation);
         return false;
     }
+    if (!MayRestore(snapshot))
+        return false;
+    const Agency server = agency();
     const fs::path chosen = nativePath(snapshot);
     platform::BusyCursor busy;
     // The present state first, beside the chosen one; nothing is rotated away now, least of all the
     // snapshot about to be restored.
-    const Snapshots::Outcome safety = Snapshots::take(nativePath(AppPath()), chosen.parent_path(),
-                                                      appDatabases(), platform::Clock::now(), 0);
+    const Snapshots::Outcome safety =
+        Snapshots::take(nativePath(AppPath()), chosen.parent_path(), appDatabases(), platform::Clock::now(),
+                        0, server.serverOrNull());
     DbError err = safety.err;
-    const bool ok =
-        safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {settingsDatabase()}, &err);
+    const bool ok = safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {settingsDatabase()}, &err,
+                                                    server.serverOrNull());
     busy.release();
     if (!ok) {
         ErrorReport(err, procedure, kModule);

@@ -49,11 +49,18 @@ DueRun RunDueBackup(bool announceSuccess);
 // when the backup settings could not be read; on true the caller ends the application.
 bool GetBackUpInfo();
 
+// With the jobs on the agency's database server only the agency's owner backs them up: false for
+// anyone else, or when the server cannot be reached, after telling the user why. True with the local
+// files.
+bool MayBackUp();
+
 // Takes a snapshot of the reports, data and templates folders into the backup folder sPath, which
 // must exist; older snapshots beyond the number kept are removed afterwards. A missing trailing
 // separator is added to sPath. A failure is reported (naming BackUpFolders of modMain) and gives
 // false; the application folder is only read. When a database fails its check the snapshot is still
 // made and marked damaged; `damaged` then names the databases (and the caller tells the user).
+// With the jobs on the agency's server the snapshot holds a dump of the server's rows in place of the
+// data folder; refused as MayBackUp refuses.
 bool BackUpFolders(QString& sPath, QStringList* damaged = nullptr);
 
 // The message after a backup by hand or on closing: success, or the damaged databases.
@@ -68,9 +75,16 @@ QString DefaultBackupFolder();
 // The backup folder of the settings; the default folder while none has been chosen.
 QString BackupFolderInUse();
 
+// Whether the snapshot can be restored where the jobs are now, telling the user why not: a snapshot
+// of the server's rows only into the server, by its owner, into empty tables; a snapshot of the
+// local files only while the local files are in use.
+bool MayRestore(const QString& snapshot);
+
 // Restores the snapshot `snapshot` (a folder in a backup folder) into the application folder after
-// taking a snapshot of the present state beside it. Refused, with a message, while a job is loaded.
-// The backup settings database keeps its present state. Failures are reported; true when restored.
+// taking a snapshot of the present state beside it. Refused, with a message, while a job is loaded
+// or as MayRestore refuses. The backup settings database keeps its present state. A snapshot of the
+// server's rows restores them into the server and leaves the data folder as it is. Failures are
+// reported; true when restored.
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded);
 
 } // namespace modMain

@@ -1,6 +1,7 @@
 #include "backup/Snapshots.h"
 
 #include "core/DbBackup.h"
+#include "core/ServerDump.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -22,10 +23,19 @@ namespace fs = std::filesystem;
 namespace Snapshots {
 
 const char* const kDamagedMarker = "DAMAGED.txt";
+const char* const kServerDump = "server.dump";
 
 namespace {
 
 const char* const kFolders[] = {"reports", "data", "templates"};
+// With the jobs on the server, the data folder holds only this machine's settings: it is neither
+// backed up nor replaced.
+const char* const kServerFolders[] = {"reports", "templates"};
+
+QList<const char*> foldersOf(bool server) {
+    return server ? QList<const char*>(std::begin(kServerFolders), std::end(kServerFolders))
+                  : QList<const char*>(std::begin(kFolders), std::end(kFolders));
+}
 const char* const kPartialPrefix = ".Quillwright partial ";
 const char* const kRestorePrefix = ".Quillwright restore ";
 
@@ -363,6 +373,18 @@ bool writeDamagedMarker(const fs::path& folder, const QStringList& damaged, DbEr
     return true;
 }
 
+// The server's rows into the snapshot. The file is made readable by its owner alone before the program
+// writes into it: unlike the local databases, a dump is not encrypted.
+bool dumpServer(const PgBackend::ServerAddress& server, const fs::path& folder, DbError* err) {
+    const fs::path file = folder / kServerDump;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 || ::close(fd) != 0) {
+        *err = fileError(errno, file, false);
+        return false;
+    }
+    return ServerDump::dump(server, displayPath(file), err);
+}
+
 QString snapshotName(const QDateTime& when, int sequence) {
     QString name = QStringLiteral("Quillwright ") + when.toString(QStringLiteral("yyyy-MM-dd HHmmss"));
     if (sequence > 1)
@@ -441,6 +463,7 @@ QList<Info> list(const fs::path& backupFolder) {
         info.taken = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HHmmss"));
         info.sequence = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
         info.damaged = fs::exists(info.path / kDamagedMarker, typeEc);
+        info.server = fs::exists(info.path / kServerDump, typeEc);
         if (info.taken.isValid())
             out << info;
     }
@@ -468,7 +491,7 @@ void rotate(const fs::path& backupFolder, int keep) {
 }
 
 Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QList<Database>& databases,
-             const QDateTime& now, int keep) {
+             const QDateTime& now, int keep, const PgBackend::ServerAddress* server) {
     Outcome out;
     removeLeftovers(backupFolder, kPartialPrefix);
     removeLeftovers(appFolder, kRestorePrefix);
@@ -481,13 +504,14 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
     if (!earlier.isEmpty())
         copier.linkBase = earlier.first().path;
     bool ok = true;
-    for (const char* folder : kFolders) {
+    for (const char* folder : foldersOf(server != nullptr)) {
         ok = copier.copyFolder(appFolder / folder, partial / folder, folder);
         if (!ok)
             break;
     }
     out.damaged = copier.damaged;
-    ok = ok && (out.damaged.isEmpty() || writeDamagedMarker(partial, out.damaged, &out.err)) &&
+    ok = ok && (!server || dumpServer(*server, partial, &out.err)) &&
+         (out.damaged.isEmpty() || writeDamagedMarker(partial, out.damaged, &out.err)) &&
          flushFileSystem(partial, &out.err) &&
          nameSnapshot(partial, backupFolder, now, &out.snapshot, &out.err);
     if (!ok) {
@@ -502,7 +526,17 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
 }
 
 bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Database>& keepCurrent,
-             DbError* err) {
+             DbError* err, const PgBackend::ServerAddress* server) {
+    std::error_code typeEc;
+    const bool serverRows = fs::exists(snapshot / kServerDump, typeEc);
+    if (serverRows && !server) {
+        *err =
+            DbError{5, QStringLiteral("The snapshot holds the rows of the agency's database server, and no "
+                                      "server is chosen to restore them into: ") +
+                           displayPath(snapshot)};
+        return false;
+    }
+    const QList<const char*> folders = foldersOf(serverRows);
     removeLeftovers(appFolder, kRestorePrefix);
     fs::path work;
     if (!makeHiddenFolder(appFolder, kRestorePrefix, &work, err))
@@ -514,10 +548,10 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
     };
     // The snapshot's databases are closed, checked files: they are copied as they are.
     TreeCopier copier({}, err);
-    for (const char* folder : kFolders)
+    for (const char* folder : folders)
         if (!copier.copyFolder(snapshot / folder, work / folder, folder))
             return removeWork();
-    for (const Database& db : keepCurrent) {
+    for (const Database& db : serverRows ? QList<Database>() : keepCurrent) {
         const fs::path current = appFolder / "data" / db.name;
         const fs::path target = work / "data" / db.name;
         std::error_code ec;
@@ -528,14 +562,20 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
     }
     if (!flushFileSystem(work, err))
         return removeWork();
+    // The server's rows first, in one transaction: when they fail, nothing has changed anywhere.
+    if (serverRows && !ServerDump::restore(*server, displayPath(snapshot / kServerDump), err))
+        return removeWork();
     int swapped = 0;
-    for (const char* folder : kFolders) {
+    for (const char* folder : folders) {
         if (!swapIn(work / folder, appFolder / folder)) {
             const int e = errno;
             *err = fileError(e, appFolder / folder, false);
+            if (serverRows)
+                err->description +=
+                    QStringLiteral(" (the server's rows were restored, the folders were not)");
             // Back to the state before the restore.
             for (int i = swapped - 1; i >= 0; --i)
-                swapIn(work / kFolders[i], appFolder / kFolders[i]);
+                swapIn(work / folders[i], appFolder / folders[i]);
             return removeWork();
         }
         ++swapped;

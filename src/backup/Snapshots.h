@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/PgBackend.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +11,8 @@
 
 // Snapshots of the application's folders reports, data and templates: each one a dated folder in the
 // backup folder, written under a hidden temporary name and named only when complete and checked.
+// With the jobs on the agency's server, a snapshot holds the server's rows (kServerDump) in place of
+// the data folder, whose files then are this machine's own settings.
 // Names travel as std::filesystem paths (bytes), so a file name in any encoding is copied as it is.
 namespace Snapshots {
 
@@ -25,10 +28,13 @@ struct Info {
     QDateTime taken;
     int sequence = 1; // 2 for a name with " (2)", and so on
     bool damaged = false;
+    bool server = false; // the jobs are the server's rows (kServerDump), not a data folder
 };
 
 // The file in a snapshot's top folder that marks it damaged and says why.
 extern const char* const kDamagedMarker;
+// The file in a snapshot's top folder that holds the rows of the agency's server.
+extern const char* const kServerDump;
 
 // The complete snapshots in a backup folder, newest first. Partial ones and anything else the folder
 // holds (the single copy of older versions, the user's own files) are not listed.
@@ -46,8 +52,10 @@ struct Outcome {
 // is still copied and the snapshot is marked damaged. Afterwards only the newest `keep` good
 // snapshots are kept (damaged ones do not count; see rotate); `keep` 0 removes nothing. Leftovers of an
 // interrupted run are removed first. On failure nothing new is named and no snapshot is removed.
+// With `server`, the server's rows are dumped (ServerDump) instead of the data folder being copied.
 Outcome take(const std::filesystem::path& appFolder, const std::filesystem::path& backupFolder,
-             const QList<Database>& databases, const QDateTime& now, int keep);
+             const QList<Database>& databases, const QDateTime& now, int keep,
+             const PgBackend::ServerAddress* server = nullptr);
 
 // Keeps the newest `keep` good snapshots and removes the older ones. A damaged snapshot is kept only
 // while it is newer than the oldest good one kept (or while fewer than `keep` good ones exist), and
@@ -57,9 +65,12 @@ void rotate(const std::filesystem::path& backupFolder, int keep);
 // Replaces the folders reports, data and templates of appFolder by the snapshot's. Each folder is
 // first copied whole beside its place and then swapped in at once, so an interruption leaves every
 // folder either as it was or as restored. The databases in `keepCurrent` (in data/) keep their
-// present state instead of the snapshot's.
+// present state instead of the snapshot's. A snapshot of the server's rows restores them into
+// `server` (whose tables must be empty) before the folders are swapped in, and leaves the data folder
+// as it is; without `server` it is refused.
 bool restore(const std::filesystem::path& snapshot, const std::filesystem::path& appFolder,
-             const QList<Database>& keepCurrent, DbError* err);
+             const QList<Database>& keepCurrent, DbError* err,
+             const PgBackend::ServerAddress* server = nullptr);
 
 // Bytes held by the files of a snapshot.
 qint64 size(const std::filesystem::path& snapshot);

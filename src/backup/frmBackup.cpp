@@ -201,6 +201,9 @@ void frmBackup::cmdSave_Click() {
 }
 
 void frmBackup::cmdBackup_Click() {
+    // The dialog stays open: its settings can still be changed.
+    if (!modMain::MayBackUp())
+        return;
     // Before a folder is chosen, the default folder (made when the dialog opened) is the one in use,
     // and it is stored as Cancel would store it.
     const bool notSet = lblPath->text() == kNotSet;

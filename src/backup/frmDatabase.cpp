@@ -1,8 +1,10 @@
 #include "backup/frmDatabase.h"
 
 #include "core/DatabaseSettings.h"
+#include "core/MoveIn.h"
 #include "core/Settings.h"
 #include "core/modMain.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 
@@ -31,6 +33,13 @@ PgBackend::ServerAddress typedAddress(const frmDatabase& d) {
     return a;
 }
 
+// The wait cursor only while the move works, not while its answer is shown.
+bool moveIn(const QString& local, const QString& server, MoveIn::Mode mode, MoveIn::Counts* counts,
+            DbError* err) {
+    const platform::BusyCursor busy;
+    return MoveIn::run(local, server, mode, counts, err);
+}
+
 } // namespace
 
 frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
@@ -46,6 +55,9 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
     txtHost = new QLineEdit(this);
     txtHost->setObjectName(QStringLiteral("txtHost"));
     txtHost->setPlaceholderText(QStringLiteral("db.example.org, or /run/postgresql on this machine"));
+    // The hint shows whole at any font.
+    txtHost->setMinimumWidth(txtHost->fontMetrics().horizontalAdvance(txtHost->placeholderText()) +
+                             4 * txtHost->fontMetrics().averageCharWidth());
     txtPort = new QSpinBox(this);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setRange(1, 65535);
@@ -67,11 +79,15 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
 
     cmdTest = new QPushButton(QStringLiteral("Test"), this);
     cmdTest->setObjectName(QStringLiteral("cmdTest"));
+    cmdMoveIn = new QPushButton(QStringLiteral("&Move local jobs in..."), this);
+    cmdMoveIn->setObjectName(QStringLiteral("cmdMoveIn"));
+    cmdMoveIn->setToolTip(
+        QStringLiteral("Copies the clients, types and jobs of the local files into this server"));
     cmdSave = new QPushButton(QStringLiteral("Save"), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton* b : {cmdTest, cmdSave, cmdCancel})
+    for (QPushButton* b : {cmdTest, cmdMoveIn, cmdSave, cmdCancel})
         b->setAutoDefault(false);
 
     auto* form = new QFormLayout;
@@ -83,6 +99,7 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
     form->addRow(QStringLiteral("Connection:"), cmbTls);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdTest);
+    buttons->addWidget(cmdMoveIn);
     buttons->addStretch();
     buttons->addWidget(cmdSave);
     buttons->addWidget(cmdCancel);
@@ -106,6 +123,7 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
 
     connect(optServer, &QRadioButton::toggled, this, &frmDatabase::showChoice);
     connect(cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
+    connect(cmdMoveIn, &QPushButton::clicked, this, &frmDatabase::cmdMoveIn_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmDatabase::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -119,7 +137,7 @@ void frmDatabase::open(QWidget* parent, bool jobLoaded, const std::function<void
 
 void frmDatabase::showChoice() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtHost, txtPort, txtDatabase, txtUser, txtPassword,
-                                                      cmbTls, cmdTest})
+                                                      cmbTls, cmdTest, cmdMoveIn})
         w->setEnabled(optServer->isChecked());
     lblStatus->clear();
 }
@@ -168,4 +186,35 @@ void frmDatabase::cmdSave_Click() {
     modMain::BuildConnectionStrings();
     emit saved();
     accept();
+}
+
+void frmDatabase::cmdMoveIn_Click() {
+    if (m_jobLoaded) {
+        MessageBox::show(QStringLiteral("Close the job you have open first, then move the local jobs in."));
+        return;
+    }
+    if (!cmdTest_Click())
+        return;
+    const PgBackend::ServerAddress address = typedAddress(*this);
+    const QString server = Connection::makeServerConnectionString(address);
+    const QString local = modMain::LocalDBConn();
+    MoveIn::Counts plan;
+    DbError err;
+    if (!moveIn(local, server, MoveIn::Mode::Check, &plan, &err)) {
+        MessageBox::show(err.description, MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
+    if (plan.jobs == 0 && plan.clientsAdded == 0 && plan.typesAdded == 0) {
+        MessageBox::show(QStringLiteral("The local files hold no jobs, clients or types the server lacks."));
+        return;
+    }
+    if (MessageBox::show(MoveIn::question(plan, address.database), MessageBox::YesNo, MessageBox::Question,
+                         QStringLiteral("Move in"), MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    MoveIn::Counts moved;
+    if (!moveIn(local, server, MoveIn::Mode::Move, &moved, &err)) {
+        MessageBox::show(err.description, MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
+    MessageBox::show(MoveIn::doneMessage(moved));
 }

@@ -12,7 +12,8 @@ class QSpinBox;
 
 // File > Database...: where the job database lives, the encrypted local files or the agency's
 // PostgreSQL server (host, port, database, user; the password goes to the secret store). A server
-// setting is tested by connecting before it is kept, and the role it connects as is shown.
+// setting is tested by connecting before it is kept, and the role it connects as is shown. Move in
+// copies the jobs of the local files into the server typed (MoveIn), as the jobs of its user.
 class frmDatabase : public QDialog {
     Q_OBJECT
 public:
@@ -31,12 +32,15 @@ public:
     QComboBox* cmbTls = nullptr;
     QLabel* lblStatus = nullptr;
     QPushButton* cmdTest = nullptr;
+    QPushButton* cmdMoveIn = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
 
     // Connects with what is typed; shows the role and says whether it worked.
     bool cmdTest_Click();
     void cmdSave_Click();
+    // Asks, then copies the local clients, types and jobs into the server; says how many moved.
+    void cmdMoveIn_Click();
 
 signals:
     void saved();

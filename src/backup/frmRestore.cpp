@@ -24,11 +24,12 @@ namespace {
 
 enum Column { ColDate, ColJobs, ColSize, ColState };
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kServerRole = Qt::UserRole + 1;
 
 // The number of jobs in a snapshot's job database; -1 when it does not open.
 qlonglong jobCount(const std::filesystem::path& snapshot) {
     QString file, password;
-    if (!Connection::parseConnectionString(modMain::sDBConn, &file, &password))
+    if (!Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password))
         return -1;
     const QString copy = Snapshots::displayPath(snapshot / "data" / QFileInfo(file).fileName().toStdString());
     Recordset rs;
@@ -100,16 +101,22 @@ void frmRestore::showFolder(const QString& folder) {
     const QLocale locale;
     for (const Snapshots::Info& info : Snapshots::list(QFile::encodeName(folder).toStdString())) {
         auto* item = new QTreeWidgetItem(lstSnapshots);
-        const qlonglong jobs = jobCount(info.path);
+        // The rows of a server's dump are not counted without the server.
+        const qlonglong jobs = info.server ? -1 : jobCount(info.path);
         item->setText(ColDate,
                       dateTimeText(info.taken) +
                           (info.sequence > 1 ? QStringLiteral(" (%1)").arg(info.sequence) : QString()));
-        item->setText(ColJobs, jobs < 0 ? QStringLiteral("?") : QString::number(jobs));
+        item->setText(ColJobs, info.server ? QStringLiteral("server")
+                               : jobs < 0  ? QStringLiteral("?")
+                                           : QString::number(jobs));
+        if (info.server)
+            item->setToolTip(ColJobs, QStringLiteral("The jobs of the agency's database server"));
         item->setTextAlignment(ColJobs, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(ColSize, locale.formattedDataSize(Snapshots::size(info.path)));
         item->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(ColState, info.damaged ? QStringLiteral("damaged") : QStringLiteral("good"));
         item->setData(ColDate, kPathRole, Snapshots::displayPath(info.path));
+        item->setData(ColDate, kServerRole, info.server);
     }
     if (lstSnapshots->topLevelItemCount() > 0)
         lstSnapshots->setCurrentItem(lstSnapshots->topLevelItem(0));
@@ -132,10 +139,17 @@ void frmRestore::cmdRestore_Click() {
         modMain::RestoreSnapshot(QString(), true);
         return;
     }
-    QString question = QStringLiteral("Restore the snapshot taken %1?\r\n\r\nThe reports, data and templates "
-                                      "folders are replaced by the snapshot's. Their present state is first "
-                                      "saved in a snapshot of its own.")
-                           .arg(item->text(ColDate));
+    const QString path = item->data(ColDate, kPathRole).toString();
+    if (!modMain::MayRestore(path))
+        return;
+    const bool server = item->data(ColDate, kServerRole).toBool();
+    QString question =
+        QStringLiteral("Restore the snapshot taken %1?\r\n\r\n").arg(item->text(ColDate)) +
+        (server
+             ? QStringLiteral("The jobs, clients, types and templates of the snapshot go into the database "
+                              "server, and the reports and templates folders are replaced by the snapshot's.")
+             : QStringLiteral("The reports, data and templates folders are replaced by the snapshot's.")) +
+        QStringLiteral(" Their present state is first saved in a snapshot of its own.");
     if (item->text(ColState) == QLatin1String("damaged"))
         question +=
             QStringLiteral("\r\n\r\nThis snapshot is marked damaged: a database in it did not pass its "
@@ -143,7 +157,7 @@ void frmRestore::cmdRestore_Click() {
     if (MessageBox::show(question, MessageBox::YesNo, MessageBox::Question, QStringLiteral("Restore"),
                          MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    if (!modMain::RestoreSnapshot(item->data(ColDate, kPathRole).toString(), false)) {
+    if (!modMain::RestoreSnapshot(path, false)) {
         showFolder(m_folder);
         return;
     }

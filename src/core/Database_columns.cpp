@@ -10,7 +10,7 @@ namespace {
 
 // Columns added since the first version, with the definitions that give older rows their meaning:
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
-// billed minutes bills by its lines.
+// billed minutes bills by its lines, a journaled job has no row version to check.
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -21,6 +21,7 @@ const AddedColumn kAddedColumns[] = {
     {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
     {"jobs", "jobminutes", "INTEGER"},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
+    {"journal", "jobversion", "TEXT"},
 };
 
 } // namespace

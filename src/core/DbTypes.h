@@ -31,6 +31,14 @@ struct DbError {
     }
 };
 
+// Fills `err` when the caller asked for the reason.
+inline void setDbError(DbError* err, long number, const QString& description) {
+    if (err) {
+        err->number = number;
+        err->description = description;
+    }
+}
+
 // Text that the user typed for a numeric column. It is tested to be a number when the statement is
 // prepared; when it is not, the statement is not run and the failure is reported like any other.
 // Whole-number columns round a fraction to the nearest whole number, half to even; money columns

@@ -12,6 +12,9 @@
 // clock that times it. The frame shows it and works on it; nothing is read back from what is shown.
 struct Job {
     qlonglong id = 0;
+    // The row's version when it was read (RowVersion::read): a save or a delete goes through only
+    // while the row still has it. Empty on the local files.
+    QString version;
     QDate date;
     QString reference;
     qlonglong typeId = 0;

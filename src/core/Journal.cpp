@@ -16,7 +16,7 @@ namespace {
 
 const QString kColumns = QStringLiteral(
     "jobid,written,jobdate,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
-    "clockms,clockrunning,clockintervals");
+    "clockms,clockrunning,clockintervals,jobversion");
 
 QVariant optional(const std::optional<qint64>& v) {
     return v ? QVariant(qlonglong(*v)) : QVariant();
@@ -33,7 +33,7 @@ QString intervalsText(const JobClock& clock) {
 // Runs the statements as one transaction on a connection of their own; the journal's table is made
 // first where the database has none.
 bool inTransaction(Connection& cn, const std::function<bool(DbError*)>& work, DbError* err) {
-    if (!cn.Open(modMain::sDBConn, err))
+    if (!cn.Open(modMain::LocalDBConn(), err))
         return false;
     if (!cn.Execute(QStringLiteral("begin immediate"), {}, err))
         return false;
@@ -62,12 +62,13 @@ bool write(const Job& job, DbError* err) {
                                  job.submitted,
                                  clock.hasLength() ? QVariant(clock.totalMs()) : QVariant(),
                                  clock.running(),
-                                 intervalsText(clock)};
+                                 intervalsText(clock),
+                                 job.version};
     return inTransaction(
         cn,
         [&](DbError* e) {
             return cn.Execute(QStringLiteral("insert or replace into journal (id,") + kColumns +
-                                  QStringLiteral(") values (1,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                  QStringLiteral(") values (1,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               params, e);
         },
         err);
@@ -104,6 +105,7 @@ bool read(Entry* entry, bool* found, DbError* err) {
     if (!rs.Fields(10).isNull())
         e.job.clock.restorePaused(rs.Fields(10).toLongLong());
     e.running = rs.Fields(11).toBool();
+    e.job.version = rs.Fields(13).toString();
     *entry = e;
     *found = true;
     return true;

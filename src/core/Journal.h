@@ -5,9 +5,10 @@
 
 #include <QDateTime>
 
-// The crash journal: the loaded job as the frame holds it (fields and clock), kept in a table of its
-// own in the job database, one row, so that a job survives a crash or a power cut. The table is made
-// with the database and, in a database from before it, at the journal's first use.
+// The crash journal: the loaded job as the frame holds it (fields, clock and the row version it was
+// loaded with), kept in a table of its own in the local job file (also while the jobs are on the
+// agency's server), one row, so that a job survives a crash or a power cut. The table is made with
+// the database and, in a database from before it, at the journal's first use.
 namespace Journal {
 
 struct Entry {

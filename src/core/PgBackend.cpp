@@ -37,13 +37,6 @@ const QSet<QString>& idTables() {
     return t;
 }
 
-void setError(DbError* err, long number, const QString& text) {
-    if (err) {
-        err->number = number;
-        err->description = text;
-    }
-}
-
 QString firstLine(const char* text) {
     return QString::fromUtf8(text).trimmed().section(QLatin1Char('\n'), 0, 0);
 }
@@ -165,7 +158,7 @@ bool toParam(QVariant v, Param* p, DbError* err) {
     default: {
         const QString text = v.toString();
         if (DbParams::hasControlCharacter(text)) {
-            setError(err, 5, QStringLiteral("A text cannot hold control characters such as a NUL."));
+            setDbError(err, 5, QStringLiteral("A text cannot hold control characters such as a NUL."));
             return false;
         }
         p->text = text.toUtf8();
@@ -474,7 +467,7 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
             text = QStringLiteral("The database server has no such database or user: %1").arg(why);
         else
             text = QStringLiteral("Could not connect to the database server: %1").arg(why);
-        setError(err, kCantOpen, text);
+        setDbError(err, kCantOpen, text);
         PQfinish(conn);
         return nullptr;
     }

@@ -18,8 +18,9 @@ bool read(const QString& connectionString, const QString& table, qlonglong id, Q
 
 enum class Outcome { Saved, ChangedElsewhere, Failed };
 
-// Runs `sql`, an UPDATE of one row ending in "where id=?", only when the row still has `version`
-// (an empty version is not checked). ChangedElsewhere when the row was changed or deleted since.
+// Runs `sql`, an UPDATE or DELETE of one row ending in "where id=?", only when the row still has
+// `version` (an empty version is not checked). ChangedElsewhere when the row was changed or deleted
+// since.
 Outcome update(const QString& connectionString, const QString& sql, const QVariantList& params,
                const QString& version, DbError* err);
 

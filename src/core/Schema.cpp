@@ -106,7 +106,8 @@ const char* journalTableSql() {
   jobuploaded TEXT,
   clockms INTEGER,
   clockrunning YESNO,
-  clockintervals TEXT
+  clockintervals TEXT,
+  jobversion TEXT
 ))SQL";
 }
 

@@ -65,6 +65,12 @@ CREATE TABLE IF NOT EXISTS template (
 GRANT SELECT ON jobacct, accttype, template TO quillwright_typist, quillwright_owner;
 GRANT INSERT, UPDATE, DELETE ON jobacct, accttype, template TO quillwright_owner;
 GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_typist, quillwright_owner;
+-- The owner's backup reads where each table's ids stand, and a restore sets them again.
+DO $sequences$ DECLARE t text; BEGIN
+  FOREACH t IN ARRAY ARRAY['jobacct', 'accttype', 'jobs', 'template'] LOOP
+    EXECUTE format('GRANT SELECT, UPDATE ON SEQUENCE %s TO quillwright_owner', pg_get_serial_sequence(t, 'id'));
+  END LOOP;
+END $sequences$;
 ALTER TABLE jobs ENABLE ROW LEVEL SECURITY;
 DO $policies$ BEGIN
   IF NOT EXISTS (SELECT FROM pg_policies WHERE schemaname = current_schema() AND tablename = 'jobs'

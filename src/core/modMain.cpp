@@ -13,6 +13,8 @@ QString sBUConn;
 
 namespace {
 QString gAppPath;
+// The local job file's connection string, also while sDBConn is the server's.
+QString gLocalDBConn;
 
 void logReport(long number, const QString& description, const QString& procedure, const QString& owner) {
     qWarning().noquote() << "Error" << number << '(' + description + ')' << "in procedure" << procedure
@@ -37,20 +39,24 @@ QString BUFile() {
 }
 
 void BuildConnectionStrings() {
-    DatabaseSettings::Choice choice = DatabaseSettings::load(AppPath());
-    if (choice.server) {
-        choice.address.password = Settings::ServerPassword(choice.address.user);
-        sDBConn = Connection::makeServerConnectionString(choice.address);
-        sBUConn = Connection::makeConnectionString(BUFile(), Settings::BUPasswordRef());
-        return;
-    }
     // The passwords are read from the secret store at the first open, not at start.
     BuildConnectionStrings(Settings::DBPasswordRef(), Settings::BUPasswordRef());
 }
 
 void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword) {
-    sDBConn = Connection::makeConnectionString(DBFile(), dbPassword);
+    gLocalDBConn = Connection::makeConnectionString(DBFile(), dbPassword);
     sBUConn = Connection::makeConnectionString(BUFile(), buPassword);
+    DatabaseSettings::Choice choice = DatabaseSettings::load(AppPath());
+    if (!choice.server) {
+        sDBConn = gLocalDBConn;
+        return;
+    }
+    choice.address.password = Settings::ServerPassword(choice.address.user);
+    sDBConn = Connection::makeServerConnectionString(choice.address);
+}
+
+QString LocalDBConn() {
+    return Connection::isServerConnectionString(sDBConn) ? gLocalDBConn : sDBConn;
 }
 
 void setErrorReporter(ErrorReporter reporter) {
@@ -69,6 +75,14 @@ bool ActionQry(const QString& sQry, const QVariantList& params) {
         return false;
     }
     return true;
+}
+
+RowVersion::Outcome ActionQry(const QString& sQry, const QVariantList& params, const QString& version) {
+    DbError err;
+    const RowVersion::Outcome outcome = RowVersion::update(sDBConn, sQry, params, version, &err);
+    if (outcome == RowVersion::Outcome::Failed)
+        ErrorReport(err, QStringLiteral("ActionQry"), QStringLiteral("modMain"));
+    return outcome;
 }
 
 } // namespace modMain

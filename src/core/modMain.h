@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/RowVersion.h"
 
 #include <QString>
 #include <QVariantList>
@@ -15,10 +16,15 @@ extern QString sBUConn;
 QString AppPath();
 void setAppPath(const QString& path);
 
-// Builds sDBConn and sBUConn from the application folder and the password settings.
+// Builds sDBConn and sBUConn from the application folder and the password settings. sDBConn is the
+// agency's server when File > Database... chose it, else the local job file.
 void BuildConnectionStrings();
-// The same with the passwords given: those the user typed at start, or a new one just set.
+// The same with the local files' passwords given: those the user typed at start, or a new one just set.
 void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword);
+// The local job file, with the password in use, also while the jobs are on the agency's server: it
+// keeps the crash journal (a job loaded on this machine comes back on this machine), and it is what a
+// backup copies and what moving in reads.
+QString LocalDBConn();
 // The two database files of the application folder.
 QString DBFile();
 QString BUFile();
@@ -35,5 +41,9 @@ void ErrorReport(const DbError& err, const QString& procedure, const QString& ow
 // Runs one insert, update or delete on the job database. A failure is reported (naming ActionQry of
 // modMain); the result tells the few callers that must know whether the statement took effect.
 bool ActionQry(const QString& sQry, const QVariantList& params = {});
+// The same for an update or delete of one loaded row ("... where id=?"): it runs only while the row
+// still has the version it was loaded with, so that a change made elsewhere is not overwritten
+// (RowVersion::update). Only a failure is reported.
+RowVersion::Outcome ActionQry(const QString& sQry, const QVariantList& params, const QString& version);
 
 } // namespace modMain

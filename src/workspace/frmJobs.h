@@ -248,6 +248,9 @@ private:
     void ClearJob();
     // Ends the loaded job without a question: Close after it, Save and Delete.
     void closeJob();
+    // A save or delete found the job changed or deleted elsewhere since it was loaded: asks whether to
+    // reload it (the other's changes shown) or to keep it as it is.
+    void settleChangedElsewhere(bool deleting);
     long GetAcctID(long lType);
     QString GridInstr(QString& mode);
     // Lists a query into the grid; false when the read failed (err says why).

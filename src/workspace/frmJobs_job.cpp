@@ -4,6 +4,7 @@
 #include "core/DocumentCount.h"
 #include "core/JobFigures.h"
 #include "core/ReferenceData.h"
+#include "core/RowVersion.h"
 #include "core/Settings.h"
 #include "core/TextRules.h"
 #include "core/modMain.h"
@@ -198,6 +199,29 @@ QVariant optionalParam(const std::optional<qint64>& v) {
     return v ? QVariant(qlonglong(*v)) : QVariant();
 }
 
+// What loading a job starts from: its reference, type and date as stored. Not found: the row is
+// gone, or the role may not see it.
+struct StoredJob {
+    bool found = false;
+    QString reference;
+    long typeId = 0;
+    QDate date;
+};
+
+bool readStoredJob(qlonglong id, StoredJob* out, DbError* err) {
+    Recordset rs;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select jobreference,jobtypeid,jobdate from jobs where id=?"), {id}, err))
+        return false;
+    out->found = !rs.Eof();
+    if (out->found) {
+        out->reference = rs.Fields(0).toString();
+        out->typeId = rs.Fields(1).toLongLong();
+        out->date = rs.Fields(2).toDate();
+    }
+    return true;
+}
+
 } // namespace
 
 QString frmJobs::fieldCaption(int index) const {
@@ -277,6 +301,9 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.id = lID;
     j.reference = sID;
     m_listDay = dDate;
+    // The version before the fields: a change in between makes the save ask, never pass unseen.
+    if (!RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), lID, &j.version, err))
+        return false;
 
     Connection cn;
     if (!cn.Open(modMain::sDBConn, err))
@@ -430,17 +457,15 @@ void frmJobs::DoJob() {
 bool frmJobs::openJob(qlonglong id) {
     if (!beginJob())
         return false;
-    Recordset rs;
+    StoredJob stored;
     DbError err;
-    const bool read =
-        rs.Open(modMain::sDBConn,
-                QStringLiteral("select jobreference,jobtypeid,jobdate from jobs where id=?"), {id}, &err);
-    if (!read || rs.Eof()) {
+    const bool read = readStoredJob(id, &stored, &err);
+    if (!read || !stored.found) {
         modMain::ErrorReport(read ? noCurrentRecord() : err, QStringLiteral("LoadForm"),
                              QStringLiteral("frmJobs"));
         return true;
     }
-    LoadForm(id, rs.Fields(0).toString(), rs.Fields(1).toLongLong(), rs.Fields(2).toDate());
+    LoadForm(id, stored.reference, stored.typeId, stored.date);
     return true;
 }
 
@@ -604,6 +629,10 @@ bool frmJobs::reopenJournaled(const Journal::Entry& entry) {
         return true;
     if (kept.typeId != m_job.typeId)
         changeType(kept.typeId);
+    // The journaled fields were worked on from the row as it was then: a change made elsewhere since
+    // must make the save ask, as it would have before the crash.
+    if (!kept.version.isEmpty())
+        m_job.version = kept.version;
     m_job.date = kept.date;
     m_job.reference = kept.reference;
     m_job.start = kept.start;
@@ -701,8 +730,15 @@ void frmJobs::cmdSave_Click() {
                                  m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
                                  m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
-    if (!modMain::ActionQry(sql, params))
+    switch (modMain::ActionQry(sql, params, m_job.version)) {
+    case RowVersion::Outcome::Failed:
         return;
+    case RowVersion::Outcome::ChangedElsewhere:
+        settleChangedElsewhere(false);
+        return;
+    case RowVersion::Outcome::Saved:
+        break;
+    }
 
     // Saving ends the job as Close does, and lists the day the job now belongs to.
     m_listDay = m_job.date;
@@ -714,8 +750,49 @@ void frmJobs::cmdDeleteJob_Click() {
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id});
+    // Deleting what someone else has just changed would lose their change unseen.
+    if (modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id}, m_job.version) ==
+        RowVersion::Outcome::ChangedElsewhere) {
+        settleChangedElsewhere(true);
+        return;
+    }
     closeJob();
+}
+
+void frmJobs::settleChangedElsewhere(bool deleting) {
+    StoredJob stored;
+    DbError err;
+    if (!readStoredJob(m_job.id, &stored, &err)) {
+        modMain::ErrorReport(
+            err, deleting ? QStringLiteral("cmdDeleteJob_Click") : QStringLiteral("cmdSave_Click"),
+            QStringLiteral("frmJobs"));
+        return;
+    }
+    if (!stored.found) {
+        // A delete has nothing left to do. A save has no row to go to: the job stays loaded, so that
+        // what was typed and timed can still be read off it before it is closed.
+        if (deleting)
+            closeJob();
+        else
+            MessageBox::show(QStringLiteral("This job was deleted elsewhere since you opened it, so it "
+                                            "cannot be saved."),
+                             MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
+    // No keeps everything as it is, the version too: a later save asks again while the row is
+    // changed, so nothing is overwritten unseen and nothing typed is lost.
+    if (MessageBox::show(RowVersion::changedElsewhereQuestion(), MessageBox::YesNo, MessageBox::Question,
+                         QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    // The job as stored now, its clock stopped at the stored length: reloading drops what was timed
+    // here since the job was loaded, with the rest of what was done here.
+    const qlonglong id = m_job.id;
+    m_job = Job();
+    m_job.clock.clear();
+    m_reminded = false;
+    if (!readJob(id, stored.reference, stored.typeId, stored.date, &err))
+        modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
+    showClockState();
 }
 
 void frmJobs::lblJob_Click(int index) {

@@ -36,6 +36,8 @@ using platform::FileDialog;
 using platform::MessageBox;
 using platform::Modal;
 using platform::Shell;
+using TestApp::readFile;
+using TestApp::writeFile;
 
 namespace {
 
@@ -51,17 +53,6 @@ QString reportText(long number, const QString& description) {
     return QStringLiteral("Error %1 (%2) in procedure BackUpFolders of Module modMain")
         .arg(number)
         .arg(description);
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // Every entry of a folder with a hash of its content and its modification time, to see that nothing

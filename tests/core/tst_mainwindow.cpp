@@ -1,6 +1,7 @@
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
 #include "backup/frmBackup.h"
+#include "backup/frmDatabase.h"
 #include "core/modMain.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
@@ -25,6 +26,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,6 +66,10 @@ private slots:
     void savedClientRefreshesTheClientList();
     void loadedJobLocksTheMenusAndCloseUnlocks();
     void editedTypeLandsInTheJobAndItsFigures();
+
+    void roleIsShown_data();
+    void roleIsShown();
+    void databaseDialogChangesTheRoleShown();
 
     void restoreFromTheMenu();
     void everyDialogShowsPlainText_data();
@@ -467,6 +475,86 @@ void tst_mainwindow::editedTypeLandsInTheJobAndItsFigures() {
                  {qlonglong(id)})
                  .toString(),
              QStringLiteral("%1 R-1b 1").arg(report));
+}
+
+// While the jobs are on the agency's server the status bar says as whom, as the server tells it; on
+// the local files there is no status bar.
+void tst_mainwindow::roleIsShown_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("password"); // empty: the role's own
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("local files") << "local" << QString() << QString() << QString() << QString();
+    QTest::newRow("typist") << "server" << TestApp::kTypist << QString() << "Server: qw_alice (typist)"
+                            << QString();
+    QTest::newRow("owner") << "server" << TestApp::kOwner << QString() << "Server: qw_olga (owner)"
+                           << QString();
+    QTest::newRow("password refused") << "server" << TestApp::kTypist << "not the password"
+                                      << "Server: qw_alice (not connected)"
+                                      << "The database server refused the user name or password.";
+}
+
+void tst_mainwindow::roleIsShown() {
+    QFETCH(QString, backend);
+    QFETCH(QString, role);
+    QFETCH(QString, password);
+    QFETCH(QString, shown);
+    QFETCH(QString, tip);
+    const auto backToLocal = qScopeGuard([] { TestApp::useBackend(QStringLiteral("local")); });
+    TESTAPP_USE_BACKEND(backend, role.isEmpty() ? TestApp::kOwner : role);
+    mdiMain* m = TestApp::mainWindow();
+    if (!password.isEmpty()) {
+        PgBackend::ServerAddress a;
+        QVERIFY(Connection::parseServerConnectionString(modMain::sDBConn, &a));
+        a.password = password;
+        modMain::sDBConn = Connection::makeServerConnectionString(a);
+        m->showDatabaseRole();
+    }
+    QCOMPARE(m->lblRole->text(), shown);
+    QCOMPARE(m->lblRole->toolTip(), tip);
+    QCOMPARE(m->statusBar()->isVisible(), backend == QLatin1String("server"));
+    QVERIFY(m->lblRole->isVisible() || backend == QLatin1String("local"));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+// File > Database... changes the role shown as soon as the new setting is kept.
+void tst_mainwindow::databaseDialogChangesTheRoleShown() {
+    if (!TestApp::serverReady()) {
+        if (TestApp::serverRequired())
+            QFAIL("the test server is unavailable");
+        QSKIP("no test server");
+    }
+    const auto backToLocal = qScopeGuard([] { TestApp::useBackend(QStringLiteral("local")); });
+    TestApp::ensureSecretStore();
+    mdiMain* m = TestApp::mainWindow();
+    QVERIFY(!m->statusBar()->isVisible());
+    auto* entry = m->findChild<QAction*>(QStringLiteral("mnuFileDatabase"));
+    QVERIFY(entry);
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmDatabase*>(d);
+        QVERIFY(dlg);
+        dlg->optServer->setChecked(true);
+        dlg->txtHost->setText(TestApp::serverDir());
+        dlg->txtPort->setValue(5432);
+        dlg->txtDatabase->setText(TestApp::serverDatabase());
+        dlg->txtUser->setText(TestApp::kOwner);
+        dlg->txtPassword->setText(TestApp::serverPassword(TestApp::kOwner));
+        dlg->cmdSave->click();
+    });
+    entry->trigger();
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+    QVERIFY(m->statusBar()->isVisible());
+    QCOMPARE(m->lblRole->text(), QStringLiteral("Server: qw_olga (owner)"));
+
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmDatabase*>(d);
+        dlg->optLocal->setChecked(true);
+        dlg->cmdSave->click();
+    });
+    entry->trigger();
+    QVERIFY(!m->statusBar()->isVisible());
+    QCOMPARE(m->lblRole->text(), QString());
 }
 
 void tst_mainwindow::restoreFromTheMenu() {

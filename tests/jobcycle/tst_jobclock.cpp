@@ -5,7 +5,10 @@
 #include "app/mdiMain.h"
 #include "core/JobClock.h"
 #include "core/Journal.h"
+#include "core/RowVersion.h"
+#include "core/Schema.h"
 #include "core/Settings.h"
+#include "core/modMain.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/Idle.h"
@@ -49,11 +52,22 @@ frmJobs* load(long id) {
     return jobs;
 }
 
+// The journal is this machine's: in the local job file, also while the jobs are on the server.
 QVariant journal(const char* column) {
-    return TestApp::scalar(QStringLiteral("select %1 from journal").arg(QLatin1String(column)));
+    return TestApp::scalarOn(modMain::LocalDBConn(),
+                             QStringLiteral("select %1 from journal").arg(QLatin1String(column)));
 }
 int journalRows() {
-    return TestApp::scalar(QStringLiteral("select count(*) from journal")).toInt();
+    return TestApp::scalarOn(modMain::LocalDBConn(), QStringLiteral("select count(*) from journal")).toInt();
+}
+
+// The version the job's row has now: what a job loaded now would be saved against.
+QString rowVersion(long id) {
+    QString version;
+    DbError err;
+    if (!RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), id, &version, &err))
+        qWarning("%s", qPrintable(err.description));
+    return version;
 }
 
 } // namespace
@@ -79,7 +93,9 @@ private slots:
     void startWhileAwayAsksFirst();
     void correctedLengthIsTheClocks();
 
+    void journalFollowsTheJob_data() { TestApp::backendRows(); }
     void journalFollowsTheJob();
+    void journalTableOfAnEarlierVersion();
     void journalTableMadeWhenMissing();
     void journalClearedWhenTheJobLeaves_data();
     void journalClearedWhenTheJobLeaves();
@@ -276,6 +292,8 @@ void tst_jobclock::correctedLengthIsTheClocks() {
 }
 
 void tst_jobclock::journalFollowsTheJob() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const long id = makeJob(QStringLiteral("O'Hara 7"), QStringLiteral("10:00"));
     frmJobs* jobs = load(id);
     // Loading journals the job as it is.
@@ -316,9 +334,38 @@ void tst_jobclock::journalFollowsTheJob() {
     QCOMPARE(entry.job.clock.state(), JobClock::State::Pause);
     QCOMPARE(entry.running, false);
     QCOMPARE(entry.written, Clock::now());
+    // With the row version it was loaded with, which a save after a crash is checked against.
+    QCOMPARE(entry.job.version, rowVersion(id));
+    QCOMPARE(entry.job.version.isEmpty(), backend == QLatin1String("local"));
     // The clock's one run is there, from its wall-clock start.
     QCOMPARE(journal("clockintervals").toString(),
              QStringLiteral("[{\"ms\":35000,\"start\":\"2024-02-14T10:00:00\"}]"));
+}
+
+// A journal table from before the row version gets its column when the file is first opened.
+void tst_jobclock::journalTableOfAnEarlierVersion() {
+    QVERIFY(TestApp::exec(QStringLiteral("drop table journal")));
+    const QString earlier = QString::fromLatin1(Schema::journalTableSql())
+                                .replace(QStringLiteral(",\n  jobversion TEXT"), QString());
+    QVERIFY(!earlier.contains(QLatin1String("jobversion")));
+    QVERIFY(TestApp::exec(earlier));
+    // The file as a copy of the program before would have left it, opened here for the first time.
+    const QString file = modMain::DBFile();
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray bytes = kept.readAll();
+    kept.close();
+    TestApp::freshAppFolder();
+    QFile copy(modMain::DBFile());
+    QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(copy.write(bytes), qint64(bytes.size()));
+    copy.close();
+
+    const long id = makeJob();
+    load(id);
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+    QCOMPARE(journal("jobid").toLongLong(), id);
+    QVERIFY(journal("jobversion").toString().isEmpty());
 }
 
 void tst_jobclock::journalTableMadeWhenMissing() {
@@ -366,13 +413,22 @@ void tst_jobclock::journalClearedWhenTheJobLeaves() {
 }
 
 void tst_jobclock::crashedJobIsOffered_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<int>("answer");
-    QTest::newRow("Reopen") << 0;
-    QTest::newRow("Discard") << 1;
+    // The job was saved elsewhere after the crash: on the server the reopened job's save asks.
+    QTest::addColumn<bool>("changedSince");
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: Reopen", qPrintable(b)) << b << 0 << false;
+        QTest::addRow("%s: Discard", qPrintable(b)) << b << 1 << false;
+        QTest::addRow("%s: Reopen after a change elsewhere", qPrintable(b)) << b << 0 << true;
+    }
 }
 
 void tst_jobclock::crashedJobIsOffered() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(int, answer);
+    QFETCH(bool, changedSince);
     const long id = makeJob(QStringLiteral("R-1"), QStringLiteral("1:0:0"));
     frmJobs* jobs = load(id);
     jobs->cmdStart->click();
@@ -392,6 +448,9 @@ void tst_jobclock::crashedJobIsOffered() {
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select joblength from jobs where id=?"), {qlonglong(id)}).toString(),
         QStringLiteral("1:0:0"));
+    if (changedSince)
+        QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobreference=? where id=?"),
+                              {QStringLiteral("theirs"), qlonglong(id)}));
 
     // The next start of the application on the same folder.
     TestApp::setToday(kToday, QTime(11, 0));
@@ -431,7 +490,21 @@ void tst_jobclock::crashedJobIsOffered() {
     JobCycle::tick(reopened, 3);
     QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
 
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
     reopened->cmdSave->click();
+    if (changedSince && backend == QLatin1String("server")) {
+        // Kept as reopened, the other's row untouched, the journal still there.
+        QCOMPARE(TestApp::shownTexts().last(),
+                 QStringLiteral("This job was changed elsewhere since you opened it. Reload it?"));
+        QVERIFY(reopened->isJobLoaded());
+        QCOMPARE(reopened->lblJob[10]->text(), QStringLiteral("R-1 corrected"));
+        QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference||' '||joblength from jobs where id=?"),
+                                 {qlonglong(id)})
+                     .toString(),
+                 QStringLiteral("theirs 1:0:0"));
+        QCOMPARE(journalRows(), 1);
+        return;
+    }
     QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference||' '||joblength||' '||jobchar from jobs "
                                             "where id=?"),

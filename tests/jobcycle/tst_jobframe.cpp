@@ -132,9 +132,15 @@ private slots:
     void saveWritesTheWholeJob();
     void timingResumesFromTheStoredLength_data();
     void timingResumesFromTheStoredLength();
+    void correctedFieldsAreSaved_data() { TestApp::backendRows(); }
     void correctedFieldsAreSaved();
+    void savedJobIsListedOnItsNewDay_data() { TestApp::backendRows(); }
     void savedJobIsListedOnItsNewDay();
     void rejectedSaveKeepsEverything();
+    void saveOfAJobChangedElsewhere_data() { TestApp::backendRows(); }
+    void saveOfAJobChangedElsewhere();
+    void changedOrDeletedElsewhere_data();
+    void changedOrDeletedElsewhere();
 
     void clickingAFieldOpensItsFrame_data();
     void clickingAFieldOpensItsFrame();
@@ -145,6 +151,7 @@ private slots:
     void changeOfTypeRecomputesTheQuantity();
     void miscQuantityIsTyped();
 
+    void deleteThisJob_data() { TestApp::backendRows(); }
     void deleteThisJob();
     void nothingOfADeletedJobCarriesOver();
 
@@ -712,6 +719,7 @@ void tst_jobframe::figuresFollowTheLocale() {
 }
 
 void tst_jobframe::saveWritesTheWholeJob_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<long>("charLine");
@@ -723,22 +731,29 @@ void tst_jobframe::saveWritesTheWholeJob_data() {
     QTest::addColumn<QString>("frameTotal");
     QTest::addColumn<QString>("listAmount");
 
-    QTest::newRow("Line") << "Line"
-                          << "0.12" << 65L << 0L << 0L << "1000" << 1000L << 15L << "$1.80"
-                          << "$1.80";
-    QTest::newRow("Report") << "Report"
-                            << "7.5" << 0L << 0L << 0L << "" << 0L << 1L << "$7.50"
-                            << "$7.50";
-    // 12:05 timed at $30.00 an hour bills 13 minutes; an Hourly job keeps no lines.
-    QTest::newRow("Hourly bills its time") << "Hourly"
-                                           << "30" << 0L << 0L << 3L << "" << 0L << 0L << "$6.50"
-                                           << "$6.50";
-    QTest::newRow("Misc bills its quantity") << "Misc"
-                                             << "5" << 0L << 12L << 2L << "" << 12L << 2L << "$10.00"
-                                             << "$10.00";
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: Line", qPrintable(b))
+            << b << "Line"
+            << "0.12" << 65L << 0L << 0L << "1000" << 1000L << 15L << "$1.80"
+            << "$1.80";
+        QTest::addRow("%s: Report", qPrintable(b)) << b << "Report"
+                                                   << "7.5" << 0L << 0L << 0L << "" << 0L << 1L << "$7.50"
+                                                   << "$7.50";
+        // 12:05 timed at $30.00 an hour bills 13 minutes; an Hourly job keeps no lines.
+        QTest::addRow("%s: Hourly bills its time", qPrintable(b))
+            << b << "Hourly"
+            << "30" << 0L << 0L << 3L << "" << 0L << 0L << "$6.50"
+            << "$6.50";
+        QTest::addRow("%s: Misc bills its quantity", qPrintable(b))
+            << b << "Misc"
+            << "5" << 0L << 12L << 2L << "" << 12L << 2L << "$10.00"
+            << "$10.00";
+    }
 }
 
 void tst_jobframe::saveWritesTheWholeJob() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(QString, unit);
     QFETCH(QString, rate);
     QFETCH(long, charLine);
@@ -796,40 +811,32 @@ void tst_jobframe::saveWritesTheWholeJob() {
 }
 
 void tst_jobframe::timingResumesFromTheStoredLength_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("onThisJob");
     QTest::addColumn<QString>("length");
 
-    QTest::newRow("not timed keeps the stored length") << ""
-                                                       << ""
-                                                       << "7:30";
-    QTest::newRow("Reset, answered Yes, writes 0:0") << ""
-                                                     << "reset yes"
-                                                     << "0:0";
-    QTest::newRow("Reset, answered No, keeps the length") << ""
-                                                          << "reset no"
-                                                          << "7:30";
-    QTest::newRow("timed 1 min 5 s adds to it") << ""
-                                                << "time 65"
-                                                << "8:35";
-    QTest::newRow("timed past the hour") << ""
-                                         << "time 3725"
-                                         << "1:9:35";
-    QTest::newRow("Reset, then timed 1 min 5 s") << ""
-                                                 << "reset yes,time 65"
-                                                 << "1:5";
-    QTest::newRow("clock used on a closed job") << "close"
-                                                << ""
-                                                << "7:30";
-    QTest::newRow("clock used on a saved job") << "save"
-                                               << ""
-                                               << "7:30";
-    QTest::newRow("clock used on a deleted job") << "delete"
-                                                 << ""
-                                                 << "7:30";
+    for (const QString& b : TestApp::backends()) {
+        auto row = [&b](const char* name, const char* before, const char* onThisJob, const char* length) {
+            QTest::addRow("%s: %s", qPrintable(b), name)
+                << b << QString::fromLatin1(before) << QString::fromLatin1(onThisJob)
+                << QString::fromLatin1(length);
+        };
+        row("not timed keeps the stored length", "", "", "7:30");
+        row("Reset, answered Yes, writes 0:0", "", "reset yes", "0:0");
+        row("Reset, answered No, keeps the length", "", "reset no", "7:30");
+        row("timed 1 min 5 s adds to it", "", "time 65", "8:35");
+        row("timed past the hour", "", "time 3725", "1:9:35");
+        row("Reset, then timed 1 min 5 s", "", "reset yes,time 65", "1:5");
+        row("clock used on a closed job", "close", "", "7:30");
+        row("clock used on a saved job", "save", "", "7:30");
+        row("clock used on a deleted job", "delete", "", "7:30");
+    }
 }
 
 void tst_jobframe::timingResumesFromTheStoredLength() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(QString, before);
     QFETCH(QString, onThisJob);
     QFETCH(QString, length);
@@ -879,6 +886,8 @@ void tst_jobframe::timingResumesFromTheStoredLength() {
 }
 
 void tst_jobframe::correctedFieldsAreSaved() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     frmJobs* jobs = load(j.id);
     auto edit = [jobs](int index, std::function<void(frmEditJob*)> fill) {
@@ -916,6 +925,8 @@ void tst_jobframe::correctedFieldsAreSaved() {
 }
 
 void tst_jobframe::savedJobIsListedOnItsNewDay() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const TestJob j = makeJob(QStringLiteral("Report"), QStringLiteral("7.5"), 0);
     frmJobs* jobs = load(j.id);
     Modal::pushHandler([](QDialog* d) {
@@ -1162,7 +1173,185 @@ void tst_jobframe::cancelledTypeChoiceKeepsTheType() {
     QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$1.80"));
 }
 
+// Another program saves the loaded job in between (another typist's machine, the owner's): its
+// change is not overwritten, and nothing typed or timed here is lost. The local files have one
+// writer at a time, so there the save goes through as always.
+void tst_jobframe::saveOfAJobChangedElsewhere() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const QString question = QStringLiteral("This job was changed elsewhere since you opened it. Reload it?");
+    const TestJob j =
+        makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
+    frmJobs* jobs = load(j.id);
+    jobs->cmdStart->click();
+    JobCycle::tick(jobs, 95);
+    jobs->txtChar->setText(QStringLiteral("1000"));
+    jobs->txtChar_LostFocus();
+    // A field corrected in the edit dialog, which the workspace applies to the loaded job.
+    Modal::pushHandler([](QDialog* d) {
+        static_cast<frmEditJob*>(d)->txtRefId->setText(QStringLiteral("R-1 mine"));
+        static_cast<frmEditJob*>(d)->cmdApply[10]->click();
+    });
+    jobs->lblJob_Click(10);
+    QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobreference=?,joblength=?,jobchar=? where id=?"),
+                          {QStringLiteral("R-1 theirs"), QStringLiteral("3:0"), 500, qlonglong(j.id)}));
+
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    jobs->cmdSave->click();
+    if (backend == QLatin1String("local")) {
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(jobRow(j.id).at(3).toString(), QStringLiteral("R-1 mine"));
+        QVERIFY(!jobs->isJobLoaded());
+        return;
+    }
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Shown box = MessageBox::shown().first();
+    QCOMPARE(box.text, question);
+    QCOMPARE(box.buttons, MessageBox::YesNo);
+    QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
+    // No: the other's row stays, and the job stays loaded as it was, the clock running on.
+    const QVariantList theirs = jobRow(j.id);
+    QCOMPARE(theirs.at(3).toString(), QStringLiteral("R-1 theirs"));
+    QCOMPARE(theirs.at(5).toLongLong(), 500);
+    QCOMPARE(theirs.at(7).toString(), QStringLiteral("3:0"));
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
+    QVERIFY(menusLocked());
+    QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("R-1 mine"));
+    QCOMPARE(jobs->lblJob[4]->text(), QStringLiteral("1000"));
+    QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$1.80"));
+    QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:35"));
+
+    // A later save asks again: the row is still the other's.
+    JobCycle::tick(jobs, 5);
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    jobs->cmdSave->click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{question});
+    QCOMPARE(jobRow(j.id), theirs);
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:40"));
+
+    // Yes: the job as it is stored now, its clock stopped at the stored length.
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    jobs->cmdSave->click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{question});
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
+    QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("R-1 theirs"));
+    QCOMPARE(jobs->lblJob[4]->text(), QStringLiteral("500"));
+    QCOMPARE(jobs->txtChar->text(), QStringLiteral("500"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("3:0"));
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:03:00"));
+    QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
+    QVERIFY(!jobs->job().clock.running());
+    QVERIFY(!jobs->hasUnsavedChanges());
+    JobCycle::tick(jobs, 3);
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:03:00"));
+
+    // Worked on from there, it saves.
+    jobs->cmdStart->click();
+    JobCycle::tick(jobs, 60);
+    jobs->cmdStop->click();
+    MessageBox::clear();
+    jobs->cmdSave->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
+    const QVariantList row = jobRow(j.id);
+    QCOMPARE(row.at(3).toString(), QStringLiteral("R-1 theirs"));
+    QCOMPARE(row.at(5).toLongLong(), 500);
+    QCOMPARE(row.at(7).toString(), QStringLiteral("4:0"));
+}
+
+// Deleting a job changed elsewhere asks as saving it does; a job deleted elsewhere cannot be saved,
+// and deleting it only closes it.
+void tst_jobframe::changedOrDeletedElsewhere_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("elsewhere"); // "changed" or "deleted"
+    QTest::addColumn<QString>("action");    // "save" or "delete"
+    QTest::addColumn<int>("answer");        // to the question, when one comes
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("stored"); // the row's reference afterwards; empty: no row
+    const QString sure = QStringLiteral("Are you sure you want to delete this job?");
+    const QString question = QStringLiteral("This job was changed elsewhere since you opened it. Reload it?");
+    const QString gone =
+        QStringLiteral("This job was deleted elsewhere since you opened it, so it cannot be saved.");
+    const int yes = MessageBox::AnswerYes, no = MessageBox::AnswerNo;
+    QTest::newRow("local: deleted after a change")
+        << "local"
+        << "changed"
+        << "delete" << no << QStringList{sure} << false << QString();
+    QTest::newRow("server: deleted after a change, answered No")
+        << "server"
+        << "changed"
+        << "delete" << no << QStringList{sure, question} << true << "theirs";
+    QTest::newRow("server: deleted after a change, answered Yes")
+        << "server"
+        << "changed"
+        << "delete" << yes << QStringList{sure, question} << true << "theirs";
+    QTest::newRow("server: saved after a delete") << "server"
+                                                  << "deleted"
+                                                  << "save" << no << QStringList{gone} << true << QString();
+    QTest::newRow("server: deleted after a delete")
+        << "server"
+        << "deleted"
+        << "delete" << no << QStringList{sure} << false << QString();
+}
+
+void tst_jobframe::changedOrDeletedElsewhere() {
+    QFETCH(QString, backend);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, loaded);
+    QFETCH(QString, stored);
+    TESTAPP_USE_BACKEND(backend);
+    const TestJob j =
+        makeJob(QStringLiteral("Report"), QStringLiteral("7.5"), 0, 0, 0, QStringLiteral("mine"));
+    frmJobs* jobs = load(j.id);
+    jobs->cmdStart->click();
+    JobCycle::tick(jobs, 30);
+    if (elsewhere == QLatin1String("changed"))
+        QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobreference=? where id=?"),
+                              {QStringLiteral("theirs"), qlonglong(j.id)}));
+    else
+        QVERIFY(TestApp::exec(QStringLiteral("delete from jobs where id=?"), {qlonglong(j.id)}));
+
+    if (action == QLatin1String("delete")) {
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        MessageBox::setNextAnswer(MessageBox::Answer(answer));
+        jobs->cmdDeleteJob->click();
+    } else {
+        jobs->cmdSave->click();
+    }
+    QCOMPARE(TestApp::shownTexts(), shown);
+    QCOMPARE(TestApp::mainWindow()->isJobLoaded(), loaded);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference from jobs where id=?"), {qlonglong(j.id)})
+                 .toString(),
+             stored);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), stored.isEmpty() ? 0 : 1);
+    if (!loaded)
+        return;
+    // Kept, or reloaded as the other left it.
+    const bool reloaded = answer == MessageBox::AnswerYes;
+    QCOMPARE(jobs->lblJob[10]->text(), reloaded ? QStringLiteral("theirs") : QStringLiteral("mine"));
+    QCOMPARE(jobs->job().clock.running(), !reloaded);
+    if (stored.isEmpty())
+        return;
+    // Deleting again: with No the row is still the other's, so it asks again; reloaded, it goes.
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    jobs->cmdDeleteJob->click();
+    QCOMPARE(MessageBox::shown().size(), reloaded ? 1 : 2);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")).toInt(), reloaded ? 0 : 1);
+    QCOMPARE(TestApp::mainWindow()->isJobLoaded(), !reloaded);
+}
+
 void tst_jobframe::deleteThisJob() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
     const long kept = TestApp::addJob(kToday.addDays(-1), j.client, j.type, QStringLiteral("R-other-day"));
     frmJobs* jobs = load(j.id);

@@ -170,6 +170,7 @@ private slots:
     void jobsOfADeletedClientAreNotOffered();
     void failedStampStaysListed();
 
+    void wholeCycleAsANewUser_data() { TestApp::backendRows(); }
     void wholeCycleAsANewUser();
 };
 
@@ -290,13 +291,18 @@ void tst_jobrecords::addJobDateTexts() {
 }
 
 void tst_jobrecords::addJobStoresTheReferenceAsTyped_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("ref");
-    QTest::newRow("apostrophes") << "O'Brien's 'x'";
-    QTest::newRow("non-Latin letters") << "Ærøskøbing Клиника 東京";
-    QTest::newRow("statement text") << "x'); delete from jobs; --";
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: apostrophes", qPrintable(b)) << b << "O'Brien's 'x'";
+        QTest::addRow("%s: non-Latin letters", qPrintable(b)) << b << "Ærøskøbing Клиника 東京";
+        QTest::addRow("%s: statement text", qPrintable(b)) << b << "x'); delete from jobs; --";
+    }
 }
 
 void tst_jobrecords::addJobStoresTheReferenceAsTyped() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(QString, ref);
     makeBook();
     addJobThroughMenu([&](frmAddJob* d) {
@@ -1052,6 +1058,8 @@ void tst_jobrecords::failedStampStaysListed() {
 // --- The whole cycle ---
 
 void tst_jobrecords::wholeCycleAsANewUser() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     mdiMain* main = TestApp::mainWindow();
 
     // A client and a type.

@@ -29,7 +29,9 @@ private slots:
     }
     void init() { TestApp::freshAppFolder(); }
 
+    void clientAddFromMenu_data() { TestApp::backendRows(); }
     void clientAddFromMenu();
+    void clientEditFromGrid_data() { TestApp::backendRows(); }
     void clientEditFromGrid();
     void clientEmptyAndQuotedNames_data();
     void clientEmptyAndQuotedNames();
@@ -38,7 +40,9 @@ private slots:
     void clientCancelWritesNothing();
     void clientPopFormWithoutRow();
 
+    void typeAddFromMenu_data() { TestApp::backendRows(); }
     void typeAddFromMenu();
+    void typeEditFromGrid_data() { TestApp::backendRows(); }
     void typeEditFromGrid();
     void typeValidation_data();
     void typeValidation();
@@ -57,6 +61,8 @@ private slots:
 };
 
 void tst_reference::clientAddFromMenu() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     Modal::pushHandler([](QDialog* d) {
         auto* dlg = qobject_cast<frmAddAcct*>(d);
         QVERIFY(dlg);
@@ -80,6 +86,8 @@ void tst_reference::clientAddFromMenu() {
 }
 
 void tst_reference::clientEditFromGrid() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("Beta"));
     frmJobs* w = TestApp::jobsWindow();
@@ -127,25 +135,33 @@ void tst_reference::clientEmptyAndQuotedNames() {
 // The question counts the jobs the delete hides: jobs of the client still listed, not those of
 // another client or those already hidden by a deleted type.
 void tst_reference::clientDelete_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("jobs");
     QTest::addColumn<int>("remaining");
     QTest::addColumn<QString>("question");
-    QTest::newRow("Yes, one job") << int(MessageBox::AnswerYes) << 1 << 0
-                                  << QStringLiteral("This client has 1 job. It will no longer be listed or "
-                                                    "reported. Delete anyway?");
-    QTest::newRow("No, one job") << int(MessageBox::AnswerNo) << 1 << 1
-                                 << QStringLiteral("This client has 1 job. It will no longer be listed or "
-                                                   "reported. Delete anyway?");
-    QTest::newRow("Yes, three jobs") << int(MessageBox::AnswerYes) << 3 << 0
-                                     << QStringLiteral(
-                                            "This client has 3 jobs. They will no longer be listed "
-                                            "or reported. Delete anyway?");
-    QTest::newRow("Yes, no jobs") << int(MessageBox::AnswerYes) << 0 << 0
-                                  << QStringLiteral("Are you sure you want to delete this client?");
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: Yes, one job", qPrintable(b))
+            << b << int(MessageBox::AnswerYes) << 1 << 0
+            << QStringLiteral("This client has 1 job. It will no longer be listed or "
+                              "reported. Delete anyway?");
+        QTest::addRow("%s: No, one job", qPrintable(b))
+            << b << int(MessageBox::AnswerNo) << 1 << 1
+            << QStringLiteral("This client has 1 job. It will no longer be listed or "
+                              "reported. Delete anyway?");
+        QTest::addRow("%s: Yes, three jobs", qPrintable(b))
+            << b << int(MessageBox::AnswerYes) << 3 << 0
+            << QStringLiteral("This client has 3 jobs. They will no longer be listed "
+                              "or reported. Delete anyway?");
+        QTest::addRow("%s: Yes, no jobs", qPrintable(b))
+            << b << int(MessageBox::AnswerYes) << 0 << 0
+            << QStringLiteral("Are you sure you want to delete this client?");
+    }
 }
 
 void tst_reference::clientDelete() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(int, answer);
     QFETCH(int, jobs);
     QFETCH(int, remaining);
@@ -220,6 +236,8 @@ void tst_reference::clientPopFormWithoutRow() {
 }
 
 void tst_reference::typeAddFromMenu() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("O'Brien"));
     Modal::pushHandler([](QDialog* d) {
@@ -341,6 +359,8 @@ void tst_reference::hourlyTypeKeepsItsIncrement() {
 }
 
 void tst_reference::typeEditFromGrid() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const long a = TestApp::addClient(QStringLiteral("Acme"));
     const long b = TestApp::addClient(QStringLiteral("Beta"));
     const long t =
@@ -457,16 +477,21 @@ void tst_reference::typeWhoseClientIsGone() {
 }
 
 void tst_reference::typeDelete_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("remaining");
     QTest::addColumn<QString>("question");
     const QString one =
         QStringLiteral("This acct/type has 1 job. It will no longer be listed or reported. Delete anyway?");
-    QTest::newRow("Yes") << int(MessageBox::AnswerYes) << 0 << one;
-    QTest::newRow("No") << int(MessageBox::AnswerNo) << 1 << one;
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: Yes", qPrintable(b)) << b << int(MessageBox::AnswerYes) << 0 << one;
+        QTest::addRow("%s: No", qPrintable(b)) << b << int(MessageBox::AnswerNo) << 1 << one;
+    }
 }
 
 void tst_reference::typeDelete() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(int, answer);
     QFETCH(int, remaining);
     QFETCH(QString, question);

@@ -1,10 +1,12 @@
 // The data layer on both backends (the local files and a real PostgreSQL server started by the
 // fixture), and what only the server has: row-level security, the row version, many saving at once.
+#include "app/StartUp.h"
 #include "app/mdiMain.h"
 #include "backup/frmDatabase.h"
 #include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/DatabaseSettings.h"
+#include "core/DbPassword.h"
 #include "core/PgBackend.h"
 #include "core/RowVersion.h"
 #include "core/ServerSchema.h"
@@ -28,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -39,32 +42,20 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("qw_agency");
-const QString kOwner = QStringLiteral("qw_olga");
-const QString kTypist = QStringLiteral("qw_alice");
-const QString kOtherTypist = QStringLiteral("qw_bob");
-
-QString serverDir() {
-    return QString::fromLocal8Bit(qgetenv("QW_PG_DIR"));
-}
+using TestApp::kOtherTypist;
+using TestApp::kOwner;
+using TestApp::kTypist;
 
 QString passwordOf(const QString& role) {
-    return role + QStringLiteral("-secret;=x"); // ';' and '=' must survive the connection string
+    return TestApp::serverPassword(role);
 }
 
-PgBackend::ServerAddress address(const QString& role, const QString& database = kDatabase) {
-    PgBackend::ServerAddress a;
-    a.host = serverDir();
-    a.port = 5432;
-    a.database = database;
-    a.user = role;
-    // The fixture's superuser needs no password on the socket.
-    a.password = role == QLatin1String("qwadmin") ? QString() : passwordOf(role);
-    return a;
+PgBackend::ServerAddress address(const QString& role) {
+    return TestApp::serverAddress(role);
 }
 
 QString cs(const QString& role) {
-    return Connection::makeServerConnectionString(address(role));
+    return TestApp::serverConnection(role);
 }
 
 bool run(const QString& connectionString, const QString& sql, const QVariantList& params = {},
@@ -81,16 +72,11 @@ bool run(const QString& connectionString, const QString& sql, const QVariantList
 }
 
 Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    Recordset rs;
-    DbError err;
-    if (!rs.Open(connectionString, sql, params, &err))
-        qWarning("%s: %s", qPrintable(sql), qPrintable(err.description));
-    return rs;
+    return TestApp::rowsOn(connectionString, sql, params);
 }
 
 QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    Recordset rs = rows(connectionString, sql, params);
-    return rs.Eof() ? QVariant() : rs.Fields(0);
+    return TestApp::scalarOn(connectionString, sql, params);
 }
 
 // Adds a row as the windows do: the insert, then "select max(id)" on a connection of its own.
@@ -122,12 +108,52 @@ qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QStri
                   {day, client, type, reference, lines}, connectionString);
 }
 
+// A program of the agency at a desk of its own (agency_desk): a process with the real windows on the
+// server as `role`, driven a command at a time.
+class Desk {
+public:
+    explicit Desk(const QString& role) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QW_PG_DATABASE"), TestApp::serverDatabase());
+        m_process.setProcessEnvironment(env);
+        m_process.start(QString::fromLocal8Bit(QW_AGENCY_DESK), {role});
+    }
+    ~Desk() {
+        send(QStringLiteral("quit"));
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Handed over at once, not when the answer is awaited: desks sent to one after the other work
+    // at the same time.
+    void send(const QString& command) {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(30000);
+    }
+    // The answer to the next command: its word, what it is about, the texts of the boxes it showed.
+    QStringList answer() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(120000))
+                return {QStringLiteral("no answer"),
+                        QString::fromLocal8Bit(m_process.readAllStandardError())};
+        QStringList fields = QString::fromUtf8(m_process.readLine()).chopped(1).split(QLatin1Char('\t'));
+        while (fields.size() < 3)
+            fields << QString();
+        return fields;
+    }
+    QStringList ask(const QString& command) {
+        send(command);
+        return answer();
+    }
+
+private:
+    QProcess m_process;
+};
+
 // February's jobs of the agency at ten cents a line: Alice's two on either side of Bob's (her later
 // one dated first), one the owner saved, and one of Alice's in January. On the local files all are
 // the one user's.
-const QStringList kFebruaryJobs = {QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A2"),
-                                   QStringLiteral("O1")};
-
 void addAgencyJobs(bool server) {
     auto as = [server](const QString& role) { return server ? cs(role) : modMain::sDBConn; };
     const qlonglong client = addClient(QStringLiteral("Acme"), as(kOwner));
@@ -176,33 +202,7 @@ class tst_server : public QObject {
 
     bool m_server = false;
 
-    // A fresh application folder whose job database is the local file or the server (as `role`),
-    // chosen through the setting and the secret store as the application chooses it.
-    void useBackend(const QString& backend, const QString& role = kOwner) {
-        const QString dir = TestApp::freshAppFolder();
-        if (backend == QLatin1String("server")) {
-            if (!m_server)
-                QSKIP("no test server");
-            DatabaseSettings::Choice choice;
-            choice.server = true;
-            choice.address = address(role);
-            choice.address.password.clear();
-            QString error;
-            QVERIFY2(DatabaseSettings::save(dir, choice, &error), qPrintable(error));
-            QVERIFY(Settings::setServerPassword(role, passwordOf(role), &error));
-            modMain::BuildConnectionStrings();
-            QVERIFY(Connection::isServerConnectionString(modMain::sDBConn));
-            QFile ini(dir + QStringLiteral("/data/database.ini"));
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            QVERIFY(!ini.readAll().contains("secret"));
-        }
-    }
-
-    static void backends() {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("local") << QStringLiteral("local");
-        QTest::newRow("server") << QStringLiteral("server");
-    }
+    static void backends() { TestApp::backendRows(); }
 
 private slots:
     void initTestCase() {
@@ -210,45 +210,17 @@ private slots:
         // The server passwords go to a secret store of the test's own.
         static Settings::TestStore store;
         Settings::setTestStore(&store);
-        const QString dir = serverDir();
-        if (dir.isEmpty() || QFile::exists(dir + QStringLiteral("/unavailable"))) {
-            if (!qEnvironmentVariableIsEmpty("CI"))
+        if (!TestApp::serverReady()) {
+            if (TestApp::serverRequired())
                 QFAIL("the test server is unavailable");
-            qWarning("no test server: the server rows are skipped");
             return;
-        }
-        const QString admin = Connection::makeServerConnectionString(
-            address(QStringLiteral("qwadmin"), QStringLiteral("postgres")));
-        if (scalar(admin, QStringLiteral("select count(*) from pg_database where datname=?"), {kDatabase})
-                .toLongLong() == 0)
-            QVERIFY(run(admin, QStringLiteral("create database qw_agency")));
-        QStringList messages;
-        QString error;
-        const QString url = QStringLiteral("host=%1 port=5432 dbname=%2 user=qwadmin").arg(dir, kDatabase);
-        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
-        // Roles are the cluster's: made once, their passwords set by the server's own quoting.
-        struct Member {
-            QString role, group;
-        };
-        for (const Member& m :
-             {Member{kTypist, "quillwright_typist"}, Member{kOtherTypist, "quillwright_typist"},
-              Member{kOwner, "quillwright_owner"}}) {
-            if (scalar(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.role})
-                    .toLongLong() == 0)
-                QVERIFY(run(admin, QStringLiteral("create role %1 login in role %2").arg(m.role, m.group)));
-            const QString sql =
-                scalar(admin, QStringLiteral("select format('alter role %I password %L', ?, ?)"),
-                       {m.role, passwordOf(m.role)})
-                    .toString();
-            QVERIFY(run(admin, sql));
         }
         m_server = true;
     }
 
     void init() {
         if (m_server)
-            QVERIFY(run(cs(QStringLiteral("qwadmin")),
-                        QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")));
+            TestApp::emptyServer();
         platform::MessageBox::clear();
     }
 
@@ -263,7 +235,7 @@ private slots:
     void valuesComeBackAlike_data() { backends(); }
     void valuesComeBackAlike() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1234"));
         const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R1"), 3);
@@ -304,7 +276,7 @@ private slots:
     void textIgnoresCase_data() { backends(); }
     void textIgnoresCase() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         for (const char* name : {"banana", "Apple", "cherry"})
             addClient(QString::fromLatin1(name));
         QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select count(*) from jobacct where acctname=?"),
@@ -362,7 +334,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
         QFETCH(QString, message);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         DbError err;
         QVERIFY(!run(modMain::sDBConn, sql, params, &err));
         QCOMPARE(err.description, message);
@@ -375,7 +347,7 @@ private slots:
     void numbersAndAffectedRows_data() { backends(); }
     void numbersAndAffectedRows() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
         int affected = -1;
         QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set joblines=? where id=?"),
@@ -400,7 +372,7 @@ private slots:
     void jobListInTheWindow_data() { backends(); }
     void jobListInTheWindow() {
         QFETCH(QString, backend);
-        useBackend(backend);
+        TESTAPP_USE_BACKEND(backend);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.12"));
         const qlonglong today = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A"), 10);
@@ -417,7 +389,7 @@ private slots:
     // in between.
     void newIdIsOurs() {
         // The owner sees every job, so a plain max(id) would give the typist's.
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         QVERIFY(run(modMain::sDBConn, QStringLiteral("insert into jobs (jobdate,jobreference) values (?,?)"),
                     {QDate(2024, 2, 14), QStringLiteral("mine")}));
         std::thread other([] {
@@ -470,10 +442,96 @@ private slots:
                  QVariant(qlonglong(kThreads * kJobs)));
     }
 
+    // Two typists at desks of their own add jobs through Data > Jobs > Add at the same moment: every
+    // job is kept, and each frame gets the very job its typist added.
+    void twoTypistsAddJobsAtOnce() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addType(addClient(QStringLiteral("Acme")), QStringLiteral("Letters"), QStringLiteral("0.1"));
+        constexpr int kJobs = 50;
+        Desk alice(kTypist), bob(kOtherTypist);
+        QCOMPARE(alice.answer().value(0), QStringLiteral("ready"));
+        QCOMPARE(bob.answer().value(0), QStringLiteral("ready"));
+        alice.send(QStringLiteral("add %1 A").arg(kJobs));
+        bob.send(QStringLiteral("add %1 B").arg(kJobs));
+        const QStringList answers[] = {alice.answer(), bob.answer()};
+        const QString prefixes[] = {QStringLiteral("A"), QStringLiteral("B")};
+        const QString roles[] = {kTypist, kOtherTypist};
+        QSet<qlonglong> ids;
+        for (int d = 0; d < 2; ++d) {
+            const QStringList& a = answers[d];
+            QCOMPARE(a.value(0), QStringLiteral("added"));
+            QCOMPARE(a.value(2), QString());
+            const QStringList added = a.value(1).split(QLatin1Char(' '));
+            QCOMPARE(added.size(), kJobs);
+            for (int i = 0; i < kJobs; ++i) {
+                const qlonglong id = added.at(i).section(QLatin1Char('='), 0, 0).toLongLong();
+                const QString reference = QStringLiteral("%1-%2").arg(prefixes[d]).arg(i);
+                QCOMPARE(added.at(i).section(QLatin1Char('='), 1), reference);
+                QCOMPARE(scalar(cs(kOwner),
+                                QStringLiteral("select jobreference||' '||jobowner from jobs where id=?"),
+                                {id})
+                             .toString(),
+                         reference + QLatin1Char(' ') + roles[d]);
+                ids.insert(id);
+            }
+        }
+        QCOMPARE(ids.size(), 2 * kJobs);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")),
+                 QVariant(qlonglong(2 * kJobs)));
+    }
+
+    // Two programs, each a process of its own with the real windows, have the same job loaded and
+    // save it at the same moment: one saves, the other is told the job changed elsewhere and keeps
+    // what it typed; reloaded, it shows the saved change, and only then saves over it.
+    void twoProgramsSaveOneJobAtOnce() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const QString question = RowVersion::changedElsewhereQuestion();
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0, cs(kTypist));
+        const QString load = QStringLiteral("load %1").arg(job);
+        Desk typist(kTypist), owner(kOwner);
+        QCOMPARE(typist.answer().value(0), QStringLiteral("ready"));
+        QCOMPARE(owner.answer().value(0), QStringLiteral("ready"));
+        auto stored = [job] {
+            return scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {job})
+                .toString();
+        };
+        for (int round = 0; round < 3; ++round) {
+            const QString typed[] = {QString::number(1000 + round), QString::number(2000 + round)};
+            Desk* desks[] = {&typist, &owner};
+            for (int d = 0; d < 2; ++d) {
+                QCOMPARE(desks[d]->ask(load),
+                         (QStringList{QStringLiteral("loaded"), QStringLiteral("R-1"), QString()}));
+                QCOMPARE(desks[d]->ask(QStringLiteral("type ") + typed[d]).value(2), QString());
+            }
+            for (Desk* d : desks)
+                d->send(QStringLiteral("save No"));
+            const QStringList answers[] = {typist.answer(), owner.answer()};
+            QCOMPARE((QSet<QString>{answers[0].value(0), answers[1].value(0)}),
+                     (QSet<QString>{QStringLiteral("saved"), QStringLiteral("kept")}));
+            const int saver = answers[0].value(0) == QLatin1String("saved") ? 0 : 1;
+            const int other = 1 - saver;
+            QCOMPARE(answers[saver].value(2), QString());
+            QCOMPARE(stored(), typed[saver]);
+            // Kept with its own count, and nothing of it written.
+            QCOMPARE(answers[other],
+                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other], question}));
+            // Reloaded: the saved count shows; typed again and saved, it is the row's.
+            QCOMPARE(
+                desks[other]->ask(QStringLiteral("save Yes")),
+                (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver], question}));
+            QCOMPARE(stored(), typed[saver]);
+            desks[other]->ask(QStringLiteral("type ") + typed[other]);
+            QCOMPARE(desks[other]->ask(QStringLiteral("save No")).value(0), QStringLiteral("saved"));
+            QCOMPARE(stored(), typed[other]);
+        }
+    }
+
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
     // are read by all and changed only by the owner, who sees every job.
     void typistsSeeOnlyTheirJobs() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const QString alice = cs(kTypist), bob = cs(kOtherTypist), owner = cs(kOwner);
         const qlonglong job = addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("A1"), 0, alice);
@@ -557,7 +615,7 @@ private slots:
     void changedElsewhereIsNotOverwritten() {
         QFETCH(QString, backend);
         QFETCH(bool, checked);
-        useBackend(backend, kTypist);
+        TESTAPP_USE_BACKEND(backend, kTypist);
         const qlonglong job = addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("R"));
         const QString update = QStringLiteral("update jobs set jobreference=? where id=?");
         QString version;
@@ -610,9 +668,9 @@ private slots:
         int savedSignals = 0;
         connect(&dlg, &frmDatabase::saved, this, [&savedSignals] { ++savedSignals; });
         dlg.optServer->setChecked(true);
-        dlg.txtHost->setText(serverDir());
+        dlg.txtHost->setText(TestApp::serverDir());
         dlg.txtPort->setValue(5432);
-        dlg.txtDatabase->setText(kDatabase);
+        dlg.txtDatabase->setText(TestApp::serverDatabase());
         dlg.txtUser->setText(kTypist);
         dlg.txtPassword->setText(password);
         dlg.cmdSave->click();
@@ -638,18 +696,52 @@ private slots:
         QCOMPARE(localFiles(), local);
     }
 
+    // A start on a folder set to the server works on the server, as the role chosen; the crash journal
+    // stays in the folder's own job file.
+    void startUpUsesTheChosenServer() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        // The local files with the passwords a start finds without asking.
+        DbError err;
+        QVERIFY2(DbPassword::change(modMain::LocalDBConn(), modMain::sBUConn, Settings::defaultDBPassword(),
+                                    Settings::defaultBUPassword(), &err),
+                 qPrintable(err.description));
+        modMain::sDBConn.clear();
+        modMain::sBUConn.clear();
+
+        QVERIFY(StartUp::unlockDatabases());
+        QVERIFY(TestApp::shownTexts().isEmpty());
+        QCOMPARE(modMain::sDBConn, cs(kTypist));
+        QString file, password;
+        QVERIFY(Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password));
+        QCOMPARE(file, modMain::DBFile());
+        QCOMPARE(password, Settings::defaultDBPassword());
+        QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
+        QCOMPARE(file, modMain::BUFile());
+
+        // A job loaded there is journaled in the local file.
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"));
+        TestApp::jobsWindow()->openJob(job);
+        QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(TestApp::scalarOn(modMain::LocalDBConn(), QStringLiteral("select jobid from journal")),
+                 QVariant(job));
+        TestApp::resetState();
+    }
+
     // Setting the server up again makes nothing twice and keeps every row.
     void setupAgainKeepsData() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addClient(QStringLiteral("Acme"));
         QStringList messages;
         QString error;
-        const QString url =
-            QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin").arg(kDatabase, serverDir());
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
         QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
         QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select acctname from jobacct")).toString(),
                  QStringLiteral("Acme"));
-        QCOMPARE(scalar(cs(QStringLiteral("qwadmin")),
+        QCOMPARE(scalar(cs(TestApp::kServerAdmin),
                         QStringLiteral("select count(*) from pg_policies where tablename='jobs'")),
                  QVariant(qlonglong(2)));
     }
@@ -740,7 +832,7 @@ private slots:
         QFETCH(QStringList, references);
         QFETCH(QStringList, typists);
         QFETCH(QString, total);
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addAgencyJobs(true);
         TestApp::setToday(QDate(2024, 2, 14));
         frmJobs* w = TestApp::jobsWindow();
@@ -789,7 +881,7 @@ private slots:
         QFETCH(QString, backend);
         QFETCH(QStringList, references);
         QFETCH(QString, total);
-        useBackend(backend, kTypist);
+        TESTAPP_USE_BACKEND(backend, kTypist);
         addAgencyJobs(backend == QLatin1String("server"));
         TestApp::setToday(QDate(2024, 2, 14));
         frmJobs* w = TestApp::jobsWindow();
@@ -811,7 +903,7 @@ private slots:
     void ownerViewFollowsTheDatabase() {
         if (!m_server)
             QSKIP("no test server");
-        useBackend(QStringLiteral("local"));
+        TESTAPP_USE_BACKEND(QStringLiteral("local"));
         const QString local = modMain::sDBConn;
         addAgencyJobs(true);
         TestApp::setToday(QDate(2024, 2, 14));
@@ -883,7 +975,7 @@ private slots:
         QFETCH(QString, fileTitle);
         QFETCH(QString, header);
         QFETCH(QStringList, expected);
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addAgencyJobs(true);
         TestApp::setToday(QDate(2024, 2, 14));
         frmReport dlg;
@@ -918,7 +1010,7 @@ private slots:
 
     // A typist's report dialog has no typist parts; their reports hold their own jobs only.
     void typistReportsTheirOwnJobs() {
-        useBackend(QStringLiteral("server"), kTypist);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
         addAgencyJobs(true);
         TestApp::setToday(QDate(2024, 2, 14));
         frmReport dlg;
@@ -954,7 +1046,7 @@ private slots:
     void ownerWindowsAreArranged() {
         QFETCH(QString, window);
         QFETCH(int, points);
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addAgencyJobs(true);
         TestApp::setToday(QDate(2024, 2, 14));
         Arrangement::setFontSize(points);
@@ -983,7 +1075,7 @@ private slots:
     // The owner's summary by typist, saved and read back: the typist in column A under its header,
     // their count and amount beside it, money in the currency format.
     void ownerSummaryByTypistReadsBack() {
-        useBackend(QStringLiteral("server"), kOwner);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
         addAgencyJobs(true);
         TestApp::setToday(QDate(2024, 2, 14));
         const QString shipped =

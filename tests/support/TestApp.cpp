@@ -1,7 +1,9 @@
 #include "support/TestApp.h"
 
 #include "app/mdiMain.h"
+#include "core/DatabaseSettings.h"
 #include "core/Schema.h"
+#include "core/ServerSchema.h"
 #include "core/Settings.h"
 #include "core/modMain.h"
 #include "platform/BusyCursor.h"
@@ -19,8 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <sqlcipher/sqlite3.h>
@@ -29,6 +34,8 @@ namespace TestApp {
 
 namespace {
 std::unique_ptr<QTemporaryDir> gDir;
+// The secret store the support put in for a test that has none (ensureSecretStore).
+std::unique_ptr<Settings::TestStore> gOwnStore;
 mdiMain* gMain = nullptr;
 const QString kDbPassword = QStringLiteral("kqRW3071TeP");
 const QString kBuPassword = QStringLiteral("xH203");
@@ -56,6 +63,10 @@ void initTestCase() {
 
 QString freshAppFolder() {
     resetState();
+    if (gOwnStore) {
+        Settings::setTestStore(nullptr);
+        gOwnStore.reset();
+    }
     // The databases are made once by the set-up code and copied for each test: making them costs a
     // key derivation each.
     static QTemporaryDir pristine;
@@ -177,24 +188,36 @@ void setToday(const QDate& d, const QTime& t) {
 }
 
 bool exec(const QString& sql, const QVariantList& params) {
-    Connection c;
-    DbError err;
-    const bool ok = c.Open(modMain::sDBConn, &err) && c.Execute(sql, params, &err);
-    if (!ok)
-        qWarning("exec failed: %s", qPrintable(err.description));
-    return ok;
+    return execOn(modMain::sDBConn, sql, params);
 }
 
 Recordset rows(const QString& sql, const QVariantList& params) {
-    Recordset rs;
-    DbError err;
-    if (!rs.Open(modMain::sDBConn, sql, params, &err))
-        qWarning("query failed: %s", qPrintable(err.description));
-    return rs;
+    return rowsOn(modMain::sDBConn, sql, params);
 }
 
 QVariant scalar(const QString& sql, const QVariantList& params) {
-    Recordset rs = rows(sql, params);
+    return scalarOn(modMain::sDBConn, sql, params);
+}
+
+bool execOn(const QString& connectionString, const QString& sql, const QVariantList& params) {
+    Connection c;
+    DbError err;
+    const bool ok = c.Open(connectionString, &err) && c.Execute(sql, params, &err);
+    if (!ok)
+        qWarning("exec failed: %s: %s", qPrintable(sql), qPrintable(err.description));
+    return ok;
+}
+
+Recordset rowsOn(const QString& connectionString, const QString& sql, const QVariantList& params) {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(connectionString, sql, params, &err))
+        qWarning("query failed: %s: %s", qPrintable(sql), qPrintable(err.description));
+    return rs;
+}
+
+QVariant scalarOn(const QString& connectionString, const QString& sql, const QVariantList& params) {
+    Recordset rs = rowsOn(connectionString, sql, params);
     return rs.Eof() ? QVariant() : rs.Fields(0);
 }
 
@@ -206,6 +229,26 @@ long addClient(const QString& name) {
 long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine) {
     // Stored as given, past the rules a change made through the application must keep: tests also
     // need types that earlier versions let in (a Line type with 0 characters per line).
+    if (Connection::isServerConnectionString(modMain::sDBConn)) {
+        // The server's rules are triggers, which the superuser's session may leave out.
+        Connection cn;
+        Recordset rs;
+        DbError err;
+        Currency money;
+        Currency::parse(rate, &money);
+        const bool ok =
+            cn.Open(serverConnection(kServerAdmin), &err) &&
+            cn.Execute(QStringLiteral("set session_replication_role = replica"), {}, &err) &&
+            cn.Execute(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
+                                      "values (?,?,?,?,?)"),
+                       {qlonglong(clientId), name, QVariant::fromValue(money), qlonglong(charLine), unit},
+                       &err) &&
+            cn.Execute(QStringLiteral("reset session_replication_role"), {}, &err) &&
+            rs.Open(cn, QStringLiteral("select max(id) from accttype"), {}, &err);
+        if (!ok)
+            qWarning("addType: %s", qPrintable(err.description));
+        return rs.Eof() ? 0 : rs.Fields(0).toLongLong();
+    }
     Connection cn;
     DbError err;
     if (cn.Open(modMain::sDBConn, &err)) {
@@ -242,6 +285,188 @@ QStringList shownTexts() {
     for (const auto& s : platform::MessageBox::shown())
         out << s.text;
     return out;
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// --- The agency's server ---
+
+const QString kOwner = QStringLiteral("qw_olga");
+const QString kTypist = QStringLiteral("qw_alice");
+const QString kOtherTypist = QStringLiteral("qw_bob");
+const QString kServerAdmin = QStringLiteral("qwadmin");
+
+namespace {
+
+// The programs prepare the server one at a time: the roles belong to the whole cluster.
+constexpr int kSetUpLock = 7301;
+
+bool prepareServer() {
+    PgBackend::ServerAddress maintenance = serverAddress(kServerAdmin);
+    maintenance.database = QStringLiteral("postgres");
+    const QString admin = Connection::makeServerConnectionString(maintenance);
+    Connection lock;
+    DbError err;
+    if (!lock.Open(admin, &err) ||
+        !lock.Execute(QStringLiteral("select pg_advisory_lock(?)"), {kSetUpLock}, &err)) {
+        qWarning("the test server does not answer: %s", qPrintable(err.description));
+        return false;
+    }
+    const auto unlock = qScopeGuard([&lock] {
+        DbError ignored;
+        lock.Execute(QStringLiteral("select pg_advisory_unlock(?)"), {kSetUpLock}, &ignored);
+    });
+    const QString database = serverDatabase();
+    if (scalarOn(admin, QStringLiteral("select count(*) from pg_database where datname=?"), {database})
+                .toLongLong() == 0 &&
+        !execOn(admin, QStringLiteral("create database %1").arg(database)))
+        return false;
+    QStringList messages;
+    QString error;
+    const QString url =
+        QStringLiteral("host=%1 port=5432 dbname=%2 user=%3").arg(serverDir(), database, kServerAdmin);
+    if (!ServerSchema::prepare(url, QString(), &messages, &error)) {
+        qWarning("the server's tables: %s", qPrintable(error));
+        return false;
+    }
+    // Each role with its password, set by the server's own quoting.
+    const QList<QPair<QString, QString>> members{{kTypist, QStringLiteral("quillwright_typist")},
+                                                 {kOtherTypist, QStringLiteral("quillwright_typist")},
+                                                 {kOwner, QStringLiteral("quillwright_owner")}};
+    for (const auto& m : members) {
+        if (scalarOn(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.first})
+                    .toLongLong() == 0 &&
+            !execOn(admin, QStringLiteral("create role %1 login in role %2").arg(m.first, m.second)))
+            return false;
+        const QString sql =
+            scalarOn(admin, QStringLiteral("select format('alter role %I password %L', ?, ?)"),
+                     {m.first, serverPassword(m.first)})
+                .toString();
+        if (!execOn(admin, sql))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString serverDir() {
+    return QString::fromLocal8Bit(qgetenv("QW_PG_DIR"));
+}
+
+QString serverDatabase() {
+    const QString named = QString::fromLocal8Bit(qgetenv("QW_PG_DATABASE"));
+    if (!named.isEmpty())
+        return named;
+    static const QRegularExpression other(QStringLiteral("[^a-z0-9_]"));
+    return QStringLiteral("qw_") +
+           QCoreApplication::applicationName().toLower().replace(other, QStringLiteral("_"));
+}
+
+bool serverRequired() {
+    return !qEnvironmentVariableIsEmpty("CI");
+}
+
+bool serverReady() {
+    static int ready = -1;
+    if (ready < 0) {
+        const QString dir = serverDir();
+        if (dir.isEmpty() || QFile::exists(dir + QStringLiteral("/unavailable"))) {
+            qWarning("no test server: the server rows are skipped");
+            ready = 0;
+        } else {
+            ready = prepareServer() ? 1 : 0;
+        }
+    }
+    return ready == 1;
+}
+
+QString serverPassword(const QString& role) {
+    return role + QStringLiteral("-secret;=x"); // ';' and '=' must survive the connection string
+}
+
+PgBackend::ServerAddress serverAddress(const QString& role) {
+    PgBackend::ServerAddress a;
+    a.host = serverDir();
+    a.port = 5432;
+    a.database = serverDatabase();
+    a.user = role;
+    a.password = role == kServerAdmin ? QString() : serverPassword(role);
+    return a;
+}
+
+QString serverConnection(const QString& role) {
+    return Connection::makeServerConnectionString(serverAddress(role));
+}
+
+void emptyServer() {
+    if (!execOn(serverConnection(kServerAdmin),
+                QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")))
+        qFatal("cannot empty the server's tables");
+}
+
+QStringList backends() {
+    return {QStringLiteral("local"), QStringLiteral("server")};
+}
+
+void backendRows() {
+    QTest::addColumn<QString>("backend");
+    for (const QString& b : backends())
+        QTest::newRow(qPrintable(b)) << b;
+}
+
+bool useBackend(const QString& backend, const QString& role) {
+    if (backend != QLatin1String("server")) {
+        freshAppFolder();
+        // The main window shows where the jobs are, as when the application starts.
+        if (gMain)
+            gMain->showDatabaseRole();
+        return true;
+    }
+    if (!serverReady())
+        return false;
+    emptyServer();
+    return joinServer(role);
+}
+
+void ensureSecretStore() {
+    if (gOwnStore || Settings::storedPasswords().storeRuns)
+        return;
+    gOwnStore = std::make_unique<Settings::TestStore>();
+    Settings::setTestStore(gOwnStore.get());
+}
+
+bool joinServer(const QString& role) {
+    if (!serverReady())
+        return false;
+    const QString dir = freshAppFolder();
+    DatabaseSettings::Choice choice;
+    choice.server = true;
+    choice.address = serverAddress(role);
+    choice.address.password.clear();
+    QString error;
+    if (!DatabaseSettings::save(dir, choice, &error))
+        qFatal("cannot choose the server: %s", qPrintable(error));
+    // The password goes to the secret store, as File > Database... puts it there.
+    ensureSecretStore();
+    if (!Settings::setServerPassword(role, serverPassword(role), &error))
+        qFatal("cannot keep the server password: %s", qPrintable(error));
+    // The local files keep the passwords they were made with: the crash journal stays in them.
+    modMain::BuildConnectionStrings(kDbPassword, kBuPassword);
+    if (!Connection::isServerConnectionString(modMain::sDBConn))
+        qFatal("the server was not chosen");
+    if (gMain)
+        gMain->showDatabaseRole();
+    return true;
 }
 
 } // namespace TestApp

@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 #include "core/Database.h"
+#include "core/PgBackend.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -45,6 +46,10 @@ void setToday(const QDate& d, const QTime& t = QTime(10, 0));
 bool exec(const QString& sql, const QVariantList& params = {});
 QVariant scalar(const QString& sql, const QVariantList& params = {});
 Recordset rows(const QString& sql, const QVariantList& params = {});
+// The same on another database, or as another role of the server.
+bool execOn(const QString& connectionString, const QString& sql, const QVariantList& params = {});
+QVariant scalarOn(const QString& connectionString, const QString& sql, const QVariantList& params = {});
+Recordset rowsOn(const QString& connectionString, const QString& sql, const QVariantList& params = {});
 
 long addClient(const QString& name);
 long addType(long clientId, const QString& name, const QString& rate, const QString& unit, long charLine);
@@ -57,4 +62,58 @@ qlonglong loadNewJob(const QDate& day);
 // Text of the message boxes shown since the last clear.
 QStringList shownTexts();
 
+// A file written whole (its folder made first), and read back ("<missing>" when it cannot be read).
+bool writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);
+
+// --- The agency's server ---
+// The private PostgreSQL server of the pg_server fixture (QW_PG_DIR), with a database of this test
+// program's own (QW_PG_DATABASE names another), so that programs run at the same time keep apart.
+// Its tables are made by the application's own set-up code; the roles below are the cluster's.
+extern const QString kOwner;       // a member of quillwright_owner
+extern const QString kTypist;      // a member of quillwright_typist
+extern const QString kOtherTypist; // another typist
+// The fixture's superuser, who needs no password on the socket.
+extern const QString kServerAdmin;
+
+// The server is running and set up for this program (done at the first call); false, after a
+// warning, where the fixture could not start one.
+bool serverReady();
+// No server where one must be: the tests run under CI.
+bool serverRequired();
+QString serverDir();
+QString serverDatabase();
+QString serverPassword(const QString& role);
+// Where and as whom to connect, with the role's password.
+PgBackend::ServerAddress serverAddress(const QString& role);
+QString serverConnection(const QString& role);
+// Empties the program's tables; their ids start at 1 again.
+void emptyServer();
+
+// The backends a window test runs on, as the column "backend" of its table: "local", "server".
+QStringList backends();
+// A table of the backend column alone.
+void backendRows();
+// A fresh application folder whose job database is `backend`: the local files, or the server's
+// emptied tables as `role`, chosen through the setting and the secret store as the application
+// chooses it. False for the server where none runs (TESTAPP_USE_BACKEND skips the row).
+bool useBackend(const QString& backend, const QString& role = kOwner);
+// A fresh application folder on the server's tables as they are, as `role`: another program of
+// the agency, on another machine.
+bool joinServer(const QString& role);
+// The server password is kept in the secret store: where the test has none, one of the support's
+// own stands in until the next fresh application folder.
+void ensureSecretStore();
+
 } // namespace TestApp
+
+// Starts a test row on its backend. A server row is skipped where no test server runs, and fails
+// where one must.
+#define TESTAPP_USE_BACKEND(...)                                                                             \
+    do {                                                                                                     \
+        if (!TestApp::useBackend(__VA_ARGS__)) {                                                             \
+            if (TestApp::serverRequired())                                                                   \
+                QFAIL("the test server is unavailable");                                                     \
+            QSKIP("no test server");                                                                         \
+        }                                                                                                    \
+    } while (false)

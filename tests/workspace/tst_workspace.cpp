@@ -76,10 +76,14 @@ private slots:
     void periods_data();
     void periods();
     void periodFromLaterThanToIsKeptInThatOrder();
+    void clientAndTypeFilters_data() { TestApp::backendRows(); }
     void clientAndTypeFilters();
+    void filtersFollowClientAndTypeChanges_data() { TestApp::backendRows(); }
     void filtersFollowClientAndTypeChanges();
+    void rowsByDateThenId_data() { TestApp::backendRows(); }
     void rowsByDateThenId();
     void commandRestoresMinimisedWorkspace();
+    void listTotalsAndCount_data() { TestApp::backendRows(); }
     void listTotalsAndCount();
     void listWithoutRowsShowsItsOwnFigures();
     void listFailureIsReported();
@@ -237,29 +241,40 @@ void tst_workspace::gridInstrUpperCasesTheMode() {
 }
 
 void tst_workspace::periods_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<int>("option");
     QTest::addColumn<QDate>("first"); // first listed day
     QTest::addColumn<QDate>("last");  // last listed day
-    QTest::newRow("today") << QDate(2024, 2, 14) << 0 << QDate(2024, 2, 14) << QDate(2024, 2, 14);
-    QTest::newRow("week asked on a Sunday")
-        << QDate(2024, 2, 11) << 1 << QDate(2024, 2, 11) << QDate(2024, 2, 17);
-    QTest::newRow("week asked on a Saturday")
-        << QDate(2024, 2, 17) << 1 << QDate(2024, 2, 11) << QDate(2024, 2, 17);
-    QTest::newRow("week across a month end")
-        << QDate(2024, 3, 1) << 1 << QDate(2024, 2, 25) << QDate(2024, 3, 2);
-    QTest::newRow("February of a leap year")
-        << QDate(2024, 2, 10) << 2 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
-    QTest::newRow("February of a common year")
-        << QDate(2023, 2, 10) << 2 << QDate(2023, 2, 1) << QDate(2023, 2, 28);
-    QTest::newRow("April") << QDate(2024, 4, 30) << 2 << QDate(2024, 4, 1) << QDate(2024, 4, 30);
-    QTest::newRow("December") << QDate(2024, 12, 5) << 2 << QDate(2024, 12, 1) << QDate(2024, 12, 31);
-    QTest::newRow("from/to") << QDate(2024, 2, 14) << 3 << QDate(2024, 1, 5) << QDate(2024, 1, 9);
-    QTest::newRow("from/to one day") << QDate(2024, 2, 14) << 3 << QDate(2024, 1, 5) << QDate(2024, 1, 5);
-    QTest::newRow("other") << QDate(2024, 2, 14) << 4 << QDate(2023, 7, 4) << QDate(2023, 7, 4);
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: today", qPrintable(b))
+            << b << QDate(2024, 2, 14) << 0 << QDate(2024, 2, 14) << QDate(2024, 2, 14);
+        QTest::addRow("%s: week asked on a Sunday", qPrintable(b))
+            << b << QDate(2024, 2, 11) << 1 << QDate(2024, 2, 11) << QDate(2024, 2, 17);
+        QTest::addRow("%s: week asked on a Saturday", qPrintable(b))
+            << b << QDate(2024, 2, 17) << 1 << QDate(2024, 2, 11) << QDate(2024, 2, 17);
+        QTest::addRow("%s: week across a month end", qPrintable(b))
+            << b << QDate(2024, 3, 1) << 1 << QDate(2024, 2, 25) << QDate(2024, 3, 2);
+        QTest::addRow("%s: February of a leap year", qPrintable(b))
+            << b << QDate(2024, 2, 10) << 2 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::addRow("%s: February of a common year", qPrintable(b))
+            << b << QDate(2023, 2, 10) << 2 << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::addRow("%s: April", qPrintable(b))
+            << b << QDate(2024, 4, 30) << 2 << QDate(2024, 4, 1) << QDate(2024, 4, 30);
+        QTest::addRow("%s: December", qPrintable(b))
+            << b << QDate(2024, 12, 5) << 2 << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+        QTest::addRow("%s: from/to", qPrintable(b))
+            << b << QDate(2024, 2, 14) << 3 << QDate(2024, 1, 5) << QDate(2024, 1, 9);
+        QTest::addRow("%s: from/to one day", qPrintable(b))
+            << b << QDate(2024, 2, 14) << 3 << QDate(2024, 1, 5) << QDate(2024, 1, 5);
+        QTest::addRow("%s: other", qPrintable(b))
+            << b << QDate(2024, 2, 14) << 4 << QDate(2023, 7, 4) << QDate(2023, 7, 4);
+    }
 }
 
 void tst_workspace::periods() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     QFETCH(QDate, today);
     QFETCH(int, option);
     QFETCH(QDate, first);
@@ -304,6 +319,8 @@ void tst_workspace::periodFromLaterThanToIsKeptInThatOrder() {
 }
 
 void tst_workspace::clientAndTypeFilters() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const Fixture f = basicData();
     const QDate d(2024, 2, 14);
     const long a = TestApp::addJob(d, f.client, f.lineType, QStringLiteral("a"));
@@ -331,6 +348,8 @@ void tst_workspace::clientAndTypeFilters() {
 }
 
 void tst_workspace::filtersFollowClientAndTypeChanges() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const Fixture f = basicData();
     mdiMain* m = TestApp::mainWindow();
     frmJobs* w = TestApp::jobsWindow();
@@ -383,6 +402,8 @@ void tst_workspace::filtersFollowClientAndTypeChanges() {
 }
 
 void tst_workspace::rowsByDateThenId() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const Fixture f = basicData();
     const long late = TestApp::addJob(QDate(2024, 2, 13), f.client, f.lineType, QStringLiteral("late"));
     const long early = TestApp::addJob(QDate(2024, 2, 11), f.client, f.lineType, QStringLiteral("early"));
@@ -405,6 +426,8 @@ void tst_workspace::commandRestoresMinimisedWorkspace() {
 }
 
 void tst_workspace::listTotalsAndCount() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
     const Fixture f = basicData();
     const QDate d(2024, 2, 14);
     // 0.12 a line: 10 lines, 333 lines; 12.50 a report; a job not counted yet; 0.1 + 0.2 exactly.
