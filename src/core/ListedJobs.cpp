@@ -40,11 +40,12 @@ QString deleteQuestion(const QString& what, qlonglong n) {
 }
 
 bool seesEveryTypist() {
-    QString membership;
-    DbError err;
+    if (!Connection::isServerConnectionString(modMain::sDBConn))
+        return false;
     // A server that does not answer shows what the local files show; the list says why it fails.
-    return DatabaseSettings::connectedRole(modMain::sDBConn, nullptr, &membership, &err) &&
-           membership == QLatin1String("owner");
+    Connection cn;
+    DbError err;
+    return cn.Open(modMain::sDBConn, &err) && DatabaseSettings::membership(cn) == QLatin1String("owner");
 }
 
 bool owners(QStringList* names, DbError* err) {
