@@ -183,7 +183,7 @@ void frmDatabase::cmdSave_Click() {
         return;
     }
     PgBackend::closeIdle();
-    modMain::BuildConnectionStrings();
+    modMain::RebuildConnectionStrings();
     emit saved();
     accept();
 }

@@ -107,7 +107,9 @@ void frmPassword::changePassword() {
         txtRepeat->setFocus();
         return;
     }
-    const QString oldDb = modMain::sDBConn;
+    // The local files' password: with the jobs on the agency's server the job file still holds the
+    // crash journal, and the server keeps its own password.
+    const QString oldDb = modMain::LocalDBConn();
     const QString oldBu = modMain::sBUConn;
     DbError err;
     if (!DbPassword::change(oldDb, oldBu, typed, typed, &err)) {
@@ -130,9 +132,8 @@ void frmPassword::changePassword() {
             Connection::parseConnectionString(oldDb, &file, &dbOld);
             Connection::parseConnectionString(oldBu, &file, &buOld);
             DbError back;
-            if (DbPassword::change(modMain::sDBConn, modMain::sBUConn, dbOld, buOld, &back)) {
-                modMain::sDBConn = oldDb;
-                modMain::sBUConn = oldBu;
+            if (DbPassword::change(modMain::LocalDBConn(), modMain::sBUConn, dbOld, buOld, &back)) {
+                modMain::BuildConnectionStrings(dbOld, buOld);
                 MessageBox::show(QStringLiteral("The secret store did not keep the new password (%1), so the "
                                                 "databases keep their old one.")
                                      .arg(why),

@@ -55,6 +55,16 @@ void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword
     sDBConn = Connection::makeServerConnectionString(choice.address);
 }
 
+void RebuildConnectionStrings() {
+    QString file, dbPassword, buPassword;
+    if (!Connection::parseConnectionString(LocalDBConn(), &file, &dbPassword) ||
+        !Connection::parseConnectionString(sBUConn, &file, &buPassword)) {
+        BuildConnectionStrings();
+        return;
+    }
+    BuildConnectionStrings(dbPassword, buPassword);
+}
+
 QString LocalDBConn() {
     return Connection::isServerConnectionString(sDBConn) ? gLocalDBConn : sDBConn;
 }

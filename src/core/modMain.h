@@ -21,6 +21,9 @@ void setAppPath(const QString& path);
 void BuildConnectionStrings();
 // The same with the local files' passwords given: those the user typed at start, or a new one just set.
 void BuildConnectionStrings(const QString& dbPassword, const QString& buPassword);
+// The same after the database setting changed: the local files keep the passwords in use (one typed
+// at start is not replaced by the stored ones, which may not open them).
+void RebuildConnectionStrings();
 // The local job file, with the password in use, also while the jobs are on the agency's server: it
 // keeps the crash journal (a job loaded on this machine comes back on this machine), and it is what a
 // backup copies and what moving in reads.

@@ -34,6 +34,8 @@ constexpr int kGridChars = 140;
 constexpr int kGridRows = 15;
 // No column wider than this many average characters: a longer text is cut, the tool tip shows it all.
 constexpr int kWidestColumnChars = 30;
+// How many rows the column widths are measured on.
+constexpr int kMeasuredRows = 100;
 
 QPixmap downArrow(const QSize& size) {
     QPixmap pm(size);
@@ -202,6 +204,9 @@ void frmJobs::buildListParts() {
     dgList->setWordWrap(false);
     // The columns follow their content (sizeColumns); the last one takes what width is left.
     dgList->horizontalHeader()->setStretchLastSection(true);
+    // Columns are sized to the first rows only: measuring every row of a month's or a year's jobs would
+    // make each List wait on text measuring. A longer text further down is cut, its tool tip whole.
+    dgList->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     dgList->setTextElideMode(Qt::ElideRight);
     connect(dgList, &QTableView::clicked, this, &frmJobs::GridClick);
     connect(dgList, &QTableView::doubleClicked, this, &frmJobs::dgList_DblClick);

@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "app/mdiMain.h"
 #include "backup/frmDatabase.h"
+#include "backup/frmPassword.h"
 #include "core/Amounts.h"
 #include "core/Currency.h"
 #include "core/DatabaseSettings.h"
@@ -16,12 +17,14 @@
 #include "office/Office.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
+#include "platform/Modal.h"
 #include "reporting/frmReport.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -694,6 +697,62 @@ private slots:
         dlg.cmdSave->click();
         QVERIFY(!DatabaseSettings::load(dir).server);
         QCOMPARE(localFiles(), local);
+    }
+
+    // A password typed at start, kept by no store, stays the local files' password when the setting is
+    // saved: on the server (the journal's file) and back on the local files.
+    void typedPasswordOutlivesTheSetting() {
+        TESTAPP_USE_BACKEND(QStringLiteral("local"));
+        const QString typed = QStringLiteral("typed at start");
+        DbError err;
+        QVERIFY2(DbPassword::change(modMain::sDBConn, modMain::sBUConn, typed, typed, &err),
+                 qPrintable(err.description));
+        modMain::BuildConnectionStrings(typed, typed);
+        const qlonglong client = addClient(QStringLiteral("Kept Client"));
+
+        frmDatabase dlg(nullptr, false);
+        dlg.optServer->setChecked(true);
+        dlg.txtHost->setText(TestApp::serverDir());
+        dlg.txtPort->setValue(5432);
+        dlg.txtDatabase->setText(TestApp::serverDatabase());
+        dlg.txtUser->setText(kTypist);
+        dlg.txtPassword->setText(TestApp::serverPassword(kTypist));
+        dlg.cmdSave->click();
+        QCOMPARE(modMain::sDBConn, cs(kTypist));
+        QCOMPARE(TestApp::scalarOn(modMain::LocalDBConn(),
+                                   QStringLiteral("select acctname from jobacct where id=?"), {client}),
+                 QVariant(QStringLiteral("Kept Client")));
+        dlg.optLocal->setChecked(true);
+        dlg.cmdSave->click();
+        QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
+        QCOMPARE(TestApp::scalar(QStringLiteral("select acctname from jobacct where id=?"), {client}),
+                 QVariant(QStringLiteral("Kept Client")));
+    }
+
+    // File > Database Password... with the jobs on the server re-keys the local files, which keep the
+    // journal and the backup settings; the server and its password stay as they are.
+    void passwordChangeOnTheServerKeysTheLocalFiles() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        const QString server = modMain::sDBConn;
+        const QString fresh = QStringLiteral("n3w local; key");
+        platform::Modal::pushHandler([fresh](QDialog* d) {
+            auto* dlg = qobject_cast<frmPassword*>(d);
+            QVERIFY(dlg && dlg->mode() == frmPassword::Change);
+            dlg->txtPassword->setText(fresh);
+            dlg->txtRepeat->setText(fresh);
+            dlg->cmdOK->click();
+        });
+        TestApp::mainWindow()->mnuFileDbPassword->trigger();
+        QCOMPARE(platform::Modal::pendingHandlers(), 0);
+        QVERIFY2(platform::MessageBox::lastText().startsWith(
+                     QStringLiteral("The job database and the backup settings have "
+                                    "the new password.")),
+                 qPrintable(platform::MessageBox::lastText()));
+        QCOMPARE(DbPassword::check(modMain::DBFile(), fresh), DbPassword::Check::Opens);
+        QCOMPARE(DbPassword::check(modMain::BUFile(), fresh), DbPassword::Check::Opens);
+        QCOMPARE(modMain::sDBConn, server);
+        QCOMPARE(Settings::ServerPassword(kTypist), TestApp::serverPassword(kTypist));
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select current_user")).toString(), kTypist);
     }
 
     // A start on a folder set to the server works on the server, as the role chosen; the crash journal
