@@ -50,12 +50,8 @@ const QVector<GridModel::Column>& clientColumns() {
 
 const QVector<GridModel::Column>& typeColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID")},
-        {QStringLiteral("Acct")},
-        {QStringLiteral("Type")},
-        {QStringLiteral("Rate"), true},
-        {QStringLiteral("Unit")},
-        {QStringLiteral("Char/Line")},
+        {QStringLiteral("ID")},         {QStringLiteral("Acct")}, {QStringLiteral("Type")},
+        {QStringLiteral("Rate"), true}, {QStringLiteral("Unit")}, {QStringLiteral("Char/Line")},
         {QStringLiteral("Counting Rule")},
     };
     return cols;
