@@ -111,13 +111,14 @@ QStringList listClientsSql() {
 }
 
 // The window's own statement is private to it; this follows it column for column.
-QString jobListSql(bool period) {
+QString jobListSql(bool period, bool owner) {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobacct.acctname,accttype.accttype,"
                           "jobs.jobreference,jobs.jobstart,jobs.joblength,jobs.jobuploaded,jobs.joblines,") +
            Amounts::jobAmountSql() + QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
-           ListedJobs::fromSql() +
+           (owner ? QStringLiteral(",jobs.jobowner") : QString()) + ListedJobs::fromSql() +
            (period ? QStringLiteral(" AND jobdate Between ? and ?") : QStringLiteral(" AND jobdate=?")) +
-           QStringLiteral(" order by jobs.jobdate asc,jobs.id asc");
+           (owner ? QStringLiteral(" order by jobs.jobowner asc,jobs.jobdate asc,jobs.id asc")
+                  : QStringLiteral(" order by jobs.jobdate asc,jobs.id asc"));
 }
 
 namespace {

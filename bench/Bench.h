@@ -51,8 +51,9 @@ constexpr const char* kListJobUploaded = "2/1/2024 9:00 AM";
 // The statements adding the 20 clients and their 60 types, ids from 1 in order.
 QStringList listClientsSql();
 
-// The job list's SELECT as the working window runs it, for one day (one "?") or a period ("?" and "?").
-QString jobListSql(bool period);
+// The job list's SELECT as the working window runs it, for one day (one "?") or a period ("?" and "?");
+// the owner's on the agency's server adds each job's owner and orders by it first.
+QString jobListSql(bool period, bool owner = false);
 // `sql` with each "?" outside quotes replaced by the next of `params` as an SQL literal (dates
 // ISO, text quoted with its quotes doubled), for a command-line tool that takes no parameters.
 QString withLiterals(const QString& sql, const QVariantList& params);

@@ -250,9 +250,9 @@ double psqlMs(const PrivateServer& server, const QString& select, int* rows) {
     return bench::median(runs);
 }
 
-// The server's side of the list: the window's statement as the server reads it, with its values.
+// The server's side of the list: the owner's statement as the server reads it, with its values.
 QString serverSelect(bool period, const QVariantList& params) {
-    return PgBackend::translate(bench::withLiterals(bench::jobListSql(period), params));
+    return PgBackend::translate(bench::withLiterals(bench::jobListSql(period, true), params));
 }
 
 struct SaveTally {

@@ -1,5 +1,6 @@
 #include "core/ListedJobs.h"
 
+#include "core/DatabaseSettings.h"
 #include "core/modMain.h"
 
 namespace ListedJobs {
@@ -36,6 +37,36 @@ QString deleteQuestion(const QString& what, qlonglong n) {
     return QStringLiteral("This %1 has %2 jobs. They will no longer be listed or reported. Delete anyway?")
         .arg(what)
         .arg(n);
+}
+
+bool seesEveryTypist() {
+    if (!Connection::isServerConnectionString(modMain::sDBConn))
+        return false;
+    // A server that does not answer shows what the local files show; the list says why it fails.
+    Connection cn;
+    DbError err;
+    return cn.Open(modMain::sDBConn, &err) && DatabaseSettings::membership(cn) == QLatin1String("owner");
+}
+
+bool owners(QStringList* names, DbError* err) {
+    names->clear();
+    if (!Connection::isServerConnectionString(modMain::sDBConn))
+        return true;
+    // One step through the owner index per role, not a pass over every job.
+    Recordset rs;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("with recursive o(name) as (select min(jobowner) from jobs union all "
+                                "select (select min(jobowner) from jobs where jobowner>o.name) from o "
+                                "where o.name is not null) select name from o where name is not null"),
+                 {}, err))
+        return false;
+    for (; !rs.Eof(); rs.MoveNext())
+        names->append(rs.Fields(0).toString());
+    return true;
+}
+
+QString ownerCondition() {
+    return QStringLiteral(" AND jobs.jobowner=?");
 }
 
 } // namespace ListedJobs

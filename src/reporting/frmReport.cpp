@@ -114,6 +114,7 @@ frmReport::frmReport(QWidget* parent)
     : QDialog(parent) {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Configure Report"));
+    m_owner = ListedJobs::seesEveryTypist();
     buildControls();
     Form_Load();
 }
@@ -159,13 +160,26 @@ void frmReport::buildControls() {
     cmbClientDet = clients[1];
     cmbAcctSumm = accts[0];
     cmbAcctDet = accts[1];
+    // Row 2 holds the owner's typist filter.
+    if (m_owner) {
+        optTypist = option(Frame1[0], QStringLiteral("optTypist"), QStringLiteral("&By Typist"));
+        Frame1[0]->layout()->addWidget(optTypist);
+        // The detail's selection stays level with the summary's, at the top.
+        static_cast<QVBoxLayout*>(Frame1[1]->layout())->addStretch();
+        lblTypist = label(Frame2, QStringLiteral("lblTypist"), QStringLiteral("T&ypist:"));
+        cmbTypist = dropDownList(Frame2, QStringLiteral("cmbTypist"));
+        lblTypist->setBuddy(cmbTypist);
+        Layouts::widthInChars(cmbTypist, 24);
+        cmbTypist->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choices->addLayout(Layouts::row({lblTypist, cmbTypist}), 2, 0, 1, 2);
+    }
 
     Label3 = label(Frame2, QStringLiteral("Label3"),
                    QStringLiteral("Summary reports include job count and total $ for period only. "));
     Label4 = label(Frame2, QStringLiteral("Label4"),
                    QStringLiteral("Detail reports include the fields you select below."));
-    choices->addWidget(Label3, 2, 0, 1, 2);
-    choices->addWidget(Label4, 3, 0, 1, 2);
+    choices->addWidget(Label3, 3, 0, 1, 2);
+    choices->addWidget(Label4, 4, 0, 1, 2);
 
     frInclude = boldFrame(Frame2, QStringLiteral("frInclude"), QStringLiteral("Fields to include"));
     Label2 = label(frInclude, QStringLiteral("Label2"),
@@ -183,7 +197,7 @@ void frmReport::buildControls() {
         fields->addWidget(box, 1 + kFieldRow[i], kFieldColumn[i], Qt::AlignLeft);
         this->*f.box = box;
     }
-    choices->addWidget(frInclude, 4, 0, 1, 2);
+    choices->addWidget(frInclude, 5, 0, 1, 2);
 
     frPeriod = boldFrame(Frame2, QStringLiteral("frPeriod"), QStringLiteral("Period"));
     const QString rangeCaption[] = {QStringLiteral("Today"), QStringLiteral("This Week"),
@@ -208,7 +222,7 @@ void frmReport::buildControls() {
     period->addWidget(dtpFrom, 2, 1);
     period->addWidget(dtpTo, 2, 2);
     period->setColumnStretch(3, 1);
-    choices->addWidget(frPeriod, 5, 0, 1, 2);
+    choices->addWidget(frPeriod, 6, 0, 1, 2);
 
     frControls = borderless(this, QStringLiteral("frControls"));
     optOpen = option(frControls, QStringLiteral("optOpen"), QStringLiteral("Open to edit"));
@@ -266,7 +280,9 @@ void frmReport::Form_Load() {
     ReferenceData::Items clients;
     ReferenceData::Items types;
     DbError err;
-    const bool ok = ReferenceData::clients(&clients, &err) && ReferenceData::allTypes(&types, &err);
+    QStringList typists;
+    const bool ok = ReferenceData::clients(&clients, &err) && ReferenceData::allTypes(&types, &err) &&
+                    (!m_owner || ListedJobs::owners(&typists, &err));
     for (const ReferenceData::Item& c : clients) {
         cmbClientSumm->addItem(c.name, c.id);
         cmbClientDet->addItem(c.name, c.id);
@@ -277,6 +293,12 @@ void frmReport::Form_Load() {
     }
     for (QComboBox* list : {cmbClientSumm, cmbClientDet, cmbAcctSumm, cmbAcctDet})
         list->setCurrentIndex(-1);
+    if (m_owner) {
+        for (const QString& typist : typists)
+            cmbTypist->addItem(typist, typist);
+        cmbTypist->addItem(QStringLiteral("All"));
+        cmbTypist->setCurrentIndex(cmbTypist->count() - 1);
+    }
     if (!ok)
         modMain::ErrorReport(err, QStringLiteral("Form_Load"), kForm);
 }
@@ -318,21 +340,36 @@ bool frmReport::BuildReport(Request* r) {
 
     const bool summary = optSummary->isChecked();
     const int kind = summary ? 0 : 1;
+    // A summary by typist groups every typist's jobs: there is nothing to pick.
+    const bool byTypist = summary && optTypist && optTypist->isChecked();
     QComboBox* list = nullptr;
     QString selection;
-    if (optClient[kind]->isChecked()) {
+    QString by;
+    if (byTypist) {
+        by = QStringLiteral("Typist");
+    } else if (optClient[kind]->isChecked()) {
         list = summary ? cmbClientSumm : cmbClientDet;
         selection = QStringLiteral(" AND jobs.jobacctid=?");
+        by = QStringLiteral("Client");
     } else {
         list = summary ? cmbAcctSumm : cmbAcctDet;
         selection = QStringLiteral(" AND jobs.jobtypeid=?");
+        by = QStringLiteral("Type");
     }
-    if (list->currentIndex() < 0 || list->currentText().isEmpty()) {
+    if (list && (list->currentIndex() < 0 || list->currentText().isEmpty())) {
         MessageBox::show(QStringLiteral("You must select from the list."));
         list->setFocus();
         return false;
     }
-    const QString name = list->currentText();
+    // The owner's report of one typist says whose jobs it holds, and is saved under a name of its own.
+    const QString typist = m_owner ? cmbTypist->currentData().toString() : QString();
+    QString name;
+    if (byTypist)
+        name = typist.isEmpty() ? QStringLiteral("All Typists") : typist;
+    else
+        name = typist.isEmpty() ? list->currentText()
+                                : QStringLiteral("%1 (%2)").arg(list->currentText(), typist);
+    const QString ofTypist = typist.isEmpty() ? QString() : ListedJobs::ownerCondition();
     if (optRange[3]->isChecked() && dtpFrom->date() > dtpTo->date()) {
         MessageBox::show(QStringLiteral("The From date is later than the To date."));
         dtpFrom->setFocus();
@@ -340,12 +377,15 @@ bool frmReport::BuildReport(Request* r) {
     }
 
     if (summary) {
-        r->sQry = QStringLiteral("SELECT count(jobs.jobreference),") + QStringLiteral("sum(") +
+        r->sQry = QStringLiteral("SELECT ") + (byTypist ? QStringLiteral("jobs.jobowner,") : QString()) +
+                  QStringLiteral("count(jobs.jobreference),") + QStringLiteral("sum(") +
                   Amounts::jobAmountSql() + QStringLiteral(") ") + ListedJobs::fromSql();
-        r->sQry += GetPeriod(&r->params) + selection;
+        r->sQry += GetPeriod(&r->params) + selection + ofTypist;
+        if (byTypist)
+            r->sQry += QStringLiteral(" group by jobs.jobowner order by jobs.jobowner");
         r->sHeader = QStringLiteral("Job Count,Total Jobs");
         r->sReportTitle = name + QStringLiteral(" Summary");
-        r->sReportType = QStringLiteral("Summary");
+        r->sReportType = byTypist ? QStringLiteral("Typist Summary") : QStringLiteral("Summary");
     } else {
         r->sQry = QStringLiteral("SELECT jobs.jobreference");
         for (const DetailField& f : kDetailFields) {
@@ -359,12 +399,22 @@ bool frmReport::BuildReport(Request* r) {
                 r->sHeader += QLatin1Char(',');
             r->sHeader += header;
         }
+        // The owner's detail names each job's typist, last, and lists each typist's jobs together.
+        if (m_owner) {
+            r->sQry += QStringLiteral(",jobs.jobowner");
+            r->sHeader += r->sHeader.isEmpty() ? QStringLiteral("Typist") : QStringLiteral(",Typist");
+        }
         r->sQry += ListedJobs::fromSql();
-        r->sQry += GetPeriod(&r->params) + selection;
+        r->sQry += GetPeriod(&r->params) + selection + ofTypist;
+        if (m_owner)
+            r->sQry += QStringLiteral(" order by jobs.jobowner,jobs.jobdate,jobs.id");
         r->sReportTitle = name + QStringLiteral(" Detail");
         r->sReportType = QStringLiteral("Detail");
     }
-    r->params << list->currentData();
+    if (list)
+        r->params << list->currentData();
+    if (!typist.isEmpty())
+        r->params << typist;
 
     if (optOpen->isChecked())
         r->sMode = QStringLiteral("Open");
@@ -376,7 +426,7 @@ bool frmReport::BuildReport(Request* r) {
         r->sMode = QStringLiteral("Both");
     r->sPeriod1 = sPeriod1;
     r->sPeriod2 = sPeriod2;
-    r->sFileTitle = FileTitle(r->sReportTitle, optClient[kind]->isChecked(), m_first, m_last);
+    r->sFileTitle = FileTitle(r->sReportTitle, by, m_first, m_last);
     return true;
 }
 

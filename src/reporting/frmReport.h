@@ -15,7 +15,8 @@ class QPushButton;
 class QRadioButton;
 
 // The report dialog: summary and detail reports over a period, by client or by account/job type,
-// written into a workbook made from templates/Report.xls that is opened, printed or saved.
+// written into a workbook made from templates/Report.xls that is opened, printed or saved. The owner
+// of the agency's server also reports by typist and on one typist's jobs.
 class frmReport : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
     // Everything Create Report hands to FillReport. The query's values travel in params, bound in
     // the order of its "?" marks.
     struct Request {
+        // "Summary", "Detail", or "Typist Summary" (one row a typist, the typist in column A).
         QString sReportType;
         QString sReportTitle;
         QString sMode;
@@ -53,6 +55,9 @@ public:
     // share it: "Acme Clinic Detail by Client 2026-12-01 to 2026-12-31", one date for a one-day period.
     static QString FileTitle(const QString& sReportTitle, bool byClient, const QDate& first,
                              const QDate& last);
+    // The same by what the report is by: "Client", "Type" or "Typist".
+    static QString FileTitle(const QString& sReportTitle, const QString& by, const QDate& first,
+                             const QDate& last);
     // AppPath + "/reports/" + the file title (characters a file name may not hold replaced by "_")
     // + ".xls".
     static QString ReportFileName(const QString& sFileTitle);
@@ -73,6 +78,11 @@ public:
     QComboBox* cmbAcctSumm = nullptr;
     QComboBox* cmbClientDet = nullptr;
     QComboBox* cmbAcctDet = nullptr;
+    // The owner's parts on the agency's server, null elsewhere: the summary by typist (one row a
+    // typist) and the typist filter of both kinds ("All" or one role that owns jobs).
+    QRadioButton* optTypist = nullptr;
+    QLabel* lblTypist = nullptr;
+    QComboBox* cmbTypist = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QGroupBox* frInclude = nullptr;
@@ -107,6 +117,8 @@ private:
     void buildControls();
     void Form_Load();
     QString GetPeriod(QVariantList* params);
+    // Connected to the agency's server as its owner, who reports on every typist's jobs.
+    bool m_owner = false;
     // The first and last day of the period GetPeriod read last.
     QDate m_first;
     QDate m_last;

@@ -35,6 +35,9 @@ const QString kSheet = QStringLiteral("Report");
 // What one report puts on the sheet.
 struct Layout {
     bool detail = false;
+    // What column A holds: the reference of each job in a detail report, the typist of each row of a
+    // summary by typist; a summary by client or type leaves it empty.
+    QString firstHeader;
     QString title;
     QString period1;
     QString period2;
@@ -255,8 +258,8 @@ public:
             .then([&] { return m_wb.setCellText(1, 1, l.title + QStringLiteral(" Report")); })
             .then([&] { return m_wb.setCellText(1, 2, l.period1); })
             .then([&] { return m_wb.setCellText(1, 3, l.period2); });
-        if (l.detail)
-            s.then([&] { return m_wb.setCellText(3, 1, QStringLiteral("Reference ID")); });
+        if (!l.firstHeader.isEmpty())
+            s.then([&] { return m_wb.setCellText(3, 1, l.firstHeader); });
         for (int k = 0; k < headerCount; ++k)
             s.then([&] { return m_wb.setCellText(3, k + 2, l.headers.at(k)); });
         s.then([&] { return m_wb.setColumnNumberFormat(1, QStringLiteral("@")); }).then([&] {
@@ -276,7 +279,7 @@ public:
                    QString* savedAs) {
         Steps s;
         s.then([&] { return m_wb.activateSheet(kSheet); }).then([&] {
-            return m_wb.setValues(4, l.detail ? 1 : 2, l.rows);
+            return m_wb.setValues(4, l.firstHeader.isEmpty() ? 2 : 1, l.rows);
         });
         if (l.totalRow)
             s.then([&] {
@@ -346,9 +349,13 @@ QString frmReport::ReportWorkbook() {
 
 QString frmReport::FileTitle(const QString& sReportTitle, bool byClient, const QDate& first,
                              const QDate& last) {
+    return FileTitle(sReportTitle, byClient ? QStringLiteral("Client") : QStringLiteral("Type"), first, last);
+}
+
+QString frmReport::FileTitle(const QString& sReportTitle, const QString& by, const QDate& first,
+                             const QDate& last) {
     const QString iso = QStringLiteral("yyyy-MM-dd");
-    QString period =
-        (byClient ? QStringLiteral(" by Client ") : QStringLiteral(" by Type ")) + first.toString(iso);
+    QString period = QStringLiteral(" by ") + by + QLatin1Char(' ') + first.toString(iso);
     if (last.isValid() && last != first)
         period += QStringLiteral(" to ") + last.toString(iso);
     // A file name holds at most 255 bytes: the report's title gives way, whole characters at a time, so
@@ -424,6 +431,10 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
 
     Layout l;
     l.detail = sReportType == QLatin1String("Detail");
+    if (l.detail)
+        l.firstHeader = QStringLiteral("Reference ID");
+    else if (sReportType == QLatin1String("Typist Summary"))
+        l.firstHeader = QStringLiteral("Typist");
     l.title = sReportTitle;
     l.period1 = sPeriod1;
     l.period2 = sPeriod2;

@@ -111,7 +111,14 @@ void frmJobs::buildListParts() {
     auto* acctLabel = platform::plainLabel(QStringLiteral("Account:"), frList);
     cmbAcct = new QComboBox(frList);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
-    for (QComboBox* list : {cmbClient, cmbAcct}) {
+    lblTypist = platform::plainLabel(QStringLiteral("T&ypist:"), frList);
+    lblTypist->setObjectName(QStringLiteral("lblTypist"));
+    cmbTypist = new QComboBox(frList);
+    cmbTypist->setObjectName(QStringLiteral("cmbTypist"));
+    lblTypist->setBuddy(cmbTypist);
+    lblTypist->hide();
+    cmbTypist->hide();
+    for (QComboBox* list : {cmbClient, cmbAcct, cmbTypist}) {
         Layouts::widthInChars(list, 16);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
@@ -129,17 +136,20 @@ void frmJobs::buildListParts() {
     dtpFrom = picker("dtpFrom");
     dtpTo = picker("dtpTo");
     dtpOther = picker("dtpOther");
-    // The periods down the left; the client and account lists with List beside them, the pickers below.
+    // The periods down the left; the client, account and (for the owner) typist lists with List
+    // beside them, the pickers below.
     auto* filters = new QGridLayout;
     filters->addWidget(clientLabel, 0, 0);
     filters->addWidget(cmbClient, 0, 1);
     filters->addWidget(cmdList, 0, 2);
     filters->addWidget(acctLabel, 1, 0);
     filters->addWidget(cmbAcct, 1, 1);
-    filters->setRowStretch(2, 1);
-    filters->addWidget(dtpFrom, 3, 0);
-    filters->addWidget(dtpTo, 3, 1);
-    filters->addWidget(dtpOther, 3, 2);
+    filters->addWidget(lblTypist, 2, 0);
+    filters->addWidget(cmbTypist, 2, 1);
+    filters->setRowStretch(3, 1);
+    filters->addWidget(dtpFrom, 4, 0);
+    filters->addWidget(dtpTo, 4, 1);
+    filters->addWidget(dtpOther, 4, 2);
     auto* periods = new QHBoxLayout(frList);
     periods->addLayout(ranges);
     periods->addLayout(filters, 1);

@@ -39,6 +39,12 @@ public:
     // Fills the filter lists and the pickers; called once the window has its place in the main window.
     void Form_Load();
 
+    // True while the job database is the agency's server and this program its owner: the job list
+    // then shows every typist's jobs with their Typist column, grouped by typist, and offers the
+    // typist filter. Asked of the server when the lists are first filled, and again when the job
+    // database has changed since.
+    bool ownerView() const { return m_owner; }
+
     // The list the grid shows: "job"/"JOB", "accts"/"ACCTS", "type"/"TYPE" or "temp".
     QString sDGList;
 
@@ -104,6 +110,10 @@ public:
     QDateEdit* dtpOther = nullptr;
     QComboBox* cmbClient = nullptr;
     QComboBox* cmbAcct = nullptr;
+    // The owner's filter by typist on the agency's server ("All" or a role that owns jobs); hidden
+    // for a typist and on the local files.
+    QLabel* lblTypist = nullptr;
+    QComboBox* cmbTypist = nullptr;
     QPushButton* cmdList = nullptr;
     QLineEdit* txtCount = nullptr;
     QLineEdit* txtTotal = nullptr;
@@ -248,11 +258,21 @@ private:
     void setGridColumns(const QVector<GridModel::Column>& columns);
     void showTotals();
     void gridToFirstCell();
-    static QString jobListQuery();
-    static QString jobListOrder();
+    // The owner's list adds each job's owner after the ids and groups the jobs by it.
+    static QString jobListQuery(bool owner);
+    static QString jobListOrder(bool owner);
     // Where the job list's query puts the ids of the job's client and type.
     static constexpr int kJobClientIdColumn = 10;
     static constexpr int kJobTypeIdColumn = 11;
+
+    // The job database the owner view was learned for, and what was learned.
+    QString m_roleConnection;
+    bool m_owner = false;
+    // Learns the owner view anew when the job database is not the one it was learned for, and
+    // shows or hides the typist filter by it; true when it did.
+    bool followDatabase();
+    // The typist filter's list: the roles that own jobs, then "All"; only "All" but for the owner.
+    void fillTypists();
 
     // Which overlay frame stands where the list's header would; the others are hidden.
     void showOverlays();

@@ -36,6 +36,13 @@ const QVector<GridModel::Column>& jobColumns() {
     return cols;
 }
 
+// The owner's job list: the ids stay hidden, each job's owner follows them.
+const QVector<GridModel::Column>& ownerJobColumns() {
+    static const QVector<GridModel::Column> cols =
+        jobColumns() + QVector<GridModel::Column>{{QString()}, {QString()}, {QStringLiteral("Typist")}};
+    return cols;
+}
+
 const QVector<GridModel::Column>& clientColumns() {
     static const QVector<GridModel::Column> cols = {{QStringLiteral("ID")}, {QStringLiteral("Name")}};
     return cols;
@@ -62,19 +69,53 @@ QString typeCountRuleSql(QVariantList* params) {
     return sql + QStringLiteral(" else ? end else '' end");
 }
 
+// Without a readable database the lists still offer "All", so the List button works at once when
+// the database comes back. A refill keeps the choice while it still exists.
+void refill(QComboBox* box, const QList<QPair<QString, QVariant>>& items) {
+    const QVariant chosen = box->currentData();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const auto& i : items)
+        box->addItem(i.first, i.second);
+    box->addItem(QStringLiteral("All"));
+    const int keep = chosen.isValid() ? box->findData(chosen) : -1;
+    box->setCurrentIndex(keep >= 0 ? keep : box->count() - 1);
+}
+
+QList<QPair<QString, QVariant>> named(bool read, const ReferenceData::Items& items) {
+    QList<QPair<QString, QVariant>> out;
+    if (read)
+        for (const ReferenceData::Item& i : items)
+            out.append({i.name, i.id});
+    return out;
+}
+
 } // namespace
 
 // The grid shows the client's and the type's names; their ids follow as the columns after the
 // captioned ones, which the grid does not show (kJobClientIdColumn, kJobTypeIdColumn).
-QString frmJobs::jobListQuery() {
+QString frmJobs::jobListQuery(bool owner) {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobacct.acctname,accttype.accttype,") +
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
            QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
-           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") + ListedJobs::fromSql();
+           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
+           (owner ? QStringLiteral(",jobs.jobowner") : QString()) + ListedJobs::fromSql();
 }
 
-QString frmJobs::jobListOrder() {
-    return QStringLiteral(" order by jobs.jobdate asc,jobs.id asc");
+// Each typist's jobs together, in the order of their names, and by date within them.
+QString frmJobs::jobListOrder(bool owner) {
+    return owner ? QStringLiteral(" order by jobs.jobowner asc,jobs.jobdate asc,jobs.id asc")
+                 : QStringLiteral(" order by jobs.jobdate asc,jobs.id asc");
+}
+
+bool frmJobs::followDatabase() {
+    if (!m_roleConnection.isNull() && m_roleConnection == modMain::sDBConn)
+        return false;
+    m_roleConnection = modMain::sDBConn;
+    m_owner = ListedJobs::seesEveryTypist();
+    lblTypist->setVisible(m_owner);
+    cmbTypist->setVisible(m_owner);
+    return true;
 }
 
 QString frmJobs::GridInstr(QString& mode) {
@@ -89,22 +130,22 @@ QString frmJobs::GridInstr(QString& mode) {
 }
 
 void frmJobs::PopCombos() {
-    // Without a readable database the lists still offer "All", so the List button works at once
-    // when the database comes back. A refill keeps the choice while it still exists.
-    auto refill = [](QComboBox* box, const ReferenceData::Items& items) {
-        const QVariant chosen = box->currentData();
-        const QSignalBlocker quiet(box);
-        box->clear();
-        for (const ReferenceData::Item& i : items)
-            box->addItem(i.name, i.id);
-        box->addItem(QStringLiteral("All"));
-        const int keep = chosen.isValid() ? box->findData(chosen) : -1;
-        box->setCurrentIndex(keep >= 0 ? keep : box->count() - 1);
-    };
     ReferenceData::Items items;
     DbError err;
-    refill(cmbClient, ReferenceData::clients(&items, &err) ? items : ReferenceData::Items());
-    refill(cmbAcct, ReferenceData::typesWithClients(&items, &err) ? items : ReferenceData::Items());
+    refill(cmbClient, named(ReferenceData::clients(&items, &err), items));
+    refill(cmbAcct, named(ReferenceData::typesWithClients(&items, &err), items));
+    followDatabase();
+    fillTypists();
+}
+
+void frmJobs::fillTypists() {
+    QStringList roles;
+    DbError err;
+    QList<QPair<QString, QVariant>> items;
+    if (m_owner && ListedJobs::owners(&roles, &err))
+        for (const QString& role : roles)
+            items.append({role, role});
+    refill(cmbTypist, items);
 }
 
 bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* err) {
@@ -126,12 +167,12 @@ void frmJobs::setGridColumns(const QVector<GridModel::Column>& columns) {
     m_model->setColumns(columns);
     // Columns without a caption carry what the clicks need and are not shown.
     for (int i = 0; i < m_model->columnCount(); ++i)
-        dgList->setColumnHidden(i, i >= columns.size());
+        dgList->setColumnHidden(i, i >= columns.size() || columns.at(i).caption.isEmpty());
     sizeColumns();
 }
 
 void frmJobs::applyJobLayout() {
-    setGridColumns(jobColumns());
+    setGridColumns(m_owner ? ownerJobColumns() : jobColumns());
 }
 
 void frmJobs::showTotals() {
@@ -156,7 +197,10 @@ void frmJobs::gridToFirstCell() {
 }
 
 void frmJobs::cmdList_Click() {
-    QString sql = jobListQuery();
+    // Typists who saved their first jobs since the last List join the filter's list.
+    followDatabase();
+    fillTypists();
+    QString sql = jobListQuery(m_owner);
     QVariantList params;
     const QDate today = platform::Clock::today();
     auto between = [&](const QDate& from, const QDate& to) {
@@ -184,7 +228,11 @@ void frmJobs::cmdList_Click() {
         sql += QStringLiteral(" AND jobtypeid=?");
         params << cmbAcct->currentData();
     }
-    sql += jobListOrder();
+    if (m_owner && cmbTypist->currentData().isValid()) {
+        sql += ListedJobs::ownerCondition();
+        params << cmbTypist->currentData();
+    }
+    sql += jobListOrder(m_owner);
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
@@ -215,7 +263,9 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
         frList->setVisible(false);
         frDisplay->setVisible(false);
     } else if (mode == QLatin1String("job")) {
-        sql = jobListQuery() + QStringLiteral(" AND jobdate=?") + jobListOrder();
+        if (followDatabase())
+            fillTypists();
+        sql = jobListQuery(m_owner) + QStringLiteral(" AND jobdate=?") + jobListOrder(m_owner);
         params << (dDate.isValid() ? dDate : platform::Clock::today());
         caption = QStringLiteral("Job List");
         frList->setVisible(true);

@@ -12,22 +12,34 @@
 #include "core/RowVersion.h"
 #include "core/ServerSchema.h"
 #include "core/Settings.h"
+#include "core/TextRules.h"
 #include "core/modMain.h"
+#include "office/Office.h"
+#include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "reporting/frmReport.h"
+#include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <thread>
 
@@ -142,6 +154,50 @@ private:
     QProcess m_process;
 };
 
+// February's jobs of the agency at ten cents a line: Alice's two on either side of Bob's (her later
+// one dated first), one the owner saved, and one of Alice's in January. On the local files all are
+// the one user's.
+void addAgencyJobs(bool server) {
+    auto as = [server](const QString& role) { return server ? cs(role) : modMain::sDBConn; };
+    const qlonglong client = addClient(QStringLiteral("Acme"), as(kOwner));
+    const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.10"),
+                                   QStringLiteral("Line"), 65, as(kOwner));
+    addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A1"), 10, as(kTypist));
+    addJob(QDate(2024, 2, 13), client, type, QStringLiteral("B1"), 30, as(kOtherTypist));
+    addJob(QDate(2024, 2, 12), client, type, QStringLiteral("A2"), 20, as(kTypist));
+    addJob(QDate(2024, 2, 14), client, type, QStringLiteral("O1"), 5, as(kOwner));
+    addJob(QDate(2024, 1, 20), client, type, QStringLiteral("A-January"), 40, as(kTypist));
+}
+
+// The grid's column of a job list, row by row.
+QStringList gridColumn(frmJobs* w, int column) {
+    QStringList out;
+    for (int r = 0; r < w->gridModel()->rowCount(); ++r)
+        out << w->gridModel()->data(w->gridModel()->index(r, column), Qt::EditRole).toString();
+    return out;
+}
+
+// Each row of a query's result as its values joined by "|", money as a plain number.
+QStringList rowTexts(const Recordset& rs) {
+    QStringList out;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rs.FieldCount(); ++c) {
+            const QVariant v = rs.value(r, c);
+            cells << (v.userType() == qMetaTypeId<Currency>() ? v.value<Currency>().toPlainString()
+                                                              : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void pick(QComboBox* list, const QString& text) {
+    const int i = list->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    list->setCurrentIndex(i);
+}
+
 } // namespace
 
 class tst_server : public QObject {
@@ -174,6 +230,7 @@ private slots:
     void cleanupTestCase() {
         TestApp::resetState();
         PgBackend::closeIdle();
+        office::shutdown();
     }
 
     // Dates, date-times, whole numbers and money come back as the same kinds on both engines, the
@@ -810,6 +867,317 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, expected);
         QCOMPARE(PgBackend::translate(sql), expected);
+    }
+
+    // The owner's job list holds every typist's jobs, each typist's together (by name, then by date),
+    // with whose they are; the typist filter narrows it to one typist's, and the totals follow.
+    void ownerListsEveryTypist_data() {
+        QTest::addColumn<QString>("typist");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<QStringList>("typists");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("all typists, grouped")
+            << QStringLiteral("All") << QStringList{"A2", "A1", "B1", "O1"}
+            << QStringList{kTypist, kTypist, kOtherTypist, kOwner} << QStringLiteral("$6.50");
+        QTest::newRow("one typist") << kTypist << QStringList{"A2", "A1"} << QStringList{kTypist, kTypist}
+                                    << QStringLiteral("$3.00");
+        QTest::newRow("another typist")
+            << kOtherTypist << QStringList{"B1"} << QStringList{kOtherTypist} << QStringLiteral("$3.00");
+        QTest::newRow("the owner's own jobs")
+            << kOwner << QStringList{"O1"} << QStringList{kOwner} << QStringLiteral("$0.50");
+    }
+    void ownerListsEveryTypist() {
+        QFETCH(QString, typist);
+        QFETCH(QStringList, references);
+        QFETCH(QStringList, typists);
+        QFETCH(QString, total);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        QVERIFY(w->ownerView());
+        QVERIFY(w->cmbTypist->isVisibleTo(w->frList));
+        QCOMPARE(w->lblTypist->text(), QStringLiteral("T&ypist:"));
+        QCOMPARE(w->lblTypist->buddy(), w->cmbTypist);
+        QStringList offered;
+        for (int i = 0; i < w->cmbTypist->count(); ++i)
+            offered << w->cmbTypist->itemText(i);
+        QCOMPARE(offered, (QStringList{kTypist, kOtherTypist, kOwner, QStringLiteral("All")}));
+        QCOMPARE(w->cmbTypist->currentText(), QStringLiteral("All"));
+
+        // The day's list: today's jobs of every typist, with their Typist column.
+        w->ShowList(QStringLiteral("job"), QDate());
+        QCOMPARE(gridColumn(w, 4), (QStringList{"A1", "O1"}));
+        QCOMPARE(gridColumn(w, 12), (QStringList{kTypist, kOwner}));
+
+        pick(w->cmbTypist, typist);
+        w->optRange[2]->setChecked(true);
+        w->cmdList_Click();
+        QCOMPARE(gridColumn(w, 4), references);
+        QCOMPARE(gridColumn(w, 12), typists);
+        QCOMPARE(w->gridModel()->headerData(12, Qt::Horizontal).toString(), QStringLiteral("Typist"));
+        QVERIFY(!w->dgList->isColumnHidden(12));
+        QVERIFY(w->dgList->isColumnHidden(10));
+        QVERIFY(w->dgList->isColumnHidden(11));
+        QCOMPARE(w->txtCount->text(), QString::number(references.size()));
+        QCOMPARE(w->txtTotal->text(), total);
+        QCOMPARE(w->cmbTypist->currentText(), typist);
+        QVERIFY(TestApp::shownTexts().isEmpty());
+    }
+
+    // A typist's list and the local files' list have no typist filter and no Typist column: the
+    // typist sees their own jobs, the local files every job, in the order of their dates.
+    void noTypistPartsButForTheOwner_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("references");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("typist on the server")
+            << QStringLiteral("server") << QStringList{"A2", "A1"} << QStringLiteral("$3.00");
+        QTest::newRow("local files") << QStringLiteral("local") << QStringList{"A2", "B1", "A1", "O1"}
+                                     << QStringLiteral("$6.50");
+    }
+    void noTypistPartsButForTheOwner() {
+        QFETCH(QString, backend);
+        QFETCH(QStringList, references);
+        QFETCH(QString, total);
+        TESTAPP_USE_BACKEND(backend, kTypist);
+        addAgencyJobs(backend == QLatin1String("server"));
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        QVERIFY(!w->ownerView());
+        QVERIFY(!w->cmbTypist->isVisibleTo(w->frList));
+        QVERIFY(!w->lblTypist->isVisibleTo(w->frList));
+        w->optRange[2]->setChecked(true);
+        w->cmdList_Click();
+        QCOMPARE(gridColumn(w, 4), references);
+        QCOMPARE(w->adoPrimaryRS.FieldCount(), 12);
+        QCOMPARE(w->gridModel()->columns().size(), 10);
+        QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("$$$"));
+        QCOMPARE(w->txtTotal->text(), total);
+        QVERIFY(TestApp::shownTexts().isEmpty());
+    }
+
+    // File > Database... changes the job database while the workspace is open: the next list is
+    // that of whoever the program is now connected as.
+    void ownerViewFollowsTheDatabase() {
+        if (!m_server)
+            QSKIP("no test server");
+        TESTAPP_USE_BACKEND(QStringLiteral("local"));
+        const QString local = modMain::sDBConn;
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        w->optRange[2]->setChecked(true);
+        struct Step {
+            QString connection;
+            bool owner;
+            int rows;
+        };
+        for (const Step& step : {Step{cs(kOwner), true, 4}, Step{cs(kTypist), false, 2},
+                                 Step{local, false, 0}, Step{cs(kOwner), true, 4}}) {
+            modMain::sDBConn = step.connection;
+            w->cmdList_Click();
+            QCOMPARE(w->ownerView(), step.owner);
+            QCOMPARE(w->cmbTypist->isVisibleTo(w->frList), step.owner);
+            QCOMPARE(w->gridModel()->rowCount(), step.rows);
+            QCOMPARE(w->gridModel()->columns().size(), step.owner ? 13 : 10);
+            QCOMPARE(w->cmbTypist->count(), step.owner ? 4 : 1);
+            QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
+        }
+    }
+
+    // The owner's reports over February: by typist, one row a typist with the count and amount of
+    // their jobs; the typist filter narrows either kind to one typist's jobs and says so in the
+    // title; the detail names each job's typist last, each typist's jobs together.
+    void ownerReports_data() {
+        QTest::addColumn<QString>("kind"); // "typist": summary by typist; "summary", "detail": by client
+        QTest::addColumn<QString>("typist");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fileTitle");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("expected");
+        const QString month = QStringLiteral(" 2024-02-01 to 2024-02-29");
+        QTest::newRow("summary by typist")
+            << "typist"
+            << "All"
+            << "All Typists Summary"
+            << "All Typists Summary by Typist" + month << "Job Count,Total Jobs"
+            << QStringList{kTypist + "|2|3", kOtherTypist + "|1|3", kOwner + "|1|0.5"};
+        QTest::newRow("summary by typist, one typist")
+            << "typist" << kOtherTypist << kOtherTypist + " Summary"
+            << kOtherTypist + " Summary by Typist" + month << "Job Count,Total Jobs"
+            << QStringList{kOtherTypist + "|1|3"};
+        QTest::newRow("summary by client, all typists")
+            << "summary"
+            << "All"
+            << "Acme Summary"
+            << "Acme Summary by Client" + month << "Job Count,Total Jobs" << QStringList{"4|6.5"};
+        QTest::newRow("summary by client, one typist")
+            << "summary" << kTypist << "Acme (" + kTypist + ") Summary"
+            << "Acme (" + kTypist + ") Summary by Client" + month << "Job Count,Total Jobs"
+            << QStringList{"2|3"};
+        QTest::newRow("detail, all typists")
+            << "detail"
+            << "All"
+            << "Acme Detail"
+            << "Acme Detail by Client" + month << "Total,Typist"
+            << QStringList{"A2|2|" + kTypist, "A1|1|" + kTypist, "B1|3|" + kOtherTypist, "O1|0.5|" + kOwner};
+        QTest::newRow("detail, one typist")
+            << "detail" << kTypist << "Acme (" + kTypist + ") Detail"
+            << "Acme (" + kTypist + ") Detail by Client" + month << "Total,Typist"
+            << QStringList{"A2|2|" + kTypist, "A1|1|" + kTypist};
+    }
+    void ownerReports() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typist);
+        QFETCH(QString, title);
+        QFETCH(QString, fileTitle);
+        QFETCH(QString, header);
+        QFETCH(QStringList, expected);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmReport dlg;
+        QVERIFY(dlg.optTypist && dlg.cmbTypist);
+        QCOMPARE(dlg.optTypist->text(), QStringLiteral("&By Typist"));
+        QCOMPARE(dlg.optTypist->parentWidget(), dlg.Frame1[0]);
+        QCOMPARE(dlg.lblTypist->buddy(), dlg.cmbTypist);
+        QCOMPARE(dlg.cmbTypist->currentText(), QStringLiteral("All"));
+        QCOMPARE(dlg.cmbTypist->count(), 4);
+        if (kind == QLatin1String("typist")) {
+            dlg.optTypist->setChecked(true);
+        } else {
+            (kind == QLatin1String("summary") ? dlg.optSummary : dlg.optDetail)->setChecked(true);
+            pick(kind == QLatin1String("summary") ? dlg.cmbClientSumm : dlg.cmbClientDet,
+                 QStringLiteral("Acme"));
+            dlg.chkTotal->setChecked(true);
+        }
+        pick(dlg.cmbTypist, typist);
+        dlg.optRange[2]->setChecked(true);
+        frmReport::Request r;
+        QVERIFY(dlg.BuildReport(&r));
+        QCOMPARE(r.sReportType, kind == QLatin1String("typist")    ? QStringLiteral("Typist Summary")
+                                : kind == QLatin1String("summary") ? QStringLiteral("Summary")
+                                                                   : QStringLiteral("Detail"));
+        QCOMPARE(r.sReportTitle, title);
+        QCOMPARE(r.sFileTitle, fileTitle);
+        QCOMPARE(r.sHeader, header);
+        // The typist is a bound value, never part of the statement.
+        QVERIFY(!r.sQry.contains(kTypist));
+        QCOMPARE(rowTexts(rows(modMain::sDBConn, r.sQry, r.params)), expected);
+    }
+
+    // A typist's report dialog has no typist parts; their reports hold their own jobs only.
+    void typistReportsTheirOwnJobs() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmReport dlg;
+        QVERIFY(!dlg.optTypist);
+        QVERIFY(!dlg.cmbTypist);
+        QVERIFY(!dlg.findChild<QWidget*>(QStringLiteral("cmbTypist")));
+        pick(dlg.cmbClientSumm, QStringLiteral("Acme"));
+        dlg.optRange[2]->setChecked(true);
+        frmReport::Request r;
+        QVERIFY(dlg.BuildReport(&r));
+        QCOMPARE(r.sReportTitle, QStringLiteral("Acme Summary"));
+        QCOMPARE(rowTexts(rows(modMain::sDBConn, r.sQry, r.params)), QStringList{"2|3"});
+        dlg.optDetail->setChecked(true);
+        pick(dlg.cmbClientDet, QStringLiteral("Acme"));
+        dlg.chkTotal->setChecked(true);
+        QVERIFY(dlg.BuildReport(&r));
+        QCOMPARE(r.sHeader, QStringLiteral("Total"));
+        QVERIFY(!r.sQry.contains(QLatin1String("jobowner")));
+        QStringList found = rowTexts(rows(modMain::sDBConn, r.sQry, r.params));
+        found.sort();
+        QCOMPARE(found, (QStringList{"A1|1", "A2|2"}));
+    }
+
+    // The owner's typist parts fit among the other controls, at the desktop's font and a large one.
+    void ownerWindowsAreArranged_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("points");
+        for (const char* window : {"workspace", "frmReport"}) {
+            QTest::addRow("%s, desktop font", window) << QString::fromLatin1(window) << 0;
+            QTest::addRow("%s, 14 pt", window) << QString::fromLatin1(window) << 14;
+        }
+    }
+    void ownerWindowsAreArranged() {
+        QFETCH(QString, window);
+        QFETCH(int, points);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        Arrangement::setFontSize(points);
+        const auto normalFont = qScopeGuard([] { Arrangement::setFontSize(0); });
+        if (window == QLatin1String("workspace")) {
+            frmJobs* w = TestApp::jobsWindow();
+            w->ShowList(QStringLiteral("job"), QDate());
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(w->cmbTypist->isVisible());
+            QVERIFY_ARRANGED(Arrangement::problems(w));
+            QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
+        } else {
+            frmReport dlg(TestApp::mainWindow());
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QVERIFY(dlg.cmbTypist->isVisible());
+            QVERIFY_ARRANGED(Arrangement::problems(&dlg));
+            // By Typist below the summary's lists leaves the detail's lists level with them.
+            auto top = [&dlg](QWidget* w) { return w->mapTo(&dlg, QPoint()).y(); };
+            QCOMPARE(top(dlg.optClient[1]), top(dlg.optClient[0]));
+            QCOMPARE(top(dlg.cmbAcctDet), top(dlg.cmbAcctSumm));
+            QVERIFY(top(dlg.optTypist) > top(dlg.cmbAcctSumm));
+        }
+    }
+
+    // The owner's summary by typist, saved and read back: the typist in column A under its header,
+    // their count and amount beside it, money in the currency format.
+    void ownerSummaryByTypistReadsBack() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        addAgencyJobs(true);
+        TestApp::setToday(QDate(2024, 2, 14));
+        const QString shipped =
+            QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../../resources/Report.xls");
+        QVERIFY(QFile::copy(shipped, frmReport::ReportWorkbook()));
+        frmReport dlg;
+        dlg.optTypist->setChecked(true);
+        dlg.optRange[2]->setChecked(true);
+        dlg.optSave->setChecked(true);
+        dlg.cmdProcess->click();
+        const QString file = frmReport::ReportFileName(
+            QStringLiteral("All Typists Summary by Typist 2024-02-01 to 2024-02-29"));
+        QCOMPARE(TestApp::shownTexts(),
+                 QStringList{QStringLiteral("Report saved as ") + QDir::toNativeSeparators(file)});
+
+        office::Workbook wb;
+        office::Error e = wb.open(file, office::Workbook::OpenMode::AsTemplate);
+        if (!e)
+            e = wb.activateSheet(QStringLiteral("Report"));
+        QVERIFY2(!e, qPrintable(e.description));
+        auto at = [&wb](int row, int column) {
+            office::CellInfo c;
+            wb.cell(row, column, &c);
+            return c;
+        };
+        QCOMPARE(at(1, 1).text, QStringLiteral("All Typists Summary Report"));
+        QCOMPARE(at(1, 2).text, QStringLiteral("2/1/2024"));
+        QCOMPARE(at(1, 3).text, QStringLiteral("2/29/2024"));
+        QCOMPARE(at(3, 1).text, QStringLiteral("Typist"));
+        QCOMPARE(at(3, 2).text, QStringLiteral("Job Count"));
+        QCOMPARE(at(3, 3).text, QStringLiteral("Total Jobs"));
+        const QStringList typists = {kTypist, kOtherTypist, kOwner};
+        const QList<double> counts = {2, 1, 1}, amounts = {3.0, 3.0, 0.5};
+        for (int i = 0; i < typists.size(); ++i) {
+            QCOMPARE(at(4 + i, 1).type, office::CellInfo::Text);
+            QCOMPARE(at(4 + i, 1).text, typists.at(i));
+            QCOMPARE(at(4 + i, 2).value, counts.at(i));
+            QCOMPARE(at(4 + i, 3).type, office::CellInfo::Number);
+            QCOMPARE(at(4 + i, 3).value, amounts.at(i));
+            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetCurrencyFormat());
+        }
+        QCOMPARE(at(7, 1).type, office::CellInfo::Empty);
+        wb.close();
     }
 };
 
