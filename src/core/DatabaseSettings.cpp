@@ -79,7 +79,9 @@ bool connectedRole(const QString& connectionString, QString* role, QString* memb
         return false;
     Recordset rs;
     // The tables must be there: a server that was never set up is no use yet.
-    if (!rs.Open(cn, QStringLiteral("select count(*) from jobs"), {}, err))
+    // The tables must be there: a server that was never set up is no use yet. One row at most is
+    // read, not a count of every job.
+    if (!rs.Open(cn, QStringLiteral("select 1 from jobs limit 1"), {}, err))
         return false;
     if (role)
         *role = cn.serverRole();

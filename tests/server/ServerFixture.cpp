@@ -35,11 +35,11 @@ bool initTestCase(QString* error) {
             qWarning("no test server: the server rows are skipped");
         return false;
     }
-    return prepareDatabase(kDatabase, error) && prepareRoles(error);
+    return prepareRoles(error) && prepareDatabase(kDatabase, error);
 }
 
 QString passwordOf(const QString& role) {
-    return role + QStringLiteral("-secret;=x"); // ';' and '=' must survive the connection string
+    return TestApp::serverPassword(role);
 }
 
 PgBackend::ServerAddress address(const QString& role, const QString& database) {
@@ -141,29 +141,12 @@ bool dropDatabase(const QString& database) {
 }
 
 bool prepareRoles(QString* error) {
-    const QString admin = cs(kAdmin, QStringLiteral("postgres"));
-    struct Member {
-        QString role, group;
-    };
-    for (const Member& m : {Member{kTypist, "quillwright_typist"}, Member{kOtherTypist, "quillwright_typist"},
-                            Member{kOwner, "quillwright_owner"}}) {
-        DbError err;
-        if (scalar(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.role})
-                    .toLongLong() == 0 &&
-            !run(admin, QStringLiteral("create role %1 login in role %2").arg(m.role, m.group), {}, &err)) {
-            *error = err.description;
-            return false;
-        }
-        // Their passwords set by the server's own quoting.
-        const QString sql = scalar(admin, QStringLiteral("select format('alter role %I password %L', ?, ?)"),
-                                   {m.role, passwordOf(m.role)})
-                                .toString();
-        if (!run(admin, sql, {}, &err)) {
-            *error = err.description;
-            return false;
-        }
-    }
-    return true;
+    // The support makes the cluster's roles for every test program, one program at a time: two
+    // programs making the same role at once would collide.
+    if (TestApp::serverReady())
+        return true;
+    *error = QStringLiteral("the test server's roles could not be made");
+    return false;
 }
 
 bool useServer(const QString& appDir, const QString& role, QString* error, const QString& database) {

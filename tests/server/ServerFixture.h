@@ -51,7 +51,8 @@ qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QStri
 bool prepareDatabase(const QString& database, QString* error);
 // Drops `database` (as the superuser) if it is there.
 bool dropDatabase(const QString& database);
-// The two typists and the owner, with their passwords (roles are the cluster's: made once).
+// The two typists and the owner, with their passwords (roles are the cluster's: the support makes
+// them once, for every test program).
 bool prepareRoles(QString* error);
 
 // Points the application folder at the server as `role`, through the setting and the secret store as
