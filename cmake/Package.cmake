@@ -21,11 +21,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries linked (Qt, SQLCipher, QtKeychain, OpenSSL, the UNO runtime) are found by
-# dpkg-shlibdeps; what is only started or loaded at run time is named here.
+# dpkg-shlibdeps; what is only started or loaded at run time (libcups, libpq; pg_dump for an agency's backups) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libreoffice-calc | libreoffice-calc-nogui, libreoffice-writer | libreoffice-writer-nogui, cups-client, libcups2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good, xdg-utils, qt6-wayland")
+    "libreoffice-calc | libreoffice-calc-nogui, libreoffice-writer | libreoffice-writer-nogui, cups-client, libcups2, libpq5")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, gstreamer1.0-plugins-good, xdg-utils, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

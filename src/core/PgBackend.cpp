@@ -1,4 +1,5 @@
 #include "core/PgBackend.h"
+#include "core/LibPq.h"
 
 #include "core/Currency.h"
 #include "core/DbParams.h"
@@ -11,8 +12,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
-#include <libpq-fe.h>
 #include <vector>
+
+using LibPq::pq;
 
 namespace PgBackend {
 
@@ -56,7 +58,7 @@ public:
         , key(std::move(k)) {}
     ~Session() {
         if (conn)
-            PQfinish(conn);
+            pq().PQfinish(conn);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -75,13 +77,13 @@ thread_local QHash<QString, qlonglong> tLastId;
 
 DbError resultError(PGconn* conn, const PGresult* res) {
     DbError e;
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = res ? pq().PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const QString code = state ? QString::fromLatin1(state) : QString();
-    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString message = primary ? QString::fromUtf8(primary) : firstLine(PQerrorMessage(conn));
+    const char* primary = res ? pq().PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString message = primary ? QString::fromUtf8(primary) : firstLine(pq().PQerrorMessage(conn));
     e.number = kGeneric;
     e.description = message;
-    if (PQstatus(conn) != CONNECTION_OK || code.startsWith(QLatin1String("08"))) {
+    if (pq().PQstatus(conn) != CONNECTION_OK || code.startsWith(QLatin1String("08"))) {
         e.number = kCantOpen;
         e.description = QStringLiteral("The connection to the database server was lost; try again.");
     } else if (code == QLatin1String("23514") || code.startsWith(QLatin1String("23"))) {
@@ -188,20 +190,20 @@ PGresult* run(Session& s, const QString& sql, const QVariantList& params, DbErro
     const QByteArray text = sql.toUtf8();
     for (int attempt = 0; attempt < 2; ++attempt) {
         PGresult* res =
-            PQexecParams(s.conn, text.constData(), int(ps.size()), attempt ? types.data() : nullptr,
-                         values.data(), lengths.data(), nullptr, 0);
-        const ExecStatusType st = PQresultStatus(res);
+            pq().PQexecParams(s.conn, text.constData(), int(ps.size()), attempt ? types.data() : nullptr,
+                              values.data(), lengths.data(), nullptr, 0);
+        const ExecStatusType st = pq().PQresultStatus(res);
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
             return res;
-        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        const char* state = pq().PQresultErrorField(res, PG_DIAG_SQLSTATE);
         const bool indeterminate = state && qstrcmp(state, "42P18") == 0;
         if (!indeterminate || attempt) {
             if (err)
                 *err = resultError(s.conn, res);
-            PQclear(res);
+            pq().PQclear(res);
             return nullptr;
         }
-        PQclear(res);
+        pq().PQclear(res);
     }
     return nullptr;
 }
@@ -247,11 +249,11 @@ QVariant numericValue(const char* s, int len) {
 }
 
 QVariant value(const PGresult* res, int row, int col) {
-    if (PQgetisnull(res, row, col))
+    if (pq().PQgetisnull(res, row, col))
         return QVariant();
-    const char* s = PQgetvalue(res, row, col);
-    const int len = PQgetlength(res, row, col);
-    switch (PQftype(res, col)) {
+    const char* s = pq().PQgetvalue(res, row, col);
+    const int len = pq().PQgetlength(res, row, col);
+    switch (pq().PQftype(res, col)) {
     case 16: // bool
         return QVariant(s[0] == 't');
     case 20: // int8
@@ -270,9 +272,9 @@ QVariant value(const PGresult* res, int row, int col) {
         return dateTimeValue(s, len);
     case 17: {
         size_t n = 0;
-        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+        unsigned char* raw = pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
         const QByteArray b(reinterpret_cast<const char*>(raw), int(n));
-        PQfreemem(raw);
+        pq().PQfreemem(raw);
         return b;
     }
     default:
@@ -433,7 +435,7 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
     {
         const QMutexLocker lock(&gPoolMutex);
         while (Session* s = gIdle.take(key)) {
-            if (PQstatus(s->conn) == CONNECTION_OK)
+            if (pq().PQstatus(s->conn) == CONNECTION_OK)
                 return SessionPtr(s);
             delete s;
         }
@@ -455,11 +457,16 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString why = firstLine(PQerrorMessage(conn));
+    QString unloaded;
+    if (!LibPq::load(&unloaded)) {
+        setDbError(err, kCantOpen, unloaded);
+        return nullptr;
+    }
+    PGconn* conn = pq().PQconnectdbParams(keys.data(), values.data(), 0);
+    if (pq().PQstatus(conn) != CONNECTION_OK) {
+        const QString why = firstLine(pq().PQerrorMessage(conn));
         QString text;
-        if (PQconnectionNeedsPassword(conn) ||
+        if (pq().PQconnectionNeedsPassword(conn) ||
             why.contains(QLatin1String("password authentication failed")) ||
             why.contains(QLatin1String("no password supplied")))
             text = QStringLiteral("The database server refused the user name or password.");
@@ -468,7 +475,7 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
         else
             text = QStringLiteral("Could not connect to the database server: %1").arg(why);
         setDbError(err, kCantOpen, text);
-        PQfinish(conn);
+        pq().PQfinish(conn);
         return nullptr;
     }
     return SessionPtr(new Session(conn, key));
@@ -477,7 +484,8 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
 void SessionDeleter::operator()(Session* session) const {
     if (!session)
         return;
-    if (PQstatus(session->conn) == CONNECTION_OK && PQtransactionStatus(session->conn) == PQTRANS_IDLE) {
+    if (pq().PQstatus(session->conn) == CONNECTION_OK &&
+        pq().PQtransactionStatus(session->conn) == PQTRANS_IDLE) {
         const QMutexLocker lock(&gPoolMutex);
         if (gIdle.count(session->key) < kIdlePerAddress) {
             gIdle.insert(session->key, session);
@@ -501,11 +509,11 @@ bool execute(Session& s, const QString& sql, const QVariantList& params, int* ro
     if (!res)
         return false;
     if (rowsAffected)
-        *rowsAffected = QByteArray(PQcmdTuples(res)).toInt();
-    if (returns && PQntuples(res) > 0)
+        *rowsAffected = QByteArray(pq().PQcmdTuples(res)).toInt();
+    if (returns && pq().PQntuples(res) > 0)
         tLastId.insert(s.key.section(QLatin1Char('\x1f'), 0, 3) + QLatin1Char('\x1f') + table,
-                       QByteArray(PQgetvalue(res, PQntuples(res) - 1, 0)).toLongLong());
-    PQclear(res);
+                       QByteArray(pq().PQgetvalue(res, pq().PQntuples(res) - 1, 0)).toLongLong());
+    pq().PQclear(res);
     return true;
 }
 
@@ -531,12 +539,12 @@ bool query(Session& s, const QString& sql, const QVariantList& params, RecordDat
     PGresult* res = run(s, text, ps, err);
     if (!res)
         return false;
-    const int cols = PQnfields(res);
-    const int rows = PQntuples(res);
+    const int cols = pq().PQnfields(res);
+    const int rows = pq().PQntuples(res);
     out->names.clear();
     out->rows.clear();
     for (int c = 0; c < cols; ++c)
-        out->names.append(QString::fromUtf8(PQfname(res, c)));
+        out->names.append(QString::fromUtf8(pq().PQfname(res, c)));
     out->rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         QVector<QVariant> row(cols);
@@ -544,7 +552,7 @@ bool query(Session& s, const QString& sql, const QVariantList& params, RecordDat
             row[c] = value(res, r, c);
         out->rows.append(std::move(row));
     }
-    PQclear(res);
+    pq().PQclear(res);
     return true;
 }
 

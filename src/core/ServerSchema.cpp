@@ -1,11 +1,13 @@
 #include "core/ServerSchema.h"
 
 #include "core/Database.h"
+#include "core/LibPq.h"
 #include "core/PgBackend.h"
 
 #include <QMap>
-#include <libpq-fe.h>
 #include <vector>
+
+using LibPq::pq;
 
 namespace ServerSchema {
 
@@ -117,13 +119,19 @@ QString ruleTriggers() {
 // The parameters of `url`, with the password given and TLS required for a host elsewhere.
 bool connectParams(const QString& url, const QString& password, std::vector<QByteArray>* keys,
                    std::vector<QByteArray>* values, QString* error) {
+    QString why;
+    if (!LibPq::load(&why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     char* parseError = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(url.toUtf8().constData(), &parseError);
+    PQconninfoOption* opts = pq().PQconninfoParse(url.toUtf8().constData(), &parseError);
     if (!opts) {
         if (error)
             *error = QStringLiteral("The server address is not valid: %1")
                          .arg(parseError ? QString::fromUtf8(parseError).trimmed() : QString());
-        PQfreemem(parseError);
+        pq().PQfreemem(parseError);
         return false;
     }
     PgBackend::ServerAddress address;
@@ -138,7 +146,7 @@ bool connectParams(const QString& url, const QString& password, std::vector<QByt
         keys->push_back(key);
         values->push_back(QByteArray(o->val));
     }
-    PQconninfoFree(opts);
+    pq().PQconninfoFree(opts);
     if (address.host.isEmpty())
         address.host = QString::fromUtf8(qgetenv("PGHOST"));
     keys->push_back("sslmode");
@@ -163,15 +171,16 @@ PGconn* connect(const QString& url, const QString& password, QString* error) {
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    return PQconnectdbParams(k.data(), v.data(), 0);
+    return pq().PQconnectdbParams(k.data(), v.data(), 0);
 }
 
 bool exec(PGconn* conn, const QString& sql, QString* error) {
-    PGresult* res = PQexec(conn, sql.toUtf8().constData());
-    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
+    PGresult* res = pq().PQexec(conn, sql.toUtf8().constData());
+    const bool ok =
+        pq().PQresultStatus(res) == PGRES_COMMAND_OK || pq().PQresultStatus(res) == PGRES_TUPLES_OK;
     if (!ok && error)
-        *error = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-    PQclear(res);
+        *error = QString::fromUtf8(pq().PQresultErrorMessage(res)).trimmed();
+    pq().PQclear(res);
     return ok;
 }
 
@@ -180,8 +189,8 @@ bool exec(PGconn* conn, const QString& sql, QString* error) {
 bool needsPassword(const QString& url) {
     QString error;
     PGconn* conn = connect(url, QString(), &error);
-    const bool needs = conn && PQstatus(conn) != CONNECTION_OK && PQconnectionNeedsPassword(conn);
-    PQfinish(conn);
+    const bool needs = conn && pq().PQstatus(conn) != CONNECTION_OK && pq().PQconnectionNeedsPassword(conn);
+    pq().PQfinish(conn);
     return needs;
 }
 
@@ -189,10 +198,10 @@ bool prepare(const QString& url, const QString& password, QStringList* messages,
     PGconn* conn = connect(url, password, error);
     if (!conn)
         return false;
-    if (PQstatus(conn) != CONNECTION_OK) {
+    if (pq().PQstatus(conn) != CONNECTION_OK) {
         if (error)
-            *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
+            *error = QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed();
+        pq().PQfinish(conn);
         return false;
     }
     // Quiet the server's notices of what exists already.
@@ -202,8 +211,8 @@ bool prepare(const QString& url, const QString& password, QStringList* messages,
                     exec(conn, QStringLiteral("COMMIT"), error);
     if (ok && messages)
         messages->append(QStringLiteral("The agency's tables, roles and policies are in place on %1/%2")
-                             .arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQdb(conn))));
-    PQfinish(conn);
+                             .arg(QString::fromUtf8(pq().PQhost(conn)), QString::fromUtf8(pq().PQdb(conn))));
+    pq().PQfinish(conn);
     return ok;
 }
 

@@ -26,8 +26,8 @@ QSet<QString> mappedLibraries(qint64 pid) {
 }
 
 bool loadedOnFirstUse(const QString& library) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(libuno_|libqt6keychain|libQt6DBus|libdbus-|libQt6Multimedia|libcups|libqw_)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(libuno_|libqt6keychain|libQt6DBus|libdbus-|libQt6Multimedia|libcups|libpq\\.|libqw_)"));
     return pattern.match(library).hasMatch();
 }
 
