@@ -47,6 +47,9 @@ mdiMain::mdiMain(QWidget* parent)
     setWindowTitle(QStringLiteral("Quillwright"));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A workspace larger than the area (a small desktop at a large scale) is reached by scrolling.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdiArea);
 
@@ -187,11 +190,28 @@ bool mdiMain::isJobLoaded() const {
 
 void mdiMain::fitInArea(QMdiSubWindow* sub) {
     // The workspace never starts larger than the area it lives in: its grid scrolls instead.
-    const QSize area = m_mdiArea->viewport()->size();
+    QSize area = m_mdiArea->viewport()->size();
     if (area.isEmpty())
         return;
+    // On a small desktop (a large scale factor) the main window grows, within the screen, to the room
+    // the workspace's controls need; beyond that the area scrolls.
+    const QSize need = sub->minimumSizeHint();
+    const QSize missing = (need - area).expandedTo(QSize(0, 0));
+    if (!isMaximized() && (missing.width() > 0 || missing.height() > 0)) {
+        const QRect screenArea = screen()->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        const QSize grown = (size() + missing).boundedTo(screenArea.size() - frame);
+        area += grown - size();
+        QRect placed(frameGeometry().topLeft(), grown + frame);
+        placed.moveRight(qMin(placed.right(), screenArea.right()));
+        placed.moveBottom(qMin(placed.bottom(), screenArea.bottom()));
+        placed.moveTopLeft(
+            QPoint(qMax(placed.left(), screenArea.left()), qMax(placed.top(), screenArea.top())));
+        resize(grown);
+        move(placed.topLeft());
+    }
     // ... and never smaller than its controls need.
-    sub->resize(sub->sizeHint().boundedTo(area).expandedTo(sub->minimumSizeHint()));
+    sub->resize(sub->sizeHint().boundedTo(area).expandedTo(need));
     sub->move(0, 0);
 }
 

@@ -199,7 +199,15 @@ void tst_layout::workspaceFitsTheScreen() {
         else
             w->ShowList(mode, QDate());
         keepPicture(&main, QStringLiteral("main window ") + mode);
-        QVERIFY_ARRANGED(Arrangement::fitsInside(sub, main.mdiArea()->viewport()->rect()));
+        QCoreApplication::processEvents();
+        QVERIFY_ARRANGED(Arrangement::fitsInside(&main, screenArea()));
+        // The workspace fits the area, or (a small desktop at a large scale, where its controls need
+        // more room than the screen has) the area's scroll bars reach it.
+        const QStringList outside = Arrangement::fitsInside(sub, main.mdiArea()->viewport()->rect());
+        if (!outside.isEmpty())
+            QVERIFY2(main.mdiArea()->horizontalScrollBar()->maximum() > 0 ||
+                         main.mdiArea()->verticalScrollBar()->maximum() > 0,
+                     qPrintable(outside.join(QLatin1Char('\n'))));
         QVERIFY_ARRANGED(Arrangement::problems(w));
         // All the job list's columns are in view at once or reachable through the scroll bar.
         const QHeaderView* header = w->dgList->horizontalHeader();
@@ -233,14 +241,22 @@ void tst_layout::gridColumnsFollowTheirContent() {
 
 void tst_layout::placeIsRemembered() {
     const QRect area = screenArea();
-    const QRect chosen(area.x() + 20, area.y() + 30, area.width() / 2, area.height() / 2);
+    QRect chosen, chosenWorkspace;
     {
         mdiMain first;
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
-        first.setGeometry(chosen);
         QWidget* sub = first.jobsWindow()->parentWidget();
-        sub->setGeometry(10, 10, 300, 200);
+        QCoreApplication::processEvents();
+        // Most of the screen, or what the windows need where the desktop is small.
+        const QSize around = first.size() - first.mdiArea()->viewport()->size();
+        const QSize size = (area.size() * 3 / 4)
+                               .expandedTo(first.minimumSizeHint())
+                               .expandedTo(sub->minimumSizeHint() + around);
+        chosen = QRect(area.topLeft() + QPoint(20, 30), size);
+        first.setGeometry(chosen);
+        chosenWorkspace = QRect(QPoint(0, 0), QSize(300, 200).expandedTo(sub->minimumSizeHint()));
+        sub->setGeometry(chosenWorkspace);
         platform::WindowPlacement::save(&first, QStringLiteral("main"));
         platform::WindowPlacement::save(sub, QStringLiteral("workspace"));
     }
@@ -248,7 +264,7 @@ void tst_layout::placeIsRemembered() {
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QCOMPARE(second.geometry(), chosen);
-    QCOMPARE(second.jobsWindow()->parentWidget()->geometry(), QRect(10, 10, 300, 200));
+    QCOMPARE(second.jobsWindow()->parentWidget()->geometry(), chosenWorkspace);
 }
 
 void tst_layout::placeOffTheScreenIsNotTaken() {
