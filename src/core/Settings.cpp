@@ -145,17 +145,30 @@ int wholeSetting(const QString& key, int fallback) {
 }
 } // namespace
 
+// The clock asks for these every second: they are read from the settings once a run, and kept
+// when set.
+namespace {
+int gIdleMinutes = -1;
+int gReminderHours = -1;
+} // namespace
+
 int idleMinutes() {
-    return wholeSetting(QStringLiteral("Clock/IdleMinutes"), 10);
+    if (gIdleMinutes < 0)
+        gIdleMinutes = wholeSetting(QStringLiteral("Clock/IdleMinutes"), 10);
+    return gIdleMinutes;
 }
 void setIdleMinutes(int minutes) {
     userSettings().setValue(QStringLiteral("Clock/IdleMinutes"), minutes);
+    gIdleMinutes = -1;
 }
 int reminderHours() {
-    return wholeSetting(QStringLiteral("Clock/ReminderHours"), 4);
+    if (gReminderHours < 0)
+        gReminderHours = wholeSetting(QStringLiteral("Clock/ReminderHours"), 4);
+    return gReminderHours;
 }
 void setReminderHours(int hours) {
     userSettings().setValue(QStringLiteral("Clock/ReminderHours"), hours);
+    gReminderHours = -1;
 }
 
 QString lastCountFolder() {

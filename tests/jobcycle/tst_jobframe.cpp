@@ -54,6 +54,20 @@ frmJobs* load(long id, const QDate& day = kToday) {
     return jobs;
 }
 
+// Works on a loaded job: 95 seconds timed, 1000 characters typed, and the reference corrected in the
+// edit dialog (which the workspace applies to the loaded job).
+void workOn(frmJobs* jobs, const QString& reference) {
+    jobs->cmdStart->click();
+    JobCycle::tick(jobs, 95);
+    jobs->txtChar->setText(QStringLiteral("1000"));
+    jobs->txtChar_LostFocus();
+    Modal::pushHandler([reference](QDialog* d) {
+        static_cast<frmEditJob*>(d)->txtRefId->setText(reference);
+        static_cast<frmEditJob*>(d)->cmdApply[10]->click();
+    });
+    jobs->lblJob_Click(10);
+}
+
 QVariantList jobRow(long id) {
     Recordset rs =
         TestApp::rows(QStringLiteral("select jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,"
@@ -951,15 +965,7 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
     const TestJob j =
         makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
     frmJobs* jobs = load(j.id);
-    jobs->cmdStart->click();
-    JobCycle::tick(jobs, 95);
-    jobs->txtChar->setText(QStringLiteral("1000"));
-    jobs->txtChar_LostFocus();
-    Modal::pushHandler([](QDialog* d) {
-        static_cast<frmEditJob*>(d)->txtRefId->setText(QStringLiteral("R-1 corrected"));
-        static_cast<frmEditJob*>(d)->cmdApply[10]->click();
-    });
-    jobs->lblJob_Click(10);
+    workOn(jobs, QStringLiteral("R-1 corrected"));
     const QVariantList before = jobRow(j.id);
     QVERIFY(JobCycle::refuse(QStringLiteral("update on jobs")));
 
@@ -1183,16 +1189,7 @@ void tst_jobframe::saveOfAJobChangedElsewhere() {
     const TestJob j =
         makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
     frmJobs* jobs = load(j.id);
-    jobs->cmdStart->click();
-    JobCycle::tick(jobs, 95);
-    jobs->txtChar->setText(QStringLiteral("1000"));
-    jobs->txtChar_LostFocus();
-    // A field corrected in the edit dialog, which the workspace applies to the loaded job.
-    Modal::pushHandler([](QDialog* d) {
-        static_cast<frmEditJob*>(d)->txtRefId->setText(QStringLiteral("R-1 mine"));
-        static_cast<frmEditJob*>(d)->cmdApply[10]->click();
-    });
-    jobs->lblJob_Click(10);
+    workOn(jobs, QStringLiteral("R-1 mine"));
     QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobreference=?,joblength=?,jobchar=? where id=?"),
                           {QStringLiteral("R-1 theirs"), QStringLiteral("3:0"), 500, qlonglong(j.id)}));
 

@@ -70,16 +70,11 @@ bool run(const QString& connectionString, const QString& sql, const QVariantList
 }
 
 Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params) {
-    Recordset rs;
-    DbError err;
-    if (!rs.Open(connectionString, sql, params, &err))
-        qWarning("%s: %s", qPrintable(sql), qPrintable(err.description));
-    return rs;
+    return TestApp::rowsOn(connectionString, sql, params);
 }
 
 QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params) {
-    Recordset rs = rows(connectionString, sql, params);
-    return rs.Eof() ? QVariant() : rs.Fields(0);
+    return TestApp::scalarOn(connectionString, sql, params);
 }
 
 qlonglong insert(const QString& table, const QString& sql, const QVariantList& params,

@@ -1,5 +1,6 @@
 // The data layer on both backends (the local files and a real PostgreSQL server started by the
 // fixture), and what only the server has: row-level security, the row version, many saving at once.
+#include "ServerFixture.h"
 #include "app/StartUp.h"
 #include "app/mdiMain.h"
 #include "backup/frmDatabase.h"
@@ -61,55 +62,14 @@ QString cs(const QString& role) {
     return TestApp::serverConnection(role);
 }
 
-bool run(const QString& connectionString, const QString& sql, const QVariantList& params = {},
-         DbError* err = nullptr, int* affected = nullptr) {
-    Connection cn;
-    DbError local;
-    DbError* e = err ? err : &local;
-    const bool ok = cn.Open(connectionString, e) && cn.Execute(sql, params, e);
-    if (affected)
-        *affected = cn.rowsAffected();
-    if (!ok && !err)
-        qWarning("%s: %s", qPrintable(sql), qPrintable(local.description));
-    return ok;
-}
-
-Recordset rows(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    return TestApp::rowsOn(connectionString, sql, params);
-}
-
-QVariant scalar(const QString& connectionString, const QString& sql, const QVariantList& params = {}) {
-    return TestApp::scalarOn(connectionString, sql, params);
-}
-
-// Adds a row as the windows do: the insert, then "select max(id)" on a connection of its own.
-qlonglong insert(const QString& table, const QString& sql, const QVariantList& params,
-                 const QString& connectionString = modMain::sDBConn) {
-    if (!run(connectionString, sql, params))
-        return 0;
-    return scalar(connectionString, QStringLiteral("select max(id) from ") + table).toLongLong();
-}
-
-qlonglong addClient(const QString& name, const QString& connectionString = modMain::sDBConn) {
-    return insert(QStringLiteral("jobacct"), QStringLiteral("insert into jobacct (acctname) values (?)"),
-                  {name}, connectionString);
-}
-
-qlonglong addType(qlonglong client, const QString& name, const QString& rate, const QString& unit = "Line",
-                  int charLine = 65, const QString& connectionString = modMain::sDBConn) {
-    return insert(QStringLiteral("accttype"),
-                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,acctunit) "
-                                 "values (?,?,?,?,?)"),
-                  {client, name, moneyParam(rate), charLine, unit}, connectionString);
-}
-
-qlonglong addJob(const QDate& day, qlonglong client, qlonglong type, const QString& reference, int lines = 0,
-                 const QString& connectionString = modMain::sDBConn) {
-    return insert(QStringLiteral("jobs"),
-                  QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
-                                 "values (?,?,?,?,?)"),
-                  {day, client, type, reference, lines}, connectionString);
-}
+// Rows written and read as the windows do, on the connection given.
+using ServerFixture::addClient;
+using ServerFixture::addJob;
+using ServerFixture::addType;
+using ServerFixture::insert;
+using ServerFixture::rows;
+using ServerFixture::run;
+using ServerFixture::scalar;
 
 // A program of the agency at a desk of its own (agency_desk): a process with the real windows on the
 // server as `role`, driven a command at a time.
