@@ -1,11 +1,11 @@
 #include "Bench.h"
 
 #include "app/mdiMain.h"
-#include "core/Amounts.h"
-#include "core/ListedJobs.h"
-#include "core/Schema.h"
-#include "core/modMain.h"
+#include "domain/Amounts.h"
 #include "platform/MessageBox.h"
+#include "storage/ListedJobs.h"
+#include "storage/Schema.h"
+#include "storage/modMain.h"
 #include "workspace/frmJobs.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // database's own command-line tool running the same SELECT.
 #include "Bench.h"
 
-#include "core/Periods.h"
-#include "core/modMain.h"
+#include "domain/Periods.h"
 #include "platform/Clock.h"
+#include "storage/modMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

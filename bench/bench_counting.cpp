@@ -2,7 +2,7 @@
 // running and with it not running, against one `soffice --headless --convert-to txt` of the same file
 // (a fresh office process each time, as a script would do it).
 #include "Bench.h"
-#include "core/DocumentCount.h"
+#include "domain/DocumentCount.h"
 #include "workspace/DocumentText.h"
 
 #include <QFile>

@@ -3,14 +3,14 @@
 // rows written as CSV.
 #include "Bench.h"
 
-#include "core/Currency.h"
-#include "core/Database.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Currency.h"
+#include "domain/TextRules.h"
 #include "office/Office.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "reporting/frmReport.h"
+#include "storage/Database.h"
+#include "storage/modMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 // SELECT, and twenty typists saving at once, on a private server of the benchmark's own.
 #include "Bench.h"
 
-#include "core/Database.h"
-#include "core/DatabaseSettings.h"
-#include "core/Periods.h"
-#include "core/PgBackend.h"
-#include "core/RowVersion.h"
-#include "core/ServerSchema.h"
-#include "core/Settings.h"
-#include "core/modMain.h"
+#include "domain/Periods.h"
 #include "platform/Clock.h"
+#include "storage/Database.h"
+#include "storage/DatabaseSettings.h"
+#include "storage/PgBackend.h"
+#include "storage/RowVersion.h"
+#include "storage/ServerSchema.h"
+#include "storage/Settings.h"
+#include "storage/modMain.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -2,8 +2,8 @@
 // first with LibreOffice not running, then with it running, against one `soffice --headless
 // --convert-to rtf` of the same file (a fresh office process each time, as a script would do it).
 #include "Bench.h"
-#include "core/modMain.h"
 #include "platform/MessageBox.h"
+#include "storage/modMain.h"
 #include "templating/mdWord.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Speed and memory of the application against the references named for each area. Run with no
 // arguments for every area, or name the areas: core reports templates counting backup server.
 #include "Bench.h"
-#include "core/Settings.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QLocale>

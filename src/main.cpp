@@ -1,14 +1,14 @@
 #include "about/AppIcon.h"
 #include "app/StartUp.h"
 #include "app/mdiMain.h"
-#include "core/AppFolder.h"
-#include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/office/Office.h"
+#include "storage/AppFolder.h"
+#include "storage/modMain.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // Prepares an application folder: empty databases with their tables, and the templates and reports
 // folders; or, with --server, the agency's schema on a PostgreSQL server. Existing databases and
 // tables are never overwritten or dropped.
-#include "core/Schema.h"
-#include "core/ServerSchema.h"
-#include "core/Settings.h"
+#include "storage/Schema.h"
+#include "storage/ServerSchema.h"
+#include "storage/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Starts the application as its executable does and ends as soon as the main window is shown.
 #include "app/mdiMain.h"
-#include "core/modMain.h"
+#include "storage/modMain.h"
 
 #include <QApplication>
 #include <QTimer>

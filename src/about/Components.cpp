@@ -1,6 +1,6 @@
 #include "about/Components.h"
 
-#include "core/EngineInfo.h"
+#include "storage/EngineInfo.h"
 
 #include <QFile>
 #include <QSettings>

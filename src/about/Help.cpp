@@ -1,7 +1,7 @@
 #include "about/Help.h"
 
 #include "about/HelpWindow.h"
-#include "core/modMain.h"
+#include "storage/modMain.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "app/StartUp.h"
 
-#include "backup/frmPassword.h"
-#include "core/DbPassword.h"
-#include "core/Settings.h"
-#include "core/modMain.h"
+#include "database/frmPassword.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "storage/DbPassword.h"
+#include "storage/Settings.h"
+#include "storage/modMain.h"
 
 #include <QStringList>
 

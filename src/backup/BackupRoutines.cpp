@@ -4,13 +4,13 @@
 #include <QCursor>
 
 #include "backup/Snapshots.h"
-#include "core/DatabaseSettings.h"
-#include "core/ServerDump.h"
-#include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "storage/DatabaseSettings.h"
+#include "storage/ServerDump.h"
+#include "storage/modMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "backup/Snapshots.h"
 
-#include "core/DbBackup.h"
-#include "core/ServerDump.h"
+#include "storage/DbBackup.h"
+#include "storage/ServerDump.h"
 
 #include <QFile>
 #include <QRegularExpression>

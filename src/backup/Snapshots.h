@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/PgBackend.h"
+#include "storage/Database.h"
+#include "storage/PgBackend.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,13 +1,13 @@
 #include "backup/frmBackup.h"
 
 #include "backup/BackupRoutines.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/TextRules.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/modMain.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "backup/BackupRoutines.h"
 #include "backup/Snapshots.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/TextRules.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/modMain.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

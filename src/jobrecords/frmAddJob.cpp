@@ -1,15 +1,15 @@
 #include "jobrecords/frmAddJob.h"
 
-#include "core/Database.h"
-#include "core/Job.h"
-#include "core/ReferenceData.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Job.h"
+#include "domain/TextRules.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Database.h"
+#include "storage/ReferenceData.h"
+#include "storage/modMain.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

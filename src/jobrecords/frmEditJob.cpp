@@ -1,14 +1,14 @@
 #include "jobrecords/frmEditJob.h"
 
-#include "core/Currency.h"
-#include "core/Database.h"
-#include "core/JobFigures.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Currency.h"
+#include "domain/JobFigures.h"
+#include "domain/TextRules.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Database.h"
+#include "storage/modMain.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,13 +1,13 @@
 #include "jobrecords/frmUpload.h"
 
-#include "core/Database.h"
-#include "core/ListedJobs.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/TextRules.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Database.h"
+#include "storage/ListedJobs.h"
+#include "storage/modMain.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "reference/frmAddAcct.h"
 
-#include "core/ListedJobs.h"
-#include "core/modMain.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/ListedJobs.h"
+#include "storage/modMain.h"
 
 #include <QEvent>
 #include <QGridLayout>

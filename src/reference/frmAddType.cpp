@@ -1,14 +1,15 @@
 #include "reference/frmAddType.h"
 
-#include "core/Currency.h"
-#include "core/DocumentCount.h"
-#include "core/ListedJobs.h"
-#include "core/ReferenceData.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Currency.h"
+#include "domain/DocumentCount.h"
+#include "domain/TextRules.h"
+#include "domain/Unit.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/ListedJobs.h"
+#include "storage/ReferenceData.h"
+#include "storage/modMain.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -99,15 +100,15 @@ frmAddType::frmAddType(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);
 
     PopAcct();
-    for (const char* unit : {"Line", "Report", "Hourly", "Misc"})
-        cmbUnit->addItem(QString::fromLatin1(unit));
+    for (Unit unit : Units::all())
+        cmbUnit->addItem(Units::stored(unit), int(unit));
     cmbUnit->setCurrentIndex(0);
     // Only time is billed in increments, and only documents billed by the line are counted.
     auto followUnit = [this] {
-        const bool hourly = cmbUnit->currentText() == QLatin1String("Hourly");
+        const bool hourly = chosenUnit() == Unit::Hourly;
         lblIncrement->setEnabled(hourly);
         cmbIncrement->setEnabled(hourly);
-        const bool byLine = cmbUnit->currentText() == QLatin1String("Line");
+        const bool byLine = chosenUnit() == Unit::Line;
         lblCountRule->setEnabled(byLine);
         cmbCountRule->setEnabled(byLine);
         followCountRule();
@@ -116,6 +117,10 @@ frmAddType::frmAddType(QWidget* parent)
     connect(cmbCountRule, &QComboBox::currentIndexChanged, this, &frmAddType::followCountRule);
     followUnit();
     cmdDelete->setEnabled(false);
+}
+
+Unit frmAddType::chosenUnit() const {
+    return Unit(cmbUnit->currentData().toInt());
 }
 
 bool frmAddType::countsGrossLines() const {
@@ -174,7 +179,7 @@ void frmAddType::PopForm(long iID) {
         txtFields[1]->setText(rate.userType() == qMetaTypeId<Currency>()
                                   ? rate.value<Currency>().toPlainString()
                                   : rate.toString());
-        const int unit = cmbUnit->findText(rs.Fields(3).toString());
+        const int unit = cmbUnit->findData(int(Units::fromStored(rs.Fields(3).toString())));
         if (unit >= 0)
             cmbUnit->setCurrentIndex(unit);
         txtFields[2]->setText(rs.Fields(4).toString());
@@ -199,7 +204,7 @@ void frmAddType::cmdSave_Click() {
         box->setFocus();
         return;
     };
-    const bool byLine = cmbUnit->currentText() == QLatin1String("Line");
+    const bool byLine = chosenUnit() == Unit::Line;
     if (byLine && txtFields[2]->text().trimmed().isEmpty())
         return refuse(txtFields[2], QStringLiteral("Please enter how many characters constitute a line."));
     qint64 charLine = 0;
@@ -227,7 +232,7 @@ void frmAddType::cmdSave_Click() {
                                  txtFields[0]->text(),
                                  hasRate ? QVariant::fromValue(rate) : QVariant(),
                                  charLineParam,
-                                 cmbUnit->currentText(),
+                                 Units::stored(chosenUnit()),
                                  cmbIncrement->currentData(),
                                  byLine ? cmbCountRule->currentData()
                                         : QVariant(int(DocumentCount::Rule::WithSpaces))};

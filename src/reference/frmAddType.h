@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/Unit.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -44,6 +46,8 @@ signals:
 private:
     void closeAndList();
     bool countsGrossLines() const;
+    // The unit chosen in the unit box.
+    Unit chosenUnit() const;
     void followCountRule();
     QString m_typedCharLine;
     long m_iID = 0;

@@ -1,16 +1,16 @@
 #include "reporting/frmReport.h"
 
-#include "core/Amounts.h"
-#include "core/Database.h"
-#include "core/ListedJobs.h"
-#include "core/Periods.h"
-#include "core/ReferenceData.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Amounts.h"
+#include "domain/Periods.h"
+#include "domain/TextRules.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
+#include "storage/Database.h"
+#include "storage/ListedJobs.h"
+#include "storage/ReferenceData.h"
+#include "storage/modMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,14 +2,14 @@
 // which is then shown, printed or saved.
 #include "reporting/frmReport.h"
 
-#include "core/Currency.h"
-#include "core/Database.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Currency.h"
+#include "domain/TextRules.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "storage/Database.h"
+#include "storage/modMain.h"
 
 #include <QDir>
 #include <QFile>

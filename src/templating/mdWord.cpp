@@ -1,10 +1,10 @@
 #include "templating/mdWord.h"
 
-#include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
+#include "storage/modMain.h"
 
 #include <QDir>
 #include <QFileInfo>

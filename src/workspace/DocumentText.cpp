@@ -1,6 +1,6 @@
 #include "workspace/DocumentText.h"
 
-#include "core/DocumentCount.h"
+#include "domain/DocumentCount.h"
 #include "platform/BusyCursor.h"
 #ifdef QW_HAVE_OFFICE
 #include "platform/office/TextDocument.h"

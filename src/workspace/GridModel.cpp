@@ -1,7 +1,7 @@
 #include "workspace/GridModel.h"
 
-#include "core/Currency.h"
-#include "core/TextRules.h"
+#include "domain/Currency.h"
+#include "domain/TextRules.h"
 
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Database.h"
+#include "storage/Database.h"
 
 #include <QAbstractTableModel>
 #include <QVector>

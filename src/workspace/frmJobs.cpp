@@ -1,10 +1,10 @@
 #include "workspace/frmJobs.h"
 
-#include "core/modMain.h"
 #include "platform/Clock.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
 #include <QCloseEvent>

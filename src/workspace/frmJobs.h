@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/Job.h"
-#include "core/Journal.h"
+#include "domain/Job.h"
+#include "storage/Database.h"
+#include "storage/Journal.h"
 #include "workspace/GridModel.h"
 
 #include <QDate>

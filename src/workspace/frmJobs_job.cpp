@@ -1,13 +1,9 @@
 #include "workspace/frmJobs.h"
 
-#include "core/Currency.h"
-#include "core/DocumentCount.h"
-#include "core/JobFigures.h"
-#include "core/ReferenceData.h"
-#include "core/RowVersion.h"
-#include "core/Settings.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Currency.h"
+#include "domain/DocumentCount.h"
+#include "domain/JobFigures.h"
+#include "domain/TextRules.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -17,6 +13,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/ReferenceData.h"
+#include "storage/RowVersion.h"
+#include "storage/Settings.h"
+#include "storage/modMain.h"
 #include "workspace/DocumentText.h"
 
 #include <QDir>
@@ -234,7 +234,7 @@ QString frmJobs::fieldCaption(int index) const {
     case 2:
         return j.type;
     case 3:
-        return j.unit;
+        return Units::stored(j.unit);
     case 4:
         return j.characters ? QString::number(*j.characters) : QString();
     case 5:
@@ -310,7 +310,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
         return false;
     Recordset rs;
     if (!rs.Open(cn, QStringLiteral("select count(*) from accttype where id=? and acctunit=?"),
-                 {qlonglong(iType), QStringLiteral("Line")}, err))
+                 {qlonglong(iType), Units::stored(Unit::Line)}, err))
         return false;
     if (rs.Fields(0).toLongLong() > 0) {
         if (!rs.Open(cn, QStringLiteral("select acctcharline,acctcountrule from accttype where id=?"),
@@ -346,7 +346,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.date = rs.Fields(0).toDate();
     j.client = rs.Fields(1).toString();
     j.type = rs.Fields(2).toString();
-    j.unit = rs.Fields(3).toString();
+    j.unit = Units::fromStored(rs.Fields(3).toString());
     j.characters = whole(4);
     j.lines = whole(5);
     const QVariant rate = rs.Fields(6);

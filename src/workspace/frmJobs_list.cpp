@@ -1,15 +1,16 @@
 #include "workspace/frmJobs.h"
 
-#include "core/Amounts.h"
-#include "core/Currency.h"
-#include "core/DocumentCount.h"
-#include "core/ListedJobs.h"
-#include "core/Periods.h"
-#include "core/ReferenceData.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Amounts.h"
+#include "domain/Currency.h"
+#include "domain/DocumentCount.h"
+#include "domain/Periods.h"
+#include "domain/TextRules.h"
+#include "domain/Unit.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "storage/ListedJobs.h"
+#include "storage/ReferenceData.h"
+#include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
 #include <QComboBox>
@@ -50,8 +51,12 @@ const QVector<GridModel::Column>& clientColumns() {
 
 const QVector<GridModel::Column>& typeColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID")},         {QStringLiteral("Acct")}, {QStringLiteral("Type")},
-        {QStringLiteral("Rate"), true}, {QStringLiteral("Unit")}, {QStringLiteral("Char/Line")},
+        {QStringLiteral("ID")},
+        {QStringLiteral("Acct")},
+        {QStringLiteral("Type")},
+        {QStringLiteral("Rate"), true},
+        {QStringLiteral("Unit")},
+        {QStringLiteral("Char/Line")},
         {QStringLiteral("Counting Rule")},
     };
     return cols;
@@ -60,7 +65,7 @@ const QVector<GridModel::Column>& typeColumns() {
 // The type list's column of counting rules: the rule's name for a Line type, nothing for the others.
 QString typeCountRuleSql(QVariantList* params) {
     QString sql = QStringLiteral("case when acctunit=? then case acctcountrule");
-    *params << QStringLiteral("Line");
+    *params << Units::stored(Unit::Line);
     for (DocumentCount::Rule rule : DocumentCount::rules()) {
         sql += QStringLiteral(" when ? then ?");
         *params << int(rule) << DocumentCount::ruleName(rule);

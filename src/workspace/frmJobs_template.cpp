@@ -1,11 +1,11 @@
 #include "workspace/frmJobs.h"
 
-#include "core/modMain.h"
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/modMain.h"
 #include "templating/mdWord.h"
 #include "workspace/GridModel.h"
 

@@ -4,10 +4,10 @@
 #include "about/HelpWindow.h"
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
-#include "core/modMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
+#include "storage/modMain.h"
 #include "support/TestApp.h"
 #include "workspace/frmJobs.h"
 

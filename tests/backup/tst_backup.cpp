@@ -4,13 +4,13 @@
 #include "backup/Snapshots.h"
 #include "backup/frmBackup.h"
 #include "backup/frmRestore.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/TextRules.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
+#include "storage/modMain.h"
 #include "support/TestApp.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // The installed program: the install tree and its desktop files, the application folder rule and the
 // user's own folder, one program per folder, and copies for showing reports kept with the user.
-#include "core/AppFolder.h"
-#include "core/Database.h"
-#include "core/Settings.h"
-#include "core/modMain.h"
 #include "office/Office.h"
 #include "office/Spreadsheet.h"
 #include "platform/SingleInstance.h"
+#include "storage/AppFolder.h"
+#include "storage/Database.h"
+#include "storage/Settings.h"
+#include "storage/modMain.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -16,16 +16,18 @@ namespace {
 const QHash<QString, int>& layers() {
     static const QHash<QString, int> l = {
         {QStringLiteral("platform"), 0},
-        {QStringLiteral("core"), 1},
-        {QStringLiteral("reference"), 2},
-        {QStringLiteral("jobrecords"), 2},
-        {QStringLiteral("templating"), 2},
-        {QStringLiteral("reporting"), 2},
-        {QStringLiteral("backup"), 2},
-        {QStringLiteral("about"), 2},
-        {QStringLiteral("workspace"), 3},
-        {QStringLiteral("app"), 4},
-        {QString(), 5}, // main.cpp
+        {QStringLiteral("domain"), 1},
+        {QStringLiteral("storage"), 2},
+        {QStringLiteral("reference"), 3},
+        {QStringLiteral("jobrecords"), 3},
+        {QStringLiteral("templating"), 3},
+        {QStringLiteral("reporting"), 3},
+        {QStringLiteral("backup"), 3},
+        {QStringLiteral("database"), 3},
+        {QStringLiteral("about"), 3},
+        {QStringLiteral("workspace"), 4},
+        {QStringLiteral("app"), 5},
+        {QString(), 6}, // main.cpp
     };
     return l;
 }
@@ -174,35 +176,37 @@ private slots:
         QVERIFY2(circle.isEmpty(), qPrintable(circle.join(QStringLiteral(" -> "))));
     }
 
-    // The check itself finds what it is there for: an include up the layers, one between two
-    // subsystems, and a circle.
+    // The check itself finds what it is there for: a rule that reaches for storage, storage that
+    // reaches for a window, an include between two subsystems, and a circle.
     void theCheckFindsWrongIncludes() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        for (const char* folder : {"core", "workspace", "reporting", "backup"})
+        for (const char* folder : {"domain", "storage", "workspace", "reporting", "backup"})
             QDir(dir.path()).mkpath(QString::fromLatin1(folder));
         auto write = [&](const char* rel, const QByteArray& text) {
             QFile f(dir.filePath(QString::fromLatin1(rel)));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);
         };
-        write("core/A.h", "#include \"workspace/B.h\"\n");
-        write("workspace/B.h", "#include \"core/A.h\"\n");
-        write("reporting/R.cpp", "#include \"backup/S.h\"\n#include \"core/A.h\"\n");
+        write("domain/Rule.h", "#include \"storage/A.h\"\n");
+        write("storage/A.h", "#include \"workspace/B.h\"\n");
+        write("workspace/B.h", "#include \"storage/A.h\"\n");
+        write("reporting/R.cpp", "#include \"backup/S.h\"\n#include \"storage/A.h\"\n");
         write("backup/S.h", "\n");
         // Two units whose sources include each other's headers.
-        write("core/P.h", "\n");
-        write("core/P.cpp", "#include \"core/Q.h\"\n");
-        write("core/Q.h", "\n");
-        write("core/Q_more.cpp", "#include \"core/P.h\"\n");
+        write("storage/P.h", "\n");
+        write("storage/P.cpp", "#include \"storage/Q.h\"\n");
+        write("storage/Q.h", "\n");
+        write("storage/Q_more.cpp", "#include \"storage/P.h\"\n");
         const Graph g = readGraph(dir.path());
         QStringList wrong = upwardIncludes(g);
         wrong.sort();
-        QCOMPARE(wrong, (QStringList{QStringLiteral("core/A.h -> workspace/B.h"),
-                                     QStringLiteral("reporting/R.cpp -> backup/S.h")}));
+        QCOMPARE(wrong, (QStringList{QStringLiteral("domain/Rule.h -> storage/A.h"),
+                                     QStringLiteral("reporting/R.cpp -> backup/S.h"),
+                                     QStringLiteral("storage/A.h -> workspace/B.h")}));
         QCOMPARE(findCircle(g).size(), 3);
         Graph units = g;
-        units.edges.remove(QStringLiteral("core/A.h")); // only the circle of P and Q is left
+        units.edges.remove(QStringLiteral("storage/A.h")); // only the circle of P and Q is left
         QVERIFY(findCircle(units).isEmpty());
         QCOMPARE(findCircle(unitGraph(units)).size(), 3);
     }

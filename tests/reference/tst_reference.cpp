@@ -1,11 +1,11 @@
 // Clients and their account/job types: the two dialogs and what they write.
 #include "app/mdiMain.h"
-#include "core/DocumentCount.h"
-#include "core/modMain.h"
+#include "domain/DocumentCount.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
+#include "storage/modMain.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"

@@ -1,15 +1,15 @@
 // The report dialog and its output: the queries and texts it builds, and the workbooks it writes,
 // shows, prints and saves through the real LibreOffice.
-#include "core/Amounts.h"
-#include "core/Currency.h"
-#include "core/TextRules.h"
-#include "core/modMain.h"
+#include "domain/Amounts.h"
+#include "domain/Currency.h"
+#include "domain/TextRules.h"
 #include "office/Office.h"
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "reporting/frmReport.h"
+#include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
 

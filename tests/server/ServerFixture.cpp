@@ -1,8 +1,8 @@
 #include "ServerFixture.h"
 
-#include "core/DatabaseSettings.h"
-#include "core/ServerSchema.h"
-#include "core/Settings.h"
+#include "storage/DatabaseSettings.h"
+#include "storage/ServerSchema.h"
+#include "storage/Settings.h"
 #include "support/TestApp.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/PgBackend.h"
-#include "core/modMain.h"
+#include "storage/Database.h"
+#include "storage/PgBackend.h"
+#include "storage/modMain.h"
 
 #include <QDate>
 #include <QString>

@@ -1,11 +1,6 @@
 #include "support/TestApp.h"
 
 #include "app/mdiMain.h"
-#include "core/DatabaseSettings.h"
-#include "core/Schema.h"
-#include "core/ServerSchema.h"
-#include "core/Settings.h"
-#include "core/modMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/ErrorReport.h"
@@ -16,6 +11,11 @@
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 #include "platform/WindowPlacement.h"
+#include "storage/DatabaseSettings.h"
+#include "storage/Schema.h"
+#include "storage/ServerSchema.h"
+#include "storage/Settings.h"
+#include "storage/modMain.h"
 #include "workspace/frmJobs.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Currency.h"
-#include "core/Database.h"
-#include "core/PgBackend.h"
+#include "domain/Currency.h"
+#include "storage/Database.h"
+#include "storage/PgBackend.h"
 
 #include <QDate>
 #include <QDateTime>

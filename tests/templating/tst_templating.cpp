@@ -2,11 +2,11 @@
 // and from the Call dialog, and the template guide. Calling and the guide use the real LibreOffice
 // and, for printing, the private print scheduler of the office tests.
 #include "app/mdiMain.h"
-#include "core/modMain.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "templating/frmCallTemp.h"

@@ -1,12 +1,12 @@
 // The jobs workspace: its modes, the job list with its filters and periods, the client and type
 // lists, and the grid's model.
 #include "app/mdiMain.h"
-#include "core/Periods.h"
-#include "core/modMain.h"
+#include "domain/Periods.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
+#include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"

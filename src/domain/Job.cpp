@@ -1,0 +1,43 @@
+#include "domain/Job.h"
+
+#include "domain/Amounts.h"
+
+long Job::billedMinutes() const {
+    return Amounts::billedMinutes(totalSeconds(), increment);
+}
+
+std::optional<Currency> Job::total() const {
+    if (!rate)
+        return std::nullopt;
+    if (byReport())
+        return *rate;
+    if (byHour()) {
+        // Exact: the product in ten-thousandths, divided by 60 with halves away from zero.
+        const qint64 units = rate->units * billedMinutes();
+        return Currency::fromUnits((units >= 0 ? units + 30 : units - 30) / 60);
+    }
+    if ((byLine() || byQuantity()) && lines)
+        return *rate * *lines;
+    return std::nullopt;
+}
+
+QString Job::lengthText() const {
+    return clock.hasLength() ? JobClock::lengthText(totalSeconds()) : storedLength;
+}
+
+void Job::startClockAtStoredLength() {
+    int seconds = 0;
+    if (JobClock::parseLength(storedLength, &seconds))
+        clock.setLength(seconds);
+}
+
+int Job::storedSeconds() const {
+    int seconds = 0;
+    return JobClock::parseLength(storedLength, &seconds) ? seconds : 0;
+}
+
+bool Job::sameFields(const Job& o) const {
+    return id == o.id && date == o.date && reference == o.reference && typeId == o.typeId &&
+           characters == o.characters && lines == o.lines && start == o.start &&
+           storedLength == o.storedLength && submitted == o.submitted;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "storage/DbTypes.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+struct sqlite3;
+
+// One database opened for one operation: a local file with its key, or a session of the agency's
+// PostgreSQL server. The connection string has our own form, parsed only here:
+// "Data Source=<file>;Password=<key>" for a file, or
+// "Server=<host>;Port=<n>;Database=<name>;User=<role>;SslMode=<mode>;Password=<password>" for the server.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Open(const QString& connectionString, DbError* err);
+    // Makes the new, empty database file `file`, keyed with the password exactly as the existing
+    // database `keyedLike` is (the same salt, so one derived key serves both): the target of a copy
+    // through the engine's online backup. Fails when `file` exists.
+    bool CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
+                         DbError* err);
+    void Close();
+    bool isOpen() const { return m_db != nullptr || m_pg != nullptr; }
+    // A session of the database server rather than a local file.
+    bool isServer() const { return m_pg != nullptr; }
+
+    // Runs one statement; a result, if any, is discarded.
+    bool Execute(const QString& sql, const QVariantList& params, DbError* err);
+    // The rows the last Execute inserted, changed or deleted.
+    int rowsAffected() const { return m_rowsAffected; }
+
+    // The local file's engine; null for the server.
+    sqlite3* handle() const { return m_db; }
+    PgBackend::Session* serverSession() const { return m_pg.get(); }
+    // The server role this connection acts as; empty for a local file.
+    QString serverRole();
+
+    static QString makeConnectionString(const QString& file, const QString& password);
+
+    // Wipes the keys derived from passwords so far: after a change of password, whose old keys are
+    // no longer needed. (They are wiped at exit as well.)
+    static void forgetDerivedKeys();
+
+    // False when `file` plainly is not one of our databases (empty, unencrypted, not whole pages), which
+    // no password would open. True also when it cannot be read: opening it says why.
+    static bool couldBeOurs(const QString& file);
+    // A password given as a stand-in of Settings comes back as the password itself.
+    static bool parseConnectionString(const QString& cs, QString* file, QString* password);
+    static QString makeServerConnectionString(const PgBackend::ServerAddress& address);
+    static bool parseServerConnectionString(const QString& cs, PgBackend::ServerAddress* address);
+    static bool isServerConnectionString(const QString& cs);
+
+    // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it
+    // waits through the notifier the application installs (the busy cursor), called with true when
+    // a wait begins and false when it ends. Each operation ends the wait it started.
+    using WaitNotifier = void (*)(bool waiting);
+    static void setWaitNotifier(WaitNotifier notifier);
+    void endLockWait();
+
+private:
+    bool openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+                   DbError* err);
+    static int lockWait(void* connection, int attempt);
+    // Adds to the file the columns later versions brought (each with its default), once per file and
+    // process, so that a file written before them reads as it always did (Database_columns.cpp).
+    bool addMissingColumns(const QString& file, DbError* err);
+
+    sqlite3* m_db = nullptr;
+    PgBackend::SessionPtr m_pg;
+    int m_rowsAffected = 0;
+    qint64 m_lockWaitStart = 0;
+    bool m_waitCursor = false;
+    bool m_rules = false; // the rules of installRules are in force on this connection
+};
+
+// A static snapshot of a SELECT's rows. Values come back as QVariant: Null stays Null, dates as QDate,
+// date-times as QDateTime, money as Currency, whole numbers as qlonglong, text as QString.
+class Recordset {
+public:
+    using Data = RecordData;
+
+    bool Open(Connection& connection, const QString& sql, const QVariantList& params, DbError* err);
+    // Opens its own connection for the read and closes it again.
+    bool Open(const QString& connectionString, const QString& sql, const QVariantList& params, DbError* err);
+    void Close();
+
+    bool Eof() const { return !m_data || m_pos >= m_data->rows.size(); }
+    void MoveFirst() { m_pos = 0; }
+    void MoveNext() { ++m_pos; }
+    int AbsolutePosition() const { return m_pos; }
+    void Move(int row) { m_pos = row; }
+    QVariant Fields(int i) const;
+    int FieldCount() const { return m_data ? m_data->names.size() : 0; }
+    QString FieldName(int i) const { return m_data ? m_data->names.value(i) : QString(); }
+    int RecordCount() const { return m_data ? m_data->rows.size() : 0; }
+    QVariant value(int row, int col) const;
+
+    std::shared_ptr<const Data> data() const { return m_data; }
+
+private:
+    std::shared_ptr<const Data> m_data;
+    int m_pos = 0;
+};

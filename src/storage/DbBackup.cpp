@@ -1,0 +1,74 @@
+#include "storage/DbBackup.h"
+
+#include <QFile>
+#include <sqlcipher/sqlite3.h>
+
+namespace DbBackup {
+
+namespace {
+
+DbError engineError(sqlite3* db, int rc) {
+    return DbError{rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))};
+}
+
+} // namespace
+
+bool copy(const QString& source, const QString& target, const QString& password, DbError* err,
+          int* systemError) {
+    if (systemError)
+        *systemError = 0;
+    Connection from;
+    if (!from.Open(Connection::makeConnectionString(source, password), err))
+        return false;
+    Connection to;
+    if (!to.CreateKeyedLike(target, source, password, err))
+        return false;
+    bool ok = false;
+    if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {
+        // All pages in one step, under one read lock of the source: a writer in between can only
+        // delay the copy, never leave it half old and half new. A writer holding its lock is waited
+        // for a little at a time.
+        int rc;
+        int waits = 0;
+        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++waits > 600)
+                break;
+            sqlite3_sleep(50);
+        }
+        const int finished = sqlite3_backup_finish(b);
+        ok = rc == SQLITE_DONE && finished == SQLITE_OK;
+        if (!ok && err)
+            *err = engineError(to.handle(), rc == SQLITE_DONE ? finished : rc);
+        // A full medium or a file size limit shows only as an I/O error of the engine.
+        if (!ok && systemError && (rc & 0xff) == SQLITE_IOERR)
+            *systemError = sqlite3_system_errno(to.handle());
+    } else if (err) {
+        *err = engineError(to.handle(), sqlite3_errcode(to.handle()));
+    }
+    to.Close();
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}
+
+bool intact(const QString& file, const QString& password, QString* problem) {
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(file, password), &err)) {
+        *problem = err.description;
+        return false;
+    }
+    Recordset rs;
+    // The first complaint is enough to tell the user; the whole list can be long.
+    if (!rs.Open(cn, QStringLiteral("pragma integrity_check(1)"), {}, &err)) {
+        *problem = err.description;
+        return false;
+    }
+    const QString answer = rs.Eof() ? QString() : rs.Fields(0).toString();
+    if (answer == QLatin1String("ok"))
+        return true;
+    *problem = answer.isEmpty() ? QStringLiteral("no answer from the integrity check") : answer;
+    return false;
+}
+
+} // namespace DbBackup

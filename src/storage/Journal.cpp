@@ -1,0 +1,120 @@
+#include "storage/Journal.h"
+
+#include "storage/Schema.h"
+
+#include "platform/Clock.h"
+#include "storage/modMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+
+namespace Journal {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "jobid,written,jobdate,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
+    "clockms,clockrunning,clockintervals,jobversion");
+
+QVariant optional(const std::optional<qint64>& v) {
+    return v ? QVariant(qlonglong(*v)) : QVariant();
+}
+
+QString intervalsText(const JobClock& clock) {
+    QJsonArray list;
+    for (const JobClock::Interval& i : clock.intervals())
+        list.append(QJsonObject{{QStringLiteral("start"), i.wallStart.toString(Qt::ISODate)},
+                                {QStringLiteral("ms"), i.ms()}});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// Runs the statements as one transaction on a connection of their own; the journal's table is made
+// first where the database has none.
+bool inTransaction(Connection& cn, const std::function<bool(DbError*)>& work, DbError* err) {
+    if (!cn.Open(modMain::LocalDBConn(), err))
+        return false;
+    if (!cn.Execute(QStringLiteral("begin immediate"), {}, err))
+        return false;
+    if (cn.Execute(QString::fromLatin1(Schema::journalTableSql()), {}, err) && work(err) &&
+        cn.Execute(QStringLiteral("commit"), {}, err))
+        return true;
+    DbError ignored;
+    cn.Execute(QStringLiteral("rollback"), {}, &ignored);
+    return false;
+}
+
+} // namespace
+
+bool write(const Job& job, DbError* err) {
+    Connection cn;
+    const JobClock& clock = job.clock;
+    const QVariantList params = {job.id,
+                                 platform::Clock::now(),
+                                 job.date,
+                                 job.typeId,
+                                 job.reference,
+                                 job.start.isValid() ? QVariant(job.start) : QVariant(),
+                                 optional(job.characters),
+                                 optional(job.lines),
+                                 job.storedLength,
+                                 job.submitted,
+                                 clock.hasLength() ? QVariant(clock.totalMs()) : QVariant(),
+                                 clock.running(),
+                                 intervalsText(clock),
+                                 job.version};
+    return inTransaction(
+        cn,
+        [&](DbError* e) {
+            return cn.Execute(QStringLiteral("insert or replace into journal (id,") + kColumns +
+                                  QStringLiteral(") values (1,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                              params, e);
+        },
+        err);
+}
+
+bool read(Entry* entry, bool* found, DbError* err) {
+    Connection cn;
+    Recordset rs;
+    *found = false;
+    const bool ok = inTransaction(
+        cn,
+        [&](DbError* e) {
+            return rs.Open(
+                cn, QStringLiteral("select ") + kColumns + QStringLiteral(" from journal where id=1"), {}, e);
+        },
+        err);
+    if (!ok || rs.Eof())
+        return ok;
+    auto whole = [&rs](int i) {
+        const QVariant v = rs.Fields(i);
+        return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+    };
+    Entry e;
+    e.job.id = rs.Fields(0).toLongLong();
+    e.written = rs.Fields(1).toDateTime();
+    e.job.date = rs.Fields(2).toDate();
+    e.job.typeId = rs.Fields(3).toLongLong();
+    e.job.reference = rs.Fields(4).toString();
+    e.job.start = rs.Fields(5).toDateTime();
+    e.job.characters = whole(6);
+    e.job.lines = whole(7);
+    e.job.storedLength = rs.Fields(8).toString();
+    e.job.submitted = rs.Fields(9).toString();
+    if (!rs.Fields(10).isNull())
+        e.job.clock.restorePaused(rs.Fields(10).toLongLong());
+    e.running = rs.Fields(11).toBool();
+    e.job.version = rs.Fields(13).toString();
+    *entry = e;
+    *found = true;
+    return true;
+}
+
+bool clear(DbError* err) {
+    Connection cn;
+    return inTransaction(
+        cn, [&](DbError* e) { return cn.Execute(QStringLiteral("delete from journal"), {}, e); }, err);
+}
+
+} // namespace Journal

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "storage/DbTypes.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+// The PostgreSQL side of the data layer: a session of the agency's server, and the statements of the
+// windows turned into its dialect. Only Connection and Recordset use it.
+namespace PgBackend {
+
+// Where and as whom to connect. The password is kept only in memory; it comes from the secret store.
+struct ServerAddress {
+    QString host; // a name, an address, or the folder of a local socket ("/run/postgresql")
+    int port = 5432;
+    QString database;
+    QString user;
+    QString sslMode; // empty: "require", or "prefer" when the host is local
+    QString password;
+
+    // A Unix socket, or this machine by name or loopback address: no TLS needed there.
+    bool isLocal() const;
+    // The TLS mode actually asked of libpq: never weaker than "require" for a host elsewhere.
+    QString effectiveSslMode() const;
+};
+
+class Session;
+
+// Opens a session (from the pool of idle ones when there is one) or says why it cannot. Ending
+// the session gives it back to the pool when it is still usable and outside a transaction.
+SessionPtr open(const ServerAddress& address, DbError* err);
+// Closes every idle session of the pool (a setting changed, a test ends its server).
+void closeIdle();
+
+bool execute(Session& session, const QString& sql, const QVariantList& params, int* rowsAffected,
+             DbError* err);
+bool query(Session& session, const QString& sql, const QVariantList& params, RecordData* out, DbError* err);
+
+// The role this session acts as (current_user).
+QString currentRole(Session& session);
+
+// The statement as the server reads it: "?" placeholders numbered, a subquery in FROM given the
+// alias the server needs, an INSERT of a table with an id returning it. Exposed for the tests.
+QString translate(const QString& sql, bool* returnsId = nullptr, QString* insertTable = nullptr);
+
+} // namespace PgBackend

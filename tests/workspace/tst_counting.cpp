@@ -1,0 +1,428 @@
+// Counting the finished document: the counting rules, documents of every kind read through the office
+// or directly, failures that change nothing, and the count taken into the loaded job and saved.
+#include "domain/DocumentCount.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "storage/Settings.h"
+#include "support/TestApp.h"
+#include "workspace/DocumentText.h"
+#include "workspace/frmJobs.h"
+#ifdef QW_HAVE_OFFICE
+#include "platform/office/Office.h"
+#include "platform/office/TextDocument.h"
+#endif
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using DocumentCount::Rule;
+using platform::FileDialog;
+using platform::MessageBox;
+
+Q_DECLARE_METATYPE(DocumentCount::Rule)
+
+namespace {
+
+// The body of every fixture document, with the counts of its text as Python's regex module finds
+// them: grapheme clusters (\X) that are no line ends 89, of those not white space 70, lines holding
+// such a cluster 7. Paragraphs: the first with three spaces in a row, a tab, Greek, Cyrillic,
+// Japanese, an emoji with its skin tone, a flag, a family joined by zero-width joiners and an e with
+// a combining acute accent; an empty one; one with a line break; a table of 2 x 2 cells with an empty
+// one; one of three spaces; the last.
+const QDate kDay(2024, 2, 14);
+
+constexpr qint64 kWithSpaces = 89, kWithoutSpaces = 70, kGrossLines = 7;
+
+QByteArray fixtureFodt() {
+    return QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
+        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+        " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+        " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+        "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+        "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
+        "</style:page-layout></office:automatic-styles>\n"
+        "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
+        "<style:header><text:p>HEADER TEXT</text:p></style:header>"
+        "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
+        "</style:master-page></office:master-styles>\n"
+        "<office:body><office:text>\n"
+        "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
+        "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
+        "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+        "</office:annotation> end.</text:p>\n"
+        "<text:p/>\n"
+        "<text:p>Line one<text:line-break/>line two</text:p>\n"
+        "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
+        "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
+        "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
+        "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
+        "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
+        "</table:table>\n"
+        "<text:p><text:s text:c=\"3\"/></text:p>\n"
+        "<text:p>Last paragraph.</text:p>\n"
+        "</office:text></office:body></office:document>\n");
+}
+
+// The same text as plain text, paragraphs and table cells one a line.
+QString fixtureText(const QString& lineEnd) {
+    const QStringList lines{
+        QString::fromUtf8(
+            "Dr.   M\xC3\xBCller\tsaid: \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+            "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
+            "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+            "e\xCC\x81 end."),
+        QString(),
+        QStringLiteral("Line one"),
+        QStringLiteral("line two"),
+        QStringLiteral("A1"),
+        QStringLiteral("B 1"),
+        QStringLiteral("A2"),
+        QString(),
+        QStringLiteral("   "),
+        QStringLiteral("Last paragraph."),
+    };
+    return lines.join(lineEnd);
+}
+
+qint64 expected(Rule rule) {
+    return rule == Rule::WithSpaces      ? kWithSpaces
+           : rule == Rule::WithoutSpaces ? kWithoutSpaces
+                                         : kGrossLines;
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_counting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup() { TestApp::resetState(); }
+
+    void rules_data();
+    void rules();
+    void documentsCountedByRule_data();
+    void documentsCountedByRule();
+    void failuresChangeNothing_data();
+    void failuresChangeNothing();
+    void countIsTakenIntoTheJobAndSaved_data();
+    void countIsTakenIntoTheJobAndSaved();
+    void typedCountOverACountedOne();
+    void onlyLineJobsCount();
+    void documentStaysAsItWas();
+
+private:
+    // Loads a new Line job of a type with the rule into the job frame.
+    frmJobs* loadJob(Rule rule, long charLine = 65);
+    QString fixture(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void tst_counting::initTestCase() {
+    TestApp::initTestCase();
+    QVERIFY(m_dir.isValid());
+    QVERIFY(writeFile(fixture("body.fodt"), fixtureFodt()));
+    QVERIFY(writeFile(fixture("lf.txt"), fixtureText("\n").toUtf8()));
+    QVERIFY(writeFile(fixture("crlf.txt"), fixtureText("\r\n").toUtf8()));
+    QVERIFY(writeFile(fixture("bom.txt"), "\xEF\xBB\xBF" + fixtureText("\r\n").toUtf8() + "\r\n"));
+    QVERIFY(writeFile(fixture("empty.docx"), QByteArray()));
+    QVERIFY(writeFile(fixture("empty.txt"), QByteArray()));
+    QVERIFY(writeFile(fixture("blank.txt"), " \t \r\n\r\n  \n"));
+    QVERIFY(writeFile(fixture("latin1.txt"), "Caf\xE9 au lait"));
+    QVERIFY(writeFile(fixture("notes.pdf"), "%PDF-1.4 not counted"));
+    // A program renamed: the office alone would read it as plain text.
+    QFile program(QCoreApplication::applicationFilePath());
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    QVERIFY(writeFile(fixture("renamed.docx"), program.read(64 * 1024)));
+    QVERIFY(writeFile(fixture("binary.txt"), program.read(4096)));
+#ifdef QW_HAVE_OFFICE
+    office::TextDocument doc;
+    // The fixture has a comment: an office without a user interface takes it without a window only.
+    QCOMPARE(doc.openModel(fixture("body.fodt")).description, QString());
+    for (const char* suffix : {"docx", "odt", "doc", "rtf"})
+        QCOMPARE(doc.saveCopyAs(fixture(QStringLiteral("body.%1").arg(QLatin1String(suffix)))).description,
+                 QString());
+    QCOMPARE(doc.saveCopyAs(fixture("protected.odt"), QStringLiteral("secret")).description, QString());
+    doc.close();
+#endif
+}
+
+void tst_counting::cleanupTestCase() {
+#ifdef QW_HAVE_OFFICE
+    office::shutdown();
+#endif
+}
+
+void tst_counting::init() {
+    TestApp::freshAppFolder();
+    Settings::setLastCountFolder(QString());
+}
+
+frmJobs* tst_counting::loadJob(Rule rule, long charLine) {
+    const long client = TestApp::addClient(QStringLiteral("Counted Client"));
+    const long type = TestApp::addType(client, QStringLiteral("Counted Type"), QStringLiteral("0.12"),
+                                       QStringLiteral("Line"), charLine);
+    TestApp::exec(QStringLiteral("update accttype set acctcountrule=? where id=?"),
+                  {int(rule), qlonglong(type)});
+    const long job = TestApp::addJob(kDay, client, type, QStringLiteral("REF-1"));
+    frmJobs* w = TestApp::jobsWindow();
+    w->openJob(job);
+    return w;
+}
+
+// Documents through the office need it; plain text does not.
+#ifdef QW_HAVE_OFFICE
+#define NEEDS_OFFICE_FOR(file)
+#else
+#define NEEDS_OFFICE_FOR(file)                                                                               \
+    if (!DocumentCount::isPlainText(file))                                                                   \
+    QSKIP("built without the office layer")
+#endif
+
+void tst_counting::rules_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("withSpaces");
+    QTest::addColumn<qint64>("withoutSpaces");
+    QTest::addColumn<qint64>("grossLines");
+    QTest::newRow("combining marks, emoji and flags are one character each")
+        << QString::fromUtf8(
+               "e\xCC\x81\xCC\xA3 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA")
+        << qint64(5) << qint64(3) << qint64(1);
+    QTest::newRow("CR LF, LF, CR and the separators end lines")
+        << QString::fromUtf8("a\r\nb\nc\rd\xE2\x80\xA8"
+                             "e\xE2\x80\xA9"
+                             "f")
+        << qint64(6) << qint64(6) << qint64(6);
+    QTest::newRow("tabs and no-break spaces are white space") << QString::fromUtf8("a\tb\xC2\xA0"
+                                                                                   "c  d")
+                                                              << qint64(8) << qint64(4) << qint64(1);
+    QTest::newRow("lines of white space are no lines")
+        << QStringLiteral("x\n \t\n\n y ") << qint64(6) << qint64(2) << qint64(2);
+    QTest::newRow("invisible format characters are nothing") << QString::fromUtf8("co\xC2\xADop\xE2\x80\x8B"
+                                                                                  "eration\xEF\xBB\xBF")
+                                                             << qint64(11) << qint64(11) << qint64(1);
+    QTest::newRow("no text") << QString() << qint64(0) << qint64(0) << qint64(0);
+}
+
+void tst_counting::rules() {
+    QFETCH(QString, text);
+    QFETCH(qint64, withSpaces);
+    QFETCH(qint64, withoutSpaces);
+    QFETCH(qint64, grossLines);
+    QCOMPARE(DocumentCount::count(text, Rule::WithSpaces), withSpaces);
+    QCOMPARE(DocumentCount::count(text, Rule::WithoutSpaces), withoutSpaces);
+    QCOMPARE(DocumentCount::count(text, Rule::GrossLines), grossLines);
+}
+
+void tst_counting::documentsCountedByRule_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Rule>("rule");
+    for (const char* file :
+         {"body.docx", "body.odt", "body.doc", "body.rtf", "lf.txt", "crlf.txt", "bom.txt"})
+        for (Rule rule : DocumentCount::rules())
+            QTest::addRow("%s, %s", file, qPrintable(DocumentCount::ruleName(rule)))
+                << QString::fromLatin1(file) << rule;
+}
+
+void tst_counting::documentsCountedByRule() {
+    QFETCH(QString, file);
+    QFETCH(Rule, rule);
+    NEEDS_OFFICE_FOR(file);
+    QString text, problem;
+    QVERIFY2(DocumentText::read(fixture(file), &text, &problem), qPrintable(problem));
+    // Headers, footers and comments are no part of it.
+    for (const char* outside : {"HEADER", "FOOTER", "COMMENT"})
+        QVERIFY2(!text.contains(QLatin1String(outside)), outside);
+    QCOMPARE(DocumentCount::count(text, rule), expected(rule));
+}
+
+void tst_counting::failuresChangeNothing_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a renamed program") << "renamed.docx"
+                                       << "is not a word-processor document";
+    QTest::newRow("a program named as text") << "binary.txt"
+                                             << "is not a text file";
+    QTest::newRow("password-protected") << "protected.odt"
+                                        << "is protected by a password";
+    QTest::newRow("an empty document") << "empty.docx"
+                                       << "is empty";
+    QTest::newRow("an empty text") << "empty.txt"
+                                   << "is empty";
+    QTest::newRow("white space only") << "blank.txt"
+                                      << "holds no text";
+    QTest::newRow("text not in UTF-8") << "latin1.txt"
+                                       << "is not UTF-8 text";
+    QTest::newRow("no kind that is counted") << "notes.pdf"
+                                             << "cannot be counted";
+    QTest::newRow("no such file") << "missing.odt"
+                                  << "was not found";
+}
+
+void tst_counting::failuresChangeNothing() {
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    NEEDS_OFFICE_FOR(file);
+    frmJobs* w = loadJob(Rule::WithSpaces);
+    w->txtChar->setText(QStringLiteral("1000"));
+    w->txtChar_LostFocus();
+    MessageBox::clear();
+    FileDialog::setNextAnswer(fixture(file));
+    w->cmdCount->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QVERIFY2(MessageBox::lastText().startsWith(file), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(message), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QStringLiteral("1000"));
+    QCOMPARE(w->job().characters, std::optional<qint64>(1000));
+    QCOMPARE(w->job().lines, std::optional<qint64>(15));
+    QCOMPARE(w->lblCounted->text(), QString());
+}
+
+void tst_counting::countIsTakenIntoTheJobAndSaved_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<long>("charLine");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<qint64>("lines");
+    QTest::newRow("a .docx with spaces, chosen")
+        << "body.docx" << Rule::WithSpaces << 65L << false << qint64(1);
+    QTest::newRow("an .odt without spaces, dropped")
+        << "body.odt" << Rule::WithoutSpaces << 35L << true << qint64(2);
+    QTest::newRow("an .rtf in gross lines, chosen")
+        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(7);
+    QTest::newRow("a .txt with spaces, dropped")
+        << "crlf.txt" << Rule::WithSpaces << 10L << true << qint64(9);
+}
+
+void tst_counting::countIsTakenIntoTheJobAndSaved() {
+    QFETCH(QString, file);
+    QFETCH(Rule, rule);
+    QFETCH(long, charLine);
+    QFETCH(bool, dropped);
+    QFETCH(qint64, lines);
+    NEEDS_OFFICE_FOR(file);
+    frmJobs* w = loadJob(rule, charLine);
+    QVERIFY(w->cmdCount->isEnabled());
+    if (dropped) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(fixture(file))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->frJob, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->frJob, &drop);
+    } else {
+        FileDialog::setNextAnswer(fixture(file));
+        w->cmdCount->click();
+        QCOMPARE(FileDialog::asked().last().startDir, QDir::homePath());
+    }
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::lastText()));
+    const qint64 count = expected(rule);
+    QCOMPARE(w->txtChar->text(), QString::number(count));
+    QCOMPARE(w->lblJob[4]->text(), QString::number(count));
+    QCOMPARE(w->job().characters, std::optional<qint64>(count));
+    QCOMPARE(w->job().lines, std::optional<qint64>(lines));
+    QCOMPARE(w->lblJob[5]->text(), QString::number(lines));
+    QVERIFY(w->lblCounted->text().contains(file));
+    QVERIFY(w->lblCounted->text().contains(DocumentCount::ruleName(rule), Qt::CaseInsensitive));
+    // The next document is looked for where this one was.
+    FileDialog::setNextAnswer(QString());
+    w->cmdCount->click();
+    QCOMPARE(QDir(FileDialog::asked().last().startDir), QDir(m_dir.path()));
+    QCOMPARE(w->job().characters, std::optional<qint64>(count));
+
+    const qlonglong id = w->job().id;
+    w->cmdSave->click();
+    QVERIFY(!w->isJobLoaded());
+    Recordset rs = TestApp::rows(QStringLiteral("select jobchar,joblines from jobs where id=?"), {id});
+    QCOMPARE(rs.Fields(0).toLongLong(), count);
+    QCOMPARE(rs.Fields(1).toLongLong(), lines);
+}
+
+void tst_counting::typedCountOverACountedOne() {
+    frmJobs* w = loadJob(Rule::WithoutSpaces);
+    QVERIFY(w->countDocument(fixture("lf.txt")));
+    QCOMPARE(
+        w->lblCounted->text(),
+        QStringLiteral("Counted: lf.txt (%1)").arg(DocumentCount::ruleName(Rule::WithoutSpaces).toLower()));
+    // The same figure typed again is still the document's; another is the user's own.
+    w->txtChar->setText(QString::number(kWithoutSpaces));
+    w->txtChar_LostFocus();
+    QVERIFY(!w->lblCounted->text().isEmpty());
+    w->txtChar->setText(QStringLiteral("130"));
+    w->txtChar_LostFocus();
+    QCOMPARE(w->lblCounted->text(), QString());
+    QCOMPARE(w->job().lines, std::optional<qint64>(2));
+}
+
+void tst_counting::onlyLineJobsCount() {
+    const long client = TestApp::addClient(QStringLiteral("Report Client"));
+    const long type =
+        TestApp::addType(client, QStringLiteral("Reports"), QStringLiteral("5"), QStringLiteral("Report"), 0);
+    frmJobs* w = TestApp::jobsWindow();
+    w->openJob(TestApp::addJob(kDay, client, type, QStringLiteral("REP-1")));
+    QVERIFY(w->isJobLoaded());
+    QVERIFY(!w->cmdCount->isEnabled());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(fixture("lf.txt"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->frJob, &enter);
+    QVERIFY(!enter.isAccepted());
+    QVERIFY(!w->countDocument(fixture("lf.txt")));
+    QCOMPARE(w->job().characters, std::optional<qint64>(0));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_counting::documentStaysAsItWas() {
+#ifndef QW_HAVE_OFFICE
+    QSKIP("built without the office layer");
+#endif
+    // The document is open in the user's word processor, which holds its lock file beside it.
+    QTemporaryDir folder;
+    const QString doc = folder.filePath("open.odt");
+    QVERIFY(QFile::copy(fixture("body.odt"), doc));
+    const QString lock = folder.filePath(".~lock.open.odt#");
+    QVERIFY(
+        writeFile(lock, "Someone,host,user,18.12.2024 10:00,file:///home/someone/.config/libreoffice/4;"));
+    const QByteArray before = fileBytes(doc);
+    const QDateTime modified = QFileInfo(doc).lastModified();
+    const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    frmJobs* w = loadJob(Rule::WithSpaces);
+    QVERIFY2(w->countDocument(doc), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->job().characters, std::optional<qint64>(kWithSpaces));
+    QCOMPARE(fileBytes(doc), before);
+    QCOMPARE(QFileInfo(doc).lastModified(), modified);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entries);
+    QCOMPARE(fileBytes(lock).left(8), QByteArray("Someone,"));
+}
+
+QTEST_MAIN(tst_counting)
+#include "tst_counting.moc"
