@@ -170,6 +170,12 @@ void setReminderHours(int hours) {
     userSettings().setValue(QStringLiteral("Clock/ReminderHours"), hours);
     gReminderHours = -1;
 }
+int dailyLineTarget() {
+    return wholeSetting(QStringLiteral("Production/DailyLineTarget"), 1500);
+}
+void setDailyLineTarget(int lines) {
+    userSettings().setValue(QStringLiteral("Production/DailyLineTarget"), lines);
+}
 
 QString lastCountFolder() {
     return userSettings().value(QStringLiteral("Count/LastFolder")).toString();

@@ -18,6 +18,9 @@ void setIdleMinutes(int minutes);
 // Hours of running after which the user is asked whether the clock is still needed. Default 4.
 int reminderHours();
 void setReminderHours(int hours);
+// The lines a day the user aims at, which the production view measures against. Default 1500.
+int dailyLineTarget();
+void setDailyLineTarget(int lines);
 // Stand-ins for the two passwords where they may not be needed (a connection string built at start,
 // a database that exists already): the secret store is asked only when resolvePassword meets one.
 // Any other text is a password and comes back as it is.
