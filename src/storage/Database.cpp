@@ -608,6 +608,20 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
     return true;
 }
 
+bool Connection::OpenReadOnly(const QString& file, const QString& password, DbError* err) {
+    Close();
+    const LockWaitScope scope{*this};
+    if (!QFileInfo(file).isFile()) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(file)});
+        return false;
+    }
+    if (!couldBeOurs(file)) {
+        setError(err, {SQLITE_NOTADB, notOurs(file)});
+        return false;
+    }
+    return openKeyed(file, file, Settings::resolvePassword(password), SQLITE_OPEN_READONLY, err);
+}
+
 bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
                                  DbError* err) {
     Close();

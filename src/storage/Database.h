@@ -21,6 +21,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool Open(const QString& connectionString, DbError* err);
+    // Opens the existing database `file` only to read it, as it is: nothing is added to an older file,
+    // so a snapshot on a read-only medium or one that must stay as taken can be looked at.
+    bool OpenReadOnly(const QString& file, const QString& password, DbError* err);
     // Makes the new, empty database file `file`, keyed with the password exactly as the existing
     // database `keyedLike` is (the same salt, so one derived key serves both): the target of a copy
     // through the engine's online backup. Fails when `file` exists.

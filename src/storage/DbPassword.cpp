@@ -35,6 +35,14 @@ bool rekey(const QString& file, const QString& from, const QString& to, DbError*
     return false;
 }
 
+} // namespace
+
+bool rekeyFile(const QString& file, const QString& from, const QString& to, DbError* err) {
+    return rekey(file, from, to, err);
+}
+
+namespace {
+
 bool parse(const QString& connection, QString* file, QString* password, DbError* err) {
     if (Connection::parseConnectionString(connection, file, password))
         return true;

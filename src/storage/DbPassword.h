@@ -14,6 +14,9 @@ enum class Check {
 };
 Check check(const QString& file, const QString& password);
 
+// Re-keys one file from the password `from` to `to`, and proves it by opening it again with `to`.
+bool rekeyFile(const QString& file, const QString& from, const QString& to, DbError* err);
+
 // Sets new passwords on the job database and the backup-settings database of the two connection
 // strings, both or neither: each file is re-keyed and then reopened with its new password; when the
 // second fails, the first is set back to its old password. The keys derived so far are wiped
