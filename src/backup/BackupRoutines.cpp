@@ -342,11 +342,12 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
         const QString inUse = BackupFolderInUse();
         if (!writableFolder(inUse) || isAtOrUnder(resolved(inUse), resolved(AppPath()))) {
             busy.release();
-            ErrorReport(DbError{70, QStringLiteral("Permission denied: the present state cannot be saved before "
-                                                   "the restore, neither beside the snapshot nor in the "
-                                                   "backup folder: ") +
-                                        inUse},
-                        procedure, kModule);
+            ErrorReport(
+                DbError{70, QStringLiteral("Permission denied: the present state cannot be saved before "
+                                           "the restore, neither beside the snapshot nor in the "
+                                           "backup folder: ") +
+                                inUse},
+                procedure, kModule);
             return false;
         }
         safetyFolder = resolved(inUse);

@@ -587,8 +587,8 @@ QList<Fault> check(const fs::path& snapshot, const QList<Database>& restored) {
     for (const Database& db : restored) {
         const fs::path rel = fs::path("data") / db.name;
         Fault fault;
-        fault.problem = DbBackup::unusable(displayPath(snapshot / rel), db.passwordOfSnapshot(),
-                                           &fault.passwordRefused);
+        fault.problem =
+            DbBackup::unusable(displayPath(snapshot / rel), db.passwordOfSnapshot(), &fault.passwordRefused);
         if (fault.problem.isEmpty())
             continue;
         fault.file = displayPath(rel);
@@ -638,8 +638,8 @@ bool writeMarker(const fs::path& appFolder, const fs::path& work, const QList<Fo
     const fs::path marker = appFolder / kRestoreMarker;
     const fs::path part = appFolder / (std::string(kRestoreMarker) + ".part");
     Fd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (fd.fd < 0 || ::write(fd.fd, text.data(), text.size()) != ssize_t(text.size()) || ::fsync(fd.fd) != 0 ||
-        ::rename(part.c_str(), marker.c_str()) != 0) {
+    if (fd.fd < 0 || ::write(fd.fd, text.data(), text.size()) != ssize_t(text.size()) ||
+        ::fsync(fd.fd) != 0 || ::rename(part.c_str(), marker.c_str()) != 0) {
         *err = fileError(errno, marker, false);
         ::unlink(part.c_str());
         return false;
@@ -665,7 +665,8 @@ bool readMarker(const fs::path& appFolder, fs::path* work, QList<FolderId>* ids)
         if (parts.size() != 3)
             continue;
         const std::string folder = parts.at(0).toStdString();
-        if (std::none_of(std::begin(kFolders), std::end(kFolders), [&](const char* f) { return folder == f; }))
+        if (std::none_of(std::begin(kFolders), std::end(kFolders),
+                         [&](const char* f) { return folder == f; }))
             return false;
         FolderId id;
         id.folder = folder;

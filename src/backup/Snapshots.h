@@ -24,7 +24,9 @@ struct Database {
     // In a restore: the password the snapshot's copy opens with, where it is not `password` (a
     // snapshot taken before a change of password). The restored file is re-keyed to `password`.
     QString snapshotPassword;
-    const QString& passwordOfSnapshot() const { return snapshotPassword.isEmpty() ? password : snapshotPassword; }
+    const QString& passwordOfSnapshot() const {
+        return snapshotPassword.isEmpty() ? password : snapshotPassword;
+    }
 };
 
 struct Info {
@@ -37,8 +39,8 @@ struct Info {
 
 // A database of a snapshot that a restore would not put in place.
 struct Fault {
-    QString file;    // "data/dB.mdb"
-    QString problem; // in words for the user
+    QString file;                 // "data/dB.mdb"
+    QString problem;              // in words for the user
     bool passwordRefused = false; // whole, but the password does not open it
 };
 

@@ -167,7 +167,8 @@ void frmRestore::cmdRestore_Click() {
             faults = modMain::SnapshotFaults(path, snapshotPassword);
         }
         if (!faults.isEmpty()) {
-            MessageBox::show(modMain::UnusableSnapshotMessage(faults), MessageBox::Ok, MessageBox::Exclamation);
+            MessageBox::show(modMain::UnusableSnapshotMessage(faults), MessageBox::Ok,
+                             MessageBox::Exclamation);
             return;
         }
     }

@@ -8,8 +8,8 @@ class QPushButton;
 class QTreeWidget;
 
 // File > Restore...: lists the snapshots of the backup folder (date, number of jobs, size, and
-// whether good, damaged or unusable, with the reason) and restores the chosen one into the application folder, after a snapshot of the present
-// state. Refused while a job is loaded.
+// whether good, damaged or unusable, with the reason) and restores the chosen one into the application
+// folder, after a snapshot of the present state. Refused while a job is loaded.
 class frmRestore : public QDialog {
     Q_OBJECT
 public:

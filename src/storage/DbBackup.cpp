@@ -105,7 +105,7 @@ QString unusable(const QString& file, const QString& password, bool* refused) {
     if (::stat(path.constData(), &st) != 0) {
         struct stat lst;
         return ::lstat(path.constData(), &lst) == 0 ? QStringLiteral("it is a link to a file that is missing")
-                                                   : QStringLiteral("the file is missing");
+                                                    : QStringLiteral("the file is missing");
     }
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("it is a folder, not a database file");
