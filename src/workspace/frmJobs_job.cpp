@@ -443,7 +443,7 @@ void frmJobs::DoJob() {
         return;
     DbError err;
     if (adoPrimaryRS.Eof()) {
-        modMain::ErrorReport(noCurrentRecord(), QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(noCurrentRecord());
         return;
     }
     const long id = adoPrimaryRS.Fields(0).toLongLong();
@@ -451,7 +451,7 @@ void frmJobs::DoJob() {
     const long type = adoPrimaryRS.Fields(kJobTypeIdColumn).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
     if (!readJob(id, ref, type, date, &err))
-        modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 bool frmJobs::openJob(qlonglong id) {
@@ -461,8 +461,7 @@ bool frmJobs::openJob(qlonglong id) {
     DbError err;
     const bool read = readStoredJob(id, &stored, &err);
     if (!read || !stored.found) {
-        modMain::ErrorReport(read ? noCurrentRecord() : err, QStringLiteral("LoadForm"),
-                             QStringLiteral("frmJobs"));
+        loadFailed(read ? noCurrentRecord() : err);
         return true;
     }
     LoadForm(id, stored.reference, stored.typeId, stored.date);
@@ -472,7 +471,7 @@ bool frmJobs::openJob(qlonglong id) {
 void frmJobs::LoadForm(long lID, const QString& sID, long iType, const QDate& dDate) {
     DbError err;
     if (!readJob(lID, sID, iType, dDate, &err))
-        modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 void frmJobs::CalcForm() {
@@ -732,6 +731,12 @@ void frmJobs::cmdSave_Click() {
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:
+        return;
+    case RowVersion::Outcome::NoRow:
+        // Nothing was written: the job stays loaded, and so does its journal.
+        MessageBox::show(QStringLiteral("The job was not saved: it is no longer in the database.\r\nIts "
+                                        "figures stay here until you close it."),
+                         MessageBox::Ok, MessageBox::Exclamation);
         return;
     case RowVersion::Outcome::ChangedElsewhere:
         settleChangedElsewhere(false);
