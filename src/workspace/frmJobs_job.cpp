@@ -188,8 +188,8 @@ void frmJobs::buildJobFrame() {
 
 namespace {
 
-// The journal follows a running clock at most this far behind.
-constexpr qint64 kJournalEveryMs = 30000;
+// The journal follows a running clock at most this far behind: what a crash can lose of it.
+constexpr qint64 kJournalEveryMs = 5000;
 
 DbError noCurrentRecord() {
     return DbError{3021, QStringLiteral("No current record")};
