@@ -30,6 +30,9 @@ class Session;
 // Opens a session (from the pool of idle ones when there is one) or says why it cannot. Ending
 // the session gives it back to the pool when it is still usable and outside a transaction.
 SessionPtr open(const ServerAddress& address, DbError* err);
+// How long a statement waits for the server's answer (0: the built-in 30 s) before it fails with
+// "The database server does not answer." and its session is given up. For the tests.
+void setAnswerLimitMs(int ms);
 // Closes every idle session of the pool (a setting changed, a test ends its server).
 void closeIdle();
 

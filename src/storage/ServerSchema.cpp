@@ -66,7 +66,15 @@ CREATE TABLE IF NOT EXISTS template (
 );
 GRANT SELECT ON jobacct, accttype, template TO quillwright_typist, quillwright_owner;
 GRANT INSERT, UPDATE, DELETE ON jobacct, accttype, template TO quillwright_owner;
-GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_typist, quillwright_owner;
+GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_owner;
+-- A typist's rows take their ids from the sequence alone: an id chosen ahead of it would make every
+-- later Add collide, and its error would tell whether a row she cannot see has that id.
+REVOKE INSERT, UPDATE ON jobs FROM quillwright_typist;
+GRANT SELECT, DELETE ON jobs TO quillwright_typist;
+GRANT INSERT (jobdate, jobacctid, jobtypeid, jobreference, jobstart, jobchar, joblines, joblength,
+              jobuploaded, jobowner, jobminutes),
+      UPDATE (jobdate, jobacctid, jobtypeid, jobreference, jobstart, jobchar, joblines, joblength,
+              jobuploaded, jobowner, jobminutes) ON jobs TO quillwright_typist;
 -- The owner's backup reads where each table's ids stand, and a restore sets them again.
 DO $sequences$ DECLARE t text; BEGIN
   FOREACH t IN ARRAY ARRAY['jobacct', 'accttype', 'jobs', 'template'] LOOP
