@@ -5,6 +5,7 @@
 #include "storage/PgBackend.h"
 #include "storage/Settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -31,6 +33,29 @@ const QString kPassword = QStringLiteral(";Password=");
 constexpr long kInvalidArgument = 5;
 constexpr int kBusyWaitMs = 4000;
 Connection::WaitNotifier gWaitNotifier = nullptr;
+
+// One lock wait per user action on the interface thread: once a wait has given up, the other reads
+// of the same action (a window's first lists, its pickers) give up at once instead of waiting again.
+// The action ends when the event loop goes idle.
+std::atomic<bool> gActionGaveUp{false};
+
+bool onInterfaceThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void noteActionGaveUp() {
+    static bool watching = false;
+    if (!watching) {
+        QAbstractEventDispatcher* loop =
+            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+        if (!loop)
+            return; // no loop to end the action: every read waits on its own
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] { gActionGaveUp = false; });
+        watching = true;
+    }
+    gActionGaveUp = true;
+}
 
 // The engine's own words, where a person can act on them, in words of the application.
 QString describe(int rc, const QString& engineMessage) {
@@ -687,17 +712,22 @@ bool Connection::openKeyed(const QString& file, const QString& saltFile, const Q
 
 int Connection::lockWait(void* connection, int attempt) {
     auto* self = static_cast<Connection*>(connection);
+    const bool ui = onInterfaceThread();
     if (attempt == 0) {
+        if (ui && gActionGaveUp)
+            return 0; // this action has waited once already
         self->m_lockWaitStart = QDateTime::currentMSecsSinceEpoch();
         // Only the interface thread shows that it waits; reports also read on a thread of their own.
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (gWaitNotifier && app && QThread::currentThread() == app->thread() && !self->m_waitCursor) {
+        if (gWaitNotifier && ui && !self->m_waitCursor) {
             gWaitNotifier(true);
             self->m_waitCursor = true;
         }
     }
-    if (QDateTime::currentMSecsSinceEpoch() - self->m_lockWaitStart >= kBusyWaitMs)
+    if (QDateTime::currentMSecsSinceEpoch() - self->m_lockWaitStart >= kBusyWaitMs) {
+        if (ui)
+            noteActionGaveUp();
         return 0; // give up: the statement fails with SQLITE_BUSY
+    }
     sqlite3_sleep(attempt < 4 ? 10 : 50);
     return 1;
 }

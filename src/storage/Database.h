@@ -60,9 +60,11 @@ public:
     static bool parseServerConnectionString(const QString& cs, PgBackend::ServerAddress* address);
     static bool isServerConnectionString(const QString& cs);
 
-    // A lock of another program is waited for up to 4 seconds; meanwhile the interface shows that it
-    // waits through the notifier the application installs (the busy cursor), called with true when
-    // a wait begins and false when it ends. Each operation ends the wait it started.
+    // A lock of another program is waited for up to 4 seconds, once per user action on the interface
+    // thread (after a wait has given up, the action's other reads give up at once, until the event
+    // loop is idle again); meanwhile the interface shows that it waits through the notifier the
+    // application installs (the busy cursor), called with true when a wait begins and false when it
+    // ends. Each operation ends the wait it started.
     using WaitNotifier = void (*)(bool waiting);
     static void setWaitNotifier(WaitNotifier notifier);
     void endLockWait();
