@@ -9,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/office/Office.h"
 #include "storage/AppFolder.h"
+#include "storage/DbPassword.h"
 #include "storage/modMain.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
     // A restore that a crash cut short between its folder swaps is finished (or undone) before anything
     // reads the folders, and its hidden copy removed.
     Snapshots::finishInterrupted(QFile::encodeName(modMain::AppPath()).toStdString());
+    // So is a change of the databases' password, so that both files have the same one.
+    DbPassword::finishInterrupted(modMain::AppPath() + QStringLiteral("/data"));
 
     // Lock files an office that ended without cleaning up left beside the documents.
     office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/reports"));

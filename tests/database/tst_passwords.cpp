@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtTest>
 #include <sqlcipher/sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::MessageBox;
 using platform::Modal;
@@ -102,6 +104,8 @@ private slots:
     void changeRefused_data();
     void changeRefused();
     void failureOnTheSecondFileKeepsBoth();
+    void killedBetweenTheTwoFiles_data();
+    void killedBetweenTheTwoFiles();
     void storeThatRefusesKeepsTheOldPassword();
     void startAsksForAPasswordNoStoreKeeps_data();
     void startAsksForAPasswordNoStoreKeeps();
@@ -190,6 +194,59 @@ void tst_passwords::failureOnTheSecondFileKeepsBoth() {
     QVERIFY(store.entries.isEmpty());
     QCOMPARE(modMain::sDBConn, dbBefore);
     QCOMPARE(modMain::sBUConn, buBefore);
+}
+
+namespace {
+int gKillAtStep = 0;
+void killAtStep(int step) {
+    if (step == gKillAtStep)
+        ::_exit(0);
+}
+} // namespace
+
+// A change of password killed at each step between the two files: the next start (which finishes
+// or drops what the change left) finds both files on one password, the old one before the marker and
+// the new one from it on, and no copy left behind.
+void tst_passwords::killedBetweenTheTwoFiles_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("after the job database's copy") << 1 << false;
+    QTest::newRow("after both copies") << 2 << false;
+    QTest::newRow("after the marker") << 3 << true;
+    QTest::newRow("after the job database is in place") << 4 << true;
+}
+
+void tst_passwords::killedBetweenTheTwoFiles() {
+    QFETCH(int, step);
+    QFETCH(bool, changed);
+    TestApp::addClient(QStringLiteral("Acme"));
+    const QString dbOld = Settings::defaultDBPassword(), buOld = Settings::defaultBUPassword();
+    gKillAtStep = step;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        DbPassword::setStepSeam(killAtStep);
+        DbError err;
+        DbPassword::change(modMain::LocalDBConn(), modMain::sBUConn, kOwn, kOwn, &err);
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    DbPassword::finishInterrupted(modMain::AppPath() + QStringLiteral("/data"));
+    Connection::forgetDerivedKeys();
+    if (changed)
+        expectPasswords(kOwn, kOwn, dbOld, buOld);
+    else
+        expectPasswords(dbOld, buOld, kOwn, kOwn);
+    const QStringList left =
+        QDir(modMain::AppPath() + QStringLiteral("/data"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    QCOMPARE(left, QStringList());
+    QCOMPARE(TestApp::scalarOn(Connection::makeConnectionString(modMain::DBFile(), changed ? kOwn : dbOld),
+                               QStringLiteral("select count(*) from jobacct")),
+             QVariant(qlonglong(1)));
 }
 
 void tst_passwords::storeThatRefusesKeepsTheOldPassword() {
