@@ -22,6 +22,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -325,8 +327,21 @@ QByteArray cacheKeyFor(const QByteArray& salt, const QByteArray& password) {
     return ok ? QByteArray(reinterpret_cast<const char*>(digest), int(size)) : QByteArray();
 }
 
+// Once keys are held, the process writes no core dump that would carry them, and no other process of
+// the user may read its memory.
+void noCoreDumps() {
+    static const bool done = [] {
+        const struct rlimit none = {0, 0};
+        (void)::setrlimit(RLIMIT_CORE, &none);
+        (void)::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 // The engine's raw key for `password` on the file `file`: a copy the caller wipes after use.
 QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
+    noCoreDumps();
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();

@@ -57,6 +57,7 @@ private slots:
     void laterStartsKeepTheUsersFiles();
 
     void secondInstanceHandsOver();
+    void oneInstanceWithoutTheRuntimeFolder();
     void staleLockAfterACrash();
     void installedProgramMakesItsFolderAndHandsOver();
 
@@ -298,6 +299,21 @@ void tst_install::secondInstanceHandsOver() {
     first.reset();
     platform::SingleInstance next(folder);
     QVERIFY(next.claim());
+}
+
+// Two starts that see different runtime folders (one from a shell of su without XDG_RUNTIME_DIR) are
+// still one program: the lock in the application folder tells the second.
+void tst_install::oneInstanceWithoutTheRuntimeFolder() {
+    const QString folder = AppFolder::userFolder();
+    QVERIFY(QDir().mkpath(folder));
+    platform::SingleInstance first(folder);
+    QVERIFY(first.claim());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const auto back = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
+    qunsetenv("XDG_RUNTIME_DIR");
+    platform::SingleInstance second(folder);
+    QVERIFY(second.serverName() != first.serverName());
+    QVERIFY(!second.claim());
 }
 
 // The installed program run twice for one user: the first makes the user's folder, the second hands

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlcipher/sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <thread>
 
 using platform::MessageBox;
@@ -22,6 +24,17 @@ class tst_storage : public QObject {
 private slots:
     void initTestCase() { TestApp::initTestCase(); }
     void init() { TestApp::freshAppFolder(); }
+
+    // Once a database is open (its key derived and held), the process dumps no core and is not
+    // dumpable for other processes of the user.
+    void noCoreDumpsWhileKeysAreHeld() {
+        QVERIFY(TestApp::scalar(QStringLiteral("select count(*) from jobs")).isValid());
+        QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+        struct rlimit core = {1, 1};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &core), 0);
+        QCOMPARE(qulonglong(core.rlim_cur), qulonglong(0));
+        QCOMPARE(qulonglong(core.rlim_max), qulonglong(0));
+    }
 
     void textRoundTrip_data();
     void textRoundTrip();
