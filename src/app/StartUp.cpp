@@ -3,6 +3,7 @@
 #include "database/frmPassword.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "storage/DatabaseSettings.h"
 #include "storage/DbPassword.h"
 #include "storage/Settings.h"
 #include "storage/modMain.h"
@@ -76,6 +77,26 @@ bool unlockDatabases() {
         return false;
     }
     modMain::BuildConnectionStrings(files[0].password, files[1].password);
+    return askServerPassword();
+}
+
+bool askServerPassword() {
+    DatabaseSettings::Choice choice = DatabaseSettings::load(modMain::AppPath());
+    if (!choice.server || choice.address.user.isEmpty() ||
+        !Settings::ServerPassword(choice.address.user).isEmpty())
+        return true;
+    // No secret store keeps it: asked as the databases' password is, for this run only.
+    frmPassword dlg(frmPassword::Ask);
+    dlg.setWindowTitle(QStringLiteral("Database Server Password"));
+    dlg.setMessage(
+        QStringLiteral("No secret store keeps the password of %1 on the database server %2. Type it "
+                       "for this run, or Cancel to start without the server (the jobs cannot be "
+                       "read until File > Database... has one).")
+            .arg(choice.address.user, choice.address.host));
+    if (platform::Modal::exec(&dlg) != QDialog::Accepted)
+        return true;
+    Settings::keepServerPasswordForThisRun(choice.address.user, dlg.password());
+    modMain::RebuildConnectionStrings();
     return true;
 }
 

@@ -9,4 +9,8 @@ namespace StartUp {
 // the application then ends, and the files have not been touched.
 bool unlockDatabases();
 
+// With the jobs on the agency's server and no secret store keeping its password: asks for it, for
+// this run (Cancel starts without it). Part of unlockDatabases.
+bool askServerPassword();
+
 } // namespace StartUp

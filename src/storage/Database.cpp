@@ -575,7 +575,9 @@ bool Connection::isServerConnectionString(const QString& cs) {
 QString Connection::makeServerConnectionString(const PgBackend::ServerAddress& a) {
     return kServer + a.host + QStringLiteral(";Port=") + QString::number(a.port) +
            QStringLiteral(";Database=") + a.database + QStringLiteral(";User=") + a.user +
-           QStringLiteral(";SslMode=") + a.sslMode + kPassword + a.password;
+           QStringLiteral(";SslMode=") + a.sslMode +
+           (a.caFile.isEmpty() ? QString() : QStringLiteral(";SslRootCert=") + a.caFile) + kPassword +
+           a.password;
 }
 
 bool Connection::parseServerConnectionString(const QString& cs, PgBackend::ServerAddress* a) {
@@ -603,6 +605,8 @@ bool Connection::parseServerConnectionString(const QString& cs, PgBackend::Serve
             a->user = value;
         else if (name == QLatin1String("SslMode"))
             a->sslMode = value;
+        else if (name == QLatin1String("SslRootCert"))
+            a->caFile = value;
         else
             return false;
     }

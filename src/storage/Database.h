@@ -12,7 +12,8 @@ struct sqlite3;
 // One database opened for one operation: a local file with its key, or a session of the agency's
 // PostgreSQL server. The connection string has our own form, parsed only here:
 // "Data Source=<file>;Password=<key>" for a file, or
-// "Server=<host>;Port=<n>;Database=<name>;User=<role>;SslMode=<mode>;Password=<password>" for the server.
+// "Server=<host>;Port=<n>;Database=<name>;User=<role>;SslMode=<mode>[;SslRootCert=<file>];Password=<password>"
+// for the server.
 class Connection {
 public:
     Connection() = default;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QMultiHash>
 #include <QMutex>
@@ -62,7 +63,7 @@ QString firstLine(const char* text) {
 QString poolKey(const ServerAddress& a) {
     return a.host + QLatin1Char('\x1f') + QString::number(a.port) + QLatin1Char('\x1f') + a.database +
            QLatin1Char('\x1f') + a.user + QLatin1Char('\x1f') + a.effectiveSslMode() + QLatin1Char('\x1f') +
-           a.password;
+           a.password + QLatin1Char('\x1f') + a.effectiveCaFile();
 }
 
 } // namespace
@@ -424,7 +425,15 @@ QString ServerAddress::effectiveSslMode() const {
         return mode;
     if (isLocal())
         return mode.isEmpty() ? QStringLiteral("prefer") : mode;
-    return QStringLiteral("require");
+    return mode == QLatin1String("require") ? mode : QStringLiteral("verify-full");
+}
+
+QString ServerAddress::effectiveCaFile() const {
+    if (!effectiveSslMode().startsWith(QLatin1String("verify")))
+        return QString();
+    if (!caFile.trimmed().isEmpty())
+        return caFile.trimmed();
+    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 }
 
 QString translate(const QString& sql, bool* returnsId, QString* insertTable) {
@@ -527,7 +536,7 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
     }
     const QByteArray host = a.host.toUtf8(), port = QByteArray::number(a.port), db = a.database.toUtf8(),
                      user = a.user.toUtf8(), password = a.password.toUtf8(),
-                     ssl = a.effectiveSslMode().toLatin1();
+                     ssl = a.effectiveSslMode().toLatin1(), ca = QFile::encodeName(a.effectiveCaFile());
     // Keepalives and a user timeout on the socket find a server whose network is gone; the
     // statement limit ends a statement the server itself cannot finish.
     std::vector<const char*> keys{"host",
@@ -561,6 +570,10 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
     if (!a.password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
+    }
+    if (!ca.isEmpty()) {
+        keys.push_back("sslrootcert");
+        values.push_back(ca.constData());
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);

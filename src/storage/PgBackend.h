@@ -16,13 +16,21 @@ struct ServerAddress {
     int port = 5432;
     QString database;
     QString user;
-    QString sslMode; // empty: "require", or "prefer" when the host is local
+    // Empty: "verify-full" for a host elsewhere, "prefer" when it is local; "require" only where the
+    // user turned the verification down.
+    QString sslMode;
+    // The certificate authorities that vouch for the server; empty: the system's.
+    QString caFile;
     QString password;
 
     // A Unix socket, or this machine by name or loopback address: no TLS needed there.
     bool isLocal() const;
-    // The TLS mode actually asked of libpq: never weaker than "require" for a host elsewhere.
+    // The TLS mode actually asked of libpq: for a host elsewhere the server's certificate and name
+    // verified, or at the least ("require", when the user turned the check down) encryption.
     QString effectiveSslMode() const;
+    // The certificate authorities libpq checks the server against: the chosen file, else the
+    // system's; empty where nothing is verified.
+    QString effectiveCaFile() const;
 };
 
 class Session;

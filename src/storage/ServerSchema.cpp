@@ -4,6 +4,7 @@
 #include "storage/LibPq.h"
 #include "storage/PgBackend.h"
 
+#include <QFile>
 #include <QMap>
 #include <vector>
 
@@ -157,8 +158,15 @@ bool connectParams(const QString& url, const QString& password, std::vector<QByt
     pq().PQconninfoFree(opts);
     if (address.host.isEmpty())
         address.host = QString::fromUtf8(qgetenv("PGHOST"));
+    bool rootCertGiven = false;
+    for (const QByteArray& k : *keys)
+        rootCertGiven = rootCertGiven || k == "sslrootcert";
     keys->push_back("sslmode");
     values->push_back(address.effectiveSslMode().toLatin1());
+    if (!rootCertGiven && !address.effectiveCaFile().isEmpty()) {
+        keys->push_back("sslrootcert");
+        values->push_back(QFile::encodeName(address.effectiveCaFile()));
+    }
     if (!password.isEmpty()) {
         keys->push_back("password");
         values->push_back(password.toUtf8());

@@ -890,15 +890,18 @@ private slots:
         QTest::newRow("loopback") << "127.0.0.1"
                                   << ""
                                   << "prefer";
-        QTest::newRow("elsewhere") << "db.agency.example"
-                                   << ""
-                                   << "require";
+        QTest::newRow("elsewhere: verified") << "db.agency.example"
+                                             << ""
+                                             << "verify-full";
         QTest::newRow("elsewhere, asked without") << "db.agency.example"
                                                   << "disable"
-                                                  << "require";
+                                                  << "verify-full";
         QTest::newRow("elsewhere, prefer") << "10.0.0.5"
                                            << "prefer"
-                                           << "require";
+                                           << "verify-full";
+        QTest::newRow("elsewhere, verification turned down") << "db.agency.example"
+                                                             << "require"
+                                                             << "require";
         QTest::newRow("elsewhere, verified") << "db.agency.example"
                                              << "verify-full"
                                              << "verify-full";
@@ -911,6 +914,17 @@ private slots:
         a.host = host;
         a.sslMode = mode;
         QCOMPARE(a.effectiveSslMode(), effective);
+        // What is verified is checked against the system's authorities unless one is chosen.
+        const bool verified = effective.startsWith(QLatin1String("verify"));
+        QCOMPARE(a.effectiveCaFile(),
+                 verified ? QStringLiteral("/etc/ssl/certs/ca-certificates.crt") : QString());
+        a.caFile = QStringLiteral("/srv/agency-ca.pem");
+        QCOMPARE(a.effectiveCaFile(), verified ? a.caFile : QString());
+        // Kept through the connection string.
+        PgBackend::ServerAddress back;
+        QVERIFY(Connection::parseServerConnectionString(Connection::makeServerConnectionString(a), &back));
+        QCOMPARE(back.caFile, a.caFile);
+        QCOMPARE(back.effectiveSslMode(), effective);
     }
 
     // The statements of the windows as the server reads them.
