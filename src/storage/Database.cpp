@@ -38,8 +38,9 @@ Connection::WaitNotifier gWaitNotifier = nullptr;
 
 // One lock wait per user action on the interface thread: once a wait has given up, the other reads
 // of the same action (a window's first lists, its pickers) give up at once instead of waiting again.
-// The action ends when the event loop goes idle.
-std::atomic<bool> gActionGaveUp{false};
+// The action ends when the event loop goes idle, or at the latest a second after the last give-up.
+constexpr qint64 kActionEndsMs = 1000;
+std::atomic<qint64> gActionGaveUpAt{0};
 
 bool onInterfaceThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -53,10 +54,10 @@ void noteActionGaveUp() {
             QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
         if (!loop)
             return; // no loop to end the action: every read waits on its own
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] { gActionGaveUp = false; });
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, &Connection::endUserAction);
         watching = true;
     }
-    gActionGaveUp = true;
+    gActionGaveUpAt = QDateTime::currentMSecsSinceEpoch();
 }
 
 // The engine's own words, where a person can act on them, in words of the application.
@@ -733,8 +734,11 @@ int Connection::lockWait(void* connection, int attempt) {
     auto* self = static_cast<Connection*>(connection);
     const bool ui = onInterfaceThread();
     if (attempt == 0) {
-        if (ui && gActionGaveUp)
+        const qint64 gaveUpAt = gActionGaveUpAt;
+        if (ui && gaveUpAt > 0 && QDateTime::currentMSecsSinceEpoch() - gaveUpAt < kActionEndsMs) {
+            noteActionGaveUp();
             return 0; // this action has waited once already
+        }
         self->m_lockWaitStart = QDateTime::currentMSecsSinceEpoch();
         // Only the interface thread shows that it waits; reports also read on a thread of their own.
         if (gWaitNotifier && ui && !self->m_waitCursor) {
@@ -759,6 +763,10 @@ void Connection::endLockWait() {
 
 void Connection::forgetDerivedKeys() {
     derivedKeys().clear();
+}
+
+void Connection::endUserAction() {
+    gActionGaveUpAt = 0;
 }
 
 void Connection::setWaitNotifier(WaitNotifier notifier) {

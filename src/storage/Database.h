@@ -68,6 +68,8 @@ public:
     // ends. Each operation ends the wait it started.
     using WaitNotifier = void (*)(bool waiting);
     static void setWaitNotifier(WaitNotifier notifier);
+    // The user action is over (the event loop is idle): the next lock is waited for again.
+    static void endUserAction();
     void endLockWait();
 
 private:

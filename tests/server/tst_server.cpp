@@ -912,6 +912,7 @@ private slots:
         QFETCH(QString, effective);
         PgBackend::ServerAddress a;
         a.host = host;
+        a.database = QStringLiteral("agency");
         a.sslMode = mode;
         QCOMPARE(a.effectiveSslMode(), effective);
         // What is verified is checked against the system's authorities unless one is chosen.
