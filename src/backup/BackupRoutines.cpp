@@ -61,7 +61,7 @@ QList<Snapshots::Database> appDatabases() {
     for (const QString& cs : {LocalDBConn(), sBUConn}) {
         QString file, password;
         if (Connection::parseConnectionString(cs, &file, &password))
-            out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password};
+            out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password, {}};
     }
     return out;
 }

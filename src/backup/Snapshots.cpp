@@ -1,7 +1,6 @@
 #include "backup/Snapshots.h"
 
 #include "storage/DbBackup.h"
-#include "storage/DbPassword.h"
 #include "storage/ServerDump.h"
 
 #include <QFile>
@@ -318,10 +317,8 @@ private:
         if (!problem.isEmpty())
             return refuse(rel, problem);
         DbError dbErr;
-        if (!DbBackup::copyUnchanged(source, target, db.passwordOfSnapshot(), &dbErr))
-            return refuse(rel, dbErr.description);
-        if (db.passwordOfSnapshot() != db.password &&
-            !DbPassword::rekeyFile(target, db.passwordOfSnapshot(), db.password, &dbErr))
+        // Re-keyed to the password in use, as a file of its own salt.
+        if (!DbBackup::copyRekeyed(source, db.passwordOfSnapshot(), target, db.password, &dbErr))
             return refuse(rel, dbErr.description);
         // The copy is what goes live: it is checked again, so a source changed or removed meanwhile
         // cannot pass.

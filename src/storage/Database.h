@@ -30,6 +30,12 @@ public:
     // through the engine's online backup. Fails when `file` exists.
     bool CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
                          DbError* err);
+    // Makes the new, empty database file `file` with a salt of its own, its key derived as files of
+    // this version derive it (keyDerivationOf). Fails when `file` exists.
+    bool CreateNew(const QString& file, const QString& password, DbError* err);
+    // Sets a new password on the open local file, keeping its salt (and so its way of derivation).
+    // The engine answers success even where it could not write: reopen the file to prove it.
+    bool Rekey(const QString& password, DbError* err);
     void Close();
     bool isOpen() const { return m_db != nullptr || m_pg != nullptr; }
     // A session of the database server rather than a local file.
@@ -47,6 +53,18 @@ public:
     QString serverRole();
 
     static QString makeConnectionString(const QString& file, const QString& password);
+
+    // How a local file's key is derived from its password: PBKDF2-HMAC-SHA512 at 256,000 iterations
+    // for files made or re-keyed by this version (their salt says so), PBKDF2-HMAC-SHA1 at 64,000 for
+    // those made before, which keep opening as they did.
+    struct KeyDerivation {
+        QString method;
+        int iterations = 0;
+    };
+    static KeyDerivation keyDerivationOf(const QString& file);
+    // Keys a new database just opened through the engine with `password`, as CreateNew does: for
+    // the schema's own creation of the files.
+    static int keyNewDatabase(sqlite3* db, const QString& password);
 
     // Wipes the keys derived from passwords so far: after a change of password, whose old keys are
     // no longer needed. (They are wiped at exit as well.)
@@ -73,7 +91,7 @@ public:
     void endLockWait();
 
 private:
-    bool openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+    bool openKeyed(const QString& file, const QByteArray& salt, const QString& password, int flags,
                    DbError* err);
     static int lockWait(void* connection, int attempt);
     // Adds to the file the columns later versions brought (each with its default), once per file and

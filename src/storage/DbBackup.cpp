@@ -13,7 +13,7 @@ DbError engineError(sqlite3* db, int rc) {
 }
 
 bool copyFrom(Connection& from, const QString& source, const QString& target, const QString& password,
-              DbError* err, int* systemError);
+              DbError* err, int* systemError, const QString* newPassword = nullptr);
 
 bool runIntegrityCheck(Connection& cn, QString* problem) {
     Recordset rs;
@@ -49,12 +49,21 @@ bool copyUnchanged(const QString& source, const QString& target, const QString& 
     return copyFrom(from, source, target, password, err, nullptr);
 }
 
+bool copyRekeyed(const QString& source, const QString& sourcePassword, const QString& target,
+                 const QString& targetPassword, DbError* err) {
+    Connection from;
+    if (!from.OpenReadOnly(source, sourcePassword, err))
+        return false;
+    return copyFrom(from, source, target, sourcePassword, err, nullptr, &targetPassword);
+}
+
 namespace {
 
 bool copyFrom(Connection& from, const QString& source, const QString& target, const QString& password,
-              DbError* err, int* systemError) {
+              DbError* err, int* systemError, const QString* newPassword) {
     Connection to;
-    if (!to.CreateKeyedLike(target, source, password, err))
+    if (newPassword ? !to.CreateNew(target, *newPassword, err)
+                    : !to.CreateKeyedLike(target, source, password, err))
         return false;
     bool ok = false;
     if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {

@@ -17,6 +17,11 @@ bool copy(const QString& source, const QString& target, const QString& password,
 // The same from a database that must stay as it is (a snapshot's): the source is only read.
 bool copyUnchanged(const QString& source, const QString& target, const QString& password, DbError* err);
 
+// The same into a new file of its own salt, keyed with `targetPassword` as new files are
+// (Connection::CreateNew): a re-keyed copy, the source only read.
+bool copyRekeyed(const QString& source, const QString& sourcePassword, const QString& target,
+                 const QString& targetPassword, DbError* err);
+
 // Opens `file` with `password` and runs the engine's integrity check. True when the file opened and
 // the check passed; otherwise `problem` holds the first complaint (or why it did not open).
 bool intact(const QString& file, const QString& password, QString* problem);

@@ -23,13 +23,8 @@ bool rekey(const QString& file, const QString& from, const QString& to, DbError*
         Connection cn;
         if (!cn.Open(Connection::makeConnectionString(file, from), err))
             return false;
-        QByteArray key = to.toUtf8();
-        const int rc = sqlite3_rekey(cn.handle(), key.constData(), key.size());
-        OPENSSL_cleanse(key.data(), size_t(key.size()));
-        if (rc != SQLITE_OK) {
-            *err = {rc, QString::fromUtf8(sqlite3_errmsg(cn.handle()))};
+        if (!cn.Rekey(to, err))
             return false;
-        }
     }
     Connection reopened;
     DbError ignored;
@@ -127,9 +122,15 @@ bool rekeyIntoCopy(Connection& held, const QString& file, const QString& from, c
     }
     const QString pending = pendingOf(file);
     QFile::remove(pending);
-    if (!DbBackup::copy(file, pending, from, err))
+    // A file of its own salt, its key derived as new files derive it.
+    if (!DbBackup::copyRekeyed(file, from, pending, to, err))
         return false;
-    return rekey(pending, from, to, err) && flushFile(pending);
+    Connection reopened;
+    if (!reopened.OpenReadOnly(pending, to, &ignored)) {
+        *err = inUse(file);
+        return false;
+    }
+    return flushFile(pending);
 }
 
 } // namespace
