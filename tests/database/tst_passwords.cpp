@@ -67,20 +67,20 @@ Modal::Handler typeNew(const QString& password, const QString& repeat) {
 // Holds a write lock on a database file, as another program writing to it would.
 class WriteLock {
 public:
+    // Opened with the key as the file derives it (the engine alone knows only the settings of before).
     WriteLock(const QString& file, const QString& password) {
-        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(m_db, key.constData(), key.size());
-        m_ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        DbError err;
+        m_ok = m_cn.Open(Connection::makeConnectionString(file, password), &err) &&
+               m_cn.Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, &err);
     }
     ~WriteLock() {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
+        DbError err;
+        m_cn.Execute(QStringLiteral("ROLLBACK"), {}, &err);
     }
     bool ok() const { return m_ok; }
 
 private:
-    sqlite3* m_db = nullptr;
+    Connection m_cn;
     bool m_ok = false;
 };
 
