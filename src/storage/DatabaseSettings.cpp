@@ -24,6 +24,17 @@ Choice load(const QString& appDir) {
     return c;
 }
 
+bool builtInPasswordKept(const QString& appDir) {
+    return QSettings(fileOf(appDir), QSettings::IniFormat)
+               .value(QStringLiteral("Security/BuiltInPassword"))
+               .toString() == QLatin1String("kept");
+}
+
+void setBuiltInPasswordKept(const QString& appDir) {
+    QSettings ini(fileOf(appDir), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Security/BuiltInPassword"), QStringLiteral("kept"));
+}
+
 bool save(const QString& appDir, const Choice& c, QString* error) {
     for (const QString* field :
          {&c.address.host, &c.address.database, &c.address.user, &c.address.sslMode, &c.address.caFile})

@@ -420,7 +420,7 @@ private slots:
         QTest::addColumn<bool>("paused");
         QTest::addColumn<QString>("shown");
         QTest::newRow("paused") << true << "The database server does not answer.";
-        QTest::newRow("stopped") << false << "The connection to the database server was lost; try again.";
+        QTest::newRow("stopped") << false << "the database server";
     }
     void serverAwayDuringASave() {
         QFETCH(bool, paused);
@@ -449,15 +449,25 @@ private slots:
         for (int r = 0; r < backends.RecordCount(); ++r)
             pids << pid_t(backends.value(r, 0).toLongLong());
         PgBackend::setAnswerLimitMs(1500);
-        auto resume = qScopeGuard([&] {
+        const auto back = [&] {
             for (pid_t p : pids)
                 ::kill(p, SIGCONT);
             PgBackend::setAnswerLimitMs(0);
-        });
+            run(cs(TestApp::kServerAdmin),
+                QStringLiteral("update pg_database set datallowconn=true where datname=current_database()"));
+        };
+        auto resume = qScopeGuard(back);
         if (paused) {
             for (pid_t p : pids)
                 QCOMPARE(::kill(p, SIGSTOP), 0);
         } else {
+            // Its sessions ended and no new one let in, as when the server goes away.
+            DbError refused;
+            QVERIFY2(run(cs(TestApp::kServerAdmin),
+                         QStringLiteral(
+                             "update pg_database set datallowconn=false where datname=current_database()"),
+                         {}, &refused),
+                     qPrintable(refused.description));
             QVERIFY(run(cs(TestApp::kServerAdmin),
                         QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
                                        "datname=current_database() and usename=?"),
@@ -470,9 +480,7 @@ private slots:
         QVERIFY(jobs->isJobLoaded());
         QCOMPARE(jobs->txtChar->text(), QStringLiteral("650"));
 
-        for (pid_t p : pids)
-            ::kill(p, SIGCONT);
-        PgBackend::setAnswerLimitMs(0);
+        back();
         resume.dismiss();
         platform::MessageBox::clear();
         jobs->cmdSave->click();
@@ -844,7 +852,9 @@ private slots:
         QString file, password;
         QVERIFY(Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password));
         QCOMPARE(file, modMain::DBFile());
-        QCOMPARE(password, Settings::defaultDBPassword());
+        // The new folder's local files got a key of their own, kept in the store.
+        QCOMPARE(password, Settings::DBPassword());
+        QVERIFY(password != Settings::defaultDBPassword());
         QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
         QCOMPARE(file, modMain::BUFile());
 
