@@ -180,3 +180,8 @@ QString JobClock::clockText(int seconds) {
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
+
+QString JobClock::shownLength(const QString& stored) {
+    int seconds = 0;
+    return parseLength(stored, &seconds) ? clockText(seconds) : stored;
+}

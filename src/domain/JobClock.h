@@ -72,6 +72,9 @@ public:
     static QString lengthText(int seconds);
     // The shown form: "h:mm:ss".
     static QString clockText(int seconds);
+    // A stored length as it is shown (clockText: "1:5:3" is "1:05:03"); a text that is no length as it
+    // is.
+    static QString shownLength(const QString& stored);
 
 private:
     void beginRun(qint64 atMs);

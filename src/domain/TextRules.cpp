@@ -212,16 +212,25 @@ bool parseWhole(const QString& text, qint64* out) {
     return true;
 }
 
-QString spreadsheetCurrencyFormat() {
+QString spreadsheetMoneyFormat(int decimals, int maxDecimals) {
     const QLocale loc;
-    const QString symbol = QStringLiteral("[$") + loc.currencySymbol() + QLatin1Char(']');
-    const int decimals = currencyDecimals();
-    const QString number =
-        QStringLiteral("#,##0") +
-        (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) : QString());
-    const bool symbolFirst = loc.toCurrencyString(1.0).startsWith(loc.currencySymbol());
-    const QString positive = symbolFirst ? symbol + number : number + QLatin1Char(' ') + symbol;
+    const QString sign = loc.currencySymbol();
+    const QString number = QStringLiteral("#,##0") +
+                           (maxDecimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) +
+                                                  QString(qMax(0, maxDecimals - decimals), QLatin1Char('#'))
+                                            : QString());
+    QString positive = number;
+    if (!sign.isEmpty()) {
+        const QString symbol = QStringLiteral("[$") + sign + QLatin1Char(']');
+        const bool symbolFirst = loc.toCurrencyString(1.0).startsWith(sign);
+        positive = symbolFirst ? symbol + number : number + QLatin1Char(' ') + symbol;
+    }
     return positive + QStringLiteral(";-") + positive;
+}
+
+QString spreadsheetLocale() {
+    const QLocale loc;
+    return loc.language() == QLocale::C ? QStringLiteral("en_US") : loc.name();
 }
 
 QString exampleAmount() {

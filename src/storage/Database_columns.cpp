@@ -2,6 +2,10 @@
 // layer's opening of a file (Connection::Open).
 #include "storage/Database.h"
 
+#include "domain/Amounts.h"
+#include "domain/JobClock.h"
+#include "domain/Unit.h"
+
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -10,21 +14,53 @@ namespace {
 
 // Columns added since the first version, with the definitions that give older rows their meaning:
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
-// billed minutes bills by its lines, a journaled job has no row version to check.
+// billed minutes bills by its lines, a journaled job has no row version to check. A job saved before
+// its rate was kept is billed at its type's rate as it was then: the fill runs once, as the column is
+// added.
 struct AddedColumn {
     const char* table;
     const char* column;
     const char* definition;
+    const char* fill;
 };
 const AddedColumn kAddedColumns[] = {
-    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
-    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
-    {"jobs", "jobminutes", "INTEGER"},
-    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
-    {"journal", "jobversion", "TEXT"},
+    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1", nullptr},
+    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0", nullptr},
+    {"jobs", "jobminutes", "INTEGER", nullptr},
+    {"jobs", "jobrate", "CURRENCY",
+     "update jobs set jobrate=(select acctrate from accttype where accttype.id=jobs.jobtypeid)"},
+    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10", nullptr},
+    {"journal", "jobversion", "TEXT", nullptr},
 };
 
 } // namespace
+
+// Hourly jobs of a file written before billed minutes were kept bill nothing in the lists while the
+// job frame bills their length: their billed minutes are what the frame would bill, the stored length
+// rounded up to the type's increment.
+bool Connection::fillBilledMinutes(DbError* err) {
+    Recordset rs;
+    if (!rs.Open(*this,
+                 QStringLiteral("select jobs.id,jobs.joblength,accttype.acctincrement from jobs,accttype "
+                                "where jobs.jobtypeid=accttype.id and accttype.acctunit=? and "
+                                "jobs.jobminutes is null and jobs.joblength is not null"),
+                 {Units::stored(Unit::Hourly)}, err))
+        return false;
+    bool began = false;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        int seconds = 0;
+        if (!JobClock::parseLength(rs.Fields(1).toString(), &seconds))
+            continue;
+        if (!began && !(began = Execute(QStringLiteral("BEGIN"), {}, err)))
+            return false;
+        if (!Execute(QStringLiteral("update jobs set jobminutes=? where id=?"),
+                     {qlonglong(Amounts::billedMinutes(seconds, rs.Fields(2).toInt())), rs.Fields(0)}, err)) {
+            Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
+            return false;
+        }
+    }
+    return !began || Execute(QStringLiteral("COMMIT"), {}, err);
+}
 
 bool Connection::addMissingColumns(const QString& file, DbError* err) {
     static QMutex mutex;
@@ -35,6 +71,7 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
         if (done.contains(key))
             return true;
     }
+    bool hasJobs = false;
     for (const AddedColumn& c : kAddedColumns) {
         Recordset rs;
         if (!rs.Open(*this, QStringLiteral("pragma table_info(%1)").arg(QLatin1String(c.table)), {}, err))
@@ -45,12 +82,24 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
             table = true;
             present = present || rs.Fields(1).toString() == QLatin1String(c.column);
         }
-        if (table && !present &&
-            !Execute(QStringLiteral("alter table %1 add column %2 %3")
-                         .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
-                     {}, err))
+        hasJobs = hasJobs || (table && qstrcmp(c.table, "jobs") == 0);
+        if (!table || present)
+            continue;
+        // The column and its fill together, or neither: a column added unfilled would never be filled.
+        const bool added =
+            Execute(QStringLiteral("BEGIN"), {}, err) &&
+            Execute(QStringLiteral("alter table %1 add column %2 %3")
+                        .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
+                    {}, err) &&
+            (!c.fill || Execute(QString::fromLatin1(c.fill), {}, err)) &&
+            Execute(QStringLiteral("COMMIT"), {}, err);
+        if (!added) {
+            Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
             return false;
+        }
     }
+    if (hasJobs && !fillBilledMinutes(err))
+        return false;
     const QMutexLocker lock(&mutex);
     done.insert(key);
     return true;

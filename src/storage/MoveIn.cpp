@@ -21,8 +21,9 @@ constexpr int kJobsPerInsert = 200;
 constexpr int kListed = 10;
 
 const char* const kJobColumns =
-    "jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,jobminutes";
-constexpr int kJobColumnCount = 10;
+    "jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,jobminutes,"
+    "jobrate";
+constexpr int kJobColumnCount = 11;
 
 QString counted(int n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
@@ -64,7 +65,7 @@ bool readLocal(const QString& connectionString, LocalRows* out, DbError* err) {
          "order by id",
          &out->types},
         {"select id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
-         "jobminutes from jobs order by id",
+         "jobminutes,jobrate from jobs order by id",
          &out->jobs},
     };
     for (const auto& r : reads) {

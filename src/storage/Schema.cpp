@@ -36,7 +36,8 @@ CREATE TABLE jobs (
   joblines INTEGER DEFAULT 0,
   joblength TEXT COLLATE NOCASE CHECK (length(joblength) <= 255),
   jobuploaded TEXT COLLATE NOCASE DEFAULT '.' CHECK (length(jobuploaded) <= 255),
-  jobminutes INTEGER
+  jobminutes INTEGER,
+  jobrate CURRENCY
 );
 CREATE INDEX jobs_jobdate ON jobs (jobdate);
 CREATE INDEX jobs_jobreference ON jobs (jobreference);

@@ -245,7 +245,7 @@ QString frmJobs::fieldCaption(int index) const {
     case 7:
         return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : QStringLiteral("..");
     case 8: {
-        const QString length = j.lengthText();
+        const QString length = JobClock::shownLength(j.lengthText());
         return length.isEmpty() ? QStringLiteral("..") : length;
     }
     case 9:

@@ -29,10 +29,16 @@ namespace {
 
 const QVector<GridModel::Column>& jobColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID")},        {QStringLiteral("Date")},        {QStringLiteral("Client")},
-        {QStringLiteral("Acct/Type")}, {QStringLiteral("Reference #")}, {QStringLiteral("Start Time")},
-        {QStringLiteral("Time")},      {QStringLiteral("Submitted")},   {QStringLiteral("Lines")},
-        {QStringLiteral("$$$"), true},
+        {QStringLiteral("ID")},
+        {QStringLiteral("Date")},
+        {QStringLiteral("Client")},
+        {QStringLiteral("Acct/Type")},
+        {QStringLiteral("Reference #")},
+        {QStringLiteral("Start Time")},
+        {QStringLiteral("Time"), GridModel::Length},
+        {QStringLiteral("Submitted")},
+        {QStringLiteral("Lines")},
+        {QStringLiteral("$$$"), GridModel::Money},
     };
     return cols;
 }
@@ -54,7 +60,7 @@ const QVector<GridModel::Column>& typeColumns() {
         {QStringLiteral("ID")},
         {QStringLiteral("Acct")},
         {QStringLiteral("Type")},
-        {QStringLiteral("Rate"), true},
+        {QStringLiteral("Rate"), GridModel::Rate},
         {QStringLiteral("Unit")},
         {QStringLiteral("Char/Line")},
         {QStringLiteral("Counting Rule")},

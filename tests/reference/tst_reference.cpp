@@ -272,8 +272,9 @@ void tst_reference::typeAddFromMenu() {
     QCOMPARE(rs.Fields(3).toString(), QStringLiteral("Line"));
     QCOMPARE(rs.Fields(4).toLongLong(), 65);
     QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
+    // The rate with all its decimals.
     QCOMPARE(TestApp::jobs()->gridModel()->data(TestApp::jobs()->gridModel()->index(0, 3)).toString(),
-             QStringLiteral("$0.13"));
+             QStringLiteral("$0.125"));
 }
 
 void tst_reference::typedRatesAsPeopleTypeThem_data() {

@@ -55,8 +55,8 @@ const QString kAmount = Amounts::jobAmountSql();
 // A report reads only jobs whose type and client both still exist.
 const QString kDetailTail = QStringLiteral(
     " from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and jobs.jobacctid=jobacct.id");
-const QString kSummaryQuery =
-    QStringLiteral("SELECT count(jobs.jobreference),sum(") + kAmount + QStringLiteral(") ") + kDetailTail;
+const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),") + Amounts::amountSumSql() +
+                              QLatin1Char(' ') + kDetailTail;
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
 struct Data {
@@ -529,11 +529,13 @@ void tst_reporting::detailFieldsAndHeaders_data() {
     QTest::newRow("every field, ticked backwards")
         << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"),
                        QStringLiteral("chkStart"),     QStringLiteral("chkTotal"),
-                       QStringLiteral("chkRate"),      QStringLiteral("chkLine"),
-                       QStringLiteral("chkChar")}
-        << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,") + kAmount +
+                       QStringLiteral("chkRate"),      QStringLiteral("chkHours"),
+                       QStringLiteral("chkLine"),      QStringLiteral("chkChar")}
+        << QStringLiteral(",jobs.jobchar,jobs.joblines,CASE WHEN accttype.acctunit='Hourly' THEN "
+                          "jobs.jobminutes / 60.0 END,") +
+               Amounts::jobRateSql() + QLatin1Char(',') + kAmount +
                QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded")
-        << QStringLiteral("Char #,Lines,Rate,Job Total,Job Start,Job Length,Submitted");
+        << QStringLiteral("Char #,Lines,Billed Hours,Rate,Job Total,Job Start,Job Length,Submitted");
 }
 
 void tst_reporting::detailFieldsAndHeaders() {
@@ -914,7 +916,7 @@ void tst_reporting::savedDetailReadsBack() {
     QVERIFY(s.bold(6, 1, 6, 8));
     QCOMPARE(s.at(7, 1).type, office::CellInfo::Empty);
     // Money stays a number, in the locale's currency format.
-    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetCurrencyFormat());
+    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetMoneyFormat(2, 2));
 
     const int r = s.rowOf(QStringLiteral("000123"));
     QVERIFY(r >= 4);
@@ -924,7 +926,7 @@ void tst_reporting::savedDetailReadsBack() {
     QCOMPARE(s.at(r, 3).value, 10.0);
     QCOMPARE(s.at(r, 4).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 4).value, 0.125);
-    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetCurrencyFormat());
+    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetMoneyFormat(2, 4));
     QCOMPARE(s.at(r, 5).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 5).value, 1.25);
     const office::CellInfo start = s.at(r, 6);

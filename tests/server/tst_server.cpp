@@ -215,7 +215,8 @@ private slots:
         QCOMPARE(rs.Fields(0), QVariant(QDate(2024, 2, 14)));
         QCOMPARE(rs.Fields(1), QVariant(QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15))));
         QCOMPARE(rs.Fields(2).userType(), int(QMetaType::LongLong));
-        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3702));
+        // An amount is rounded to the cent: 3 x 0.1234 is 0.37.
+        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3700));
         QCOMPARE(rs.Fields(4).value<Currency>(), Currency::fromUnits(1234));
         QCOMPARE(rs.Fields(5), QVariant(qlonglong(0))); // the column's default
         QCOMPARE(rs.Fields(6).toString(), QStringLiteral("."));
@@ -224,12 +225,12 @@ private slots:
         // The report's summary: a count and a sum of money over a period.
         rs = rows(
             modMain::sDBConn,
-            QStringLiteral("SELECT count(jobs.jobreference),sum(") + Amounts::jobAmountSql() +
-                QStringLiteral(") from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
+            QStringLiteral("SELECT count(jobs.jobreference),") + Amounts::amountSumSql() +
+                QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
                                "and ? AND jobs.jobacctid=?"),
             {QDate(2024, 2, 1), QDate(2024, 2, 29), client});
         QCOMPARE(rs.Fields(0), QVariant(qlonglong(1)));
-        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3702));
+        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3700));
         // A null stays null.
         QVERIFY(scalar(modMain::sDBConn, QStringLiteral("select joblength from jobs where id=?"), {job + 1})
                     .isNull());
@@ -1134,7 +1135,7 @@ private slots:
             QCOMPARE(at(4 + i, 2).value, counts.at(i));
             QCOMPARE(at(4 + i, 3).type, office::CellInfo::Number);
             QCOMPARE(at(4 + i, 3).value, amounts.at(i));
-            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetCurrencyFormat());
+            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetMoneyFormat(2, 2));
         }
         QCOMPARE(at(7, 1).type, office::CellInfo::Empty);
         wb.close();

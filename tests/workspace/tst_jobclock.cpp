@@ -269,7 +269,7 @@ void tst_jobclock::correctedLengthIsTheClocks() {
     jobs->cmdStart->click();
     JobCycle::tick(jobs, 11);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:45:13"));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("45:13"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("0:45:13"));
 
     // A corrected length is where the running clock goes on from.
     platform::Modal::pushHandler([](QDialog* d) {
@@ -284,7 +284,7 @@ void tst_jobclock::correctedLengthIsTheClocks() {
     jobs->lblJob_Click(8);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("1:00:00"));
     JobCycle::tick(jobs, 2);
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:0:2"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:00:02"));
     jobs->cmdSave->click();
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select joblength from jobs where id=?"), {qlonglong(id)}).toString(),

@@ -211,7 +211,8 @@ void tst_workspace::jobListColumns() {
     QCOMPARE(cell(3), QStringLiteral("Radiology"));
     QCOMPARE(cell(4), QStringLiteral("000123"));
     QCOMPARE(cell(5), QStringLiteral("2/14/2024 2:30:15 PM"));
-    QCOMPARE(cell(6), QStringLiteral("1:2:3"));
+    // A stored length is shown as the clock shows it.
+    QCOMPARE(cell(6), QStringLiteral("1:02:03"));
     QCOMPARE(cell(7), QStringLiteral("."));
     QCOMPARE(cell(8), QStringLiteral("1234"));
     QCOMPARE(cell(9), QStringLiteral("$148.08"));

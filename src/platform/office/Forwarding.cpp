@@ -73,6 +73,10 @@ Error Workbook::setColumnNumberFormat(int column, const QString& formatCode) {
     return onWorkbook(d,
                       [&](module::WorkbookImpl& w) { return w.setColumnNumberFormat(column, formatCode); });
 }
+Error Workbook::setColumnNumberFormat(int column, const QString& formatCode, const QString& shownIn) {
+    return onWorkbook(
+        d, [&](module::WorkbookImpl& w) { return w.setColumnNumberFormat(column, formatCode, shownIn); });
+}
 Error Workbook::setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold) {
     return onWorkbook(d, [&](module::WorkbookImpl& w) {
         return w.setBold(firstRow, firstColumn, lastRow, lastColumn, bold);
