@@ -111,8 +111,9 @@ QString currencyText(const Currency& c) {
 namespace {
 
 // A number written with the given decimal sign and thousands separator, as plain digits with a "."
-// before the decimals; empty when the text is not such a number. Groups must have three digits, so
-// that "0.12" is never read as 12 where "." separates thousands.
+// before the decimals; empty when the text is not such a number. A grouped number starts with a group
+// of one to three digits that is not 0 and does not begin with one, and every later group has three
+// digits: "0.085" is never read as 85, nor "0,085" as 85, where that sign separates thousands.
 QString plainNumber(const QString& text, const QString& decimal, const QString& group, bool decimalsAllowed) {
     QString whole = text;
     QString frac;
@@ -133,7 +134,8 @@ QString plainNumber(const QString& text, const QString& decimal, const QString& 
         return QString();
     if (!group.isEmpty() && whole.contains(group)) {
         const QStringList parts = whole.split(group);
-        if (parts.first().isEmpty() || parts.first().size() > 3)
+        const QString& first = parts.first();
+        if (first.isEmpty() || first.size() > 3 || first.at(0).digitValue() == 0)
             return QString();
         for (int i = 1; i < parts.size(); ++i)
             if (parts.at(i).size() != 3)

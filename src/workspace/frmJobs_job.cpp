@@ -1,5 +1,6 @@
 #include "workspace/frmJobs.h"
 
+#include "domain/Amounts.h"
 #include "domain/Currency.h"
 #include "domain/DocumentCount.h"
 #include "domain/JobFigures.h"
@@ -328,7 +329,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.increment = rs.Eof() ? 1 : rs.Fields(0).toInt();
     if (!rs.Open(cn,
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
-                     QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
+                     QStringLiteral(",jobs.jobchar,jobs.joblines,") + Amounts::jobRateSql() +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
@@ -717,18 +718,15 @@ void frmJobs::cmdSave_Click() {
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=? where id=?");
-    const QVariantList params = {m_job.date,
-                                 qlonglong(acctId),
-                                 m_job.typeId,
-                                 m_job.reference,
-                                 startAt,
-                                 optionalParam(m_job.characters),
-                                 m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
-                                 length.isEmpty() ? QVariant() : QVariant(length),
-                                 m_job.submitted,
-                                 m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
-                                 m_job.id};
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?,jobrate=?") +
+        QStringLiteral(" where id=?");
+    const QVariantList params = {
+        m_job.date, qlonglong(acctId), m_job.typeId, m_job.reference, startAt,
+        optionalParam(m_job.characters), m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
+        length.isEmpty() ? QVariant() : QVariant(length), m_job.submitted,
+        m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+        // The rate the job is billed at from now on, whatever its type's rate becomes.
+        m_job.rate ? QVariant::fromValue(*m_job.rate) : QVariant(), m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:

@@ -153,6 +153,32 @@ void tst_domain::typedMoneyInTheLocale_data() {
                                        << "0.12" << true << 1200LL;
     QTest::newRow("de_DE letters") << "de_DE"
                                    << "zwölf" << false << 0LL;
+    // A number whose first thousands group is 0, or begins with 0, or whose later groups are not all
+    // three digits, is not a grouped number; the plain form with a point is read in every locale.
+    QTest::newRow("de_DE 0.085") << "de_DE"
+                                 << "0.085" << true << 850LL;
+    QTest::newRow("de_DE 0.085 €") << "de_DE"
+                                   << "0.085 €" << true << 850LL;
+    QTest::newRow("de_DE 01.234") << "de_DE"
+                                  << "01.234" << true << 12340LL;
+    QTest::newRow("de_DE 1.234") << "de_DE"
+                                 << "1.234" << true << 12340000LL;
+    QTest::newRow("de_DE 1.234.567") << "de_DE"
+                                     << "1.234.567" << true << 12345670000LL;
+    QTest::newRow("de_DE 1.23.456") << "de_DE"
+                                    << "1.23.456" << false << 0LL;
+    QTest::newRow("en_US 0,085") << "en_US"
+                                 << "0,085" << false << 0LL;
+    QTest::newRow("en_US $0,085") << "en_US"
+                                  << "$0,085" << false << 0LL;
+    QTest::newRow("en_US 01,234") << "en_US"
+                                  << "01,234" << false << 0LL;
+    QTest::newRow("en_US 1,2345") << "en_US"
+                                  << "1,2345" << false << 0LL;
+    QTest::newRow("en_US 1,234") << "en_US"
+                                 << "1,234" << true << 12340000LL;
+    QTest::newRow("fr_FR 0,085") << "fr_FR"
+                                 << "0,085" << true << 850LL;
 }
 
 void tst_domain::typedMoneyInTheLocale() {

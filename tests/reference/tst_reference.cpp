@@ -298,6 +298,19 @@ void tst_reference::typedRatesAsPeopleTypeThem_data() {
                                               << "1.234,50 €" << 12345000LL << QString();
     QTest::newRow("de_DE words") << "de_DE"
                                  << "zwölf" << -1LL << de;
+    // A first group of 0 is no thousands group: the point is the decimal sign every locale reads.
+    QTest::newRow("de_DE 0.085 is a fraction") << "de_DE"
+                                               << "0.085" << 850LL << QString();
+    QTest::newRow("de_DE 0,085") << "de_DE"
+                                 << "0,085" << 850LL << QString();
+    QTest::newRow("de_DE 1.234 is a thousand") << "de_DE"
+                                               << "1.234" << 12340000LL << QString();
+    QTest::newRow("en_US 0,085 is refused") << "en_US"
+                                            << "0,085" << -1LL << en;
+    QTest::newRow("en_US 1,2345 is refused") << "en_US"
+                                             << "1,2345" << -1LL << en;
+    QTest::newRow("en_US 0.085") << "en_US"
+                                 << "0.085" << 850LL << QString();
 }
 
 void tst_reference::typedRatesAsPeopleTypeThem() {
