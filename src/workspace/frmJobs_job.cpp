@@ -286,6 +286,9 @@ void frmJobs::showClock() {
     lblHr->parentWidget()->adjustSize();
     if (m_jobLoaded) {
         lblJob[8]->setText(fieldCaption(8));
+        // An Hourly job's billed time and amount follow its clock, also when it is stopped or reset.
+        if (m_job.byHour())
+            showTotal();
         emit clockChanged(m_job.reference, s, m_job.clock.running());
     }
 }
@@ -404,6 +407,7 @@ bool frmJobs::takeQuantity() {
     }
     m_job.lines = quantity;
     CalcForm();
+    writeJournal();
     return true;
 }
 
@@ -569,9 +573,6 @@ void frmJobs::Timer1_Timer() {
         writeJournal();
     }
     showClock();
-    // An Hourly job's billed time and amount follow its clock.
-    if (m_job.byHour())
-        showTotal();
     if (seen == JobClock::Watch::CameBack) {
         askAboutAbsence(true);
         return;
@@ -585,15 +586,38 @@ void frmJobs::Timer1_Timer() {
         writeJournal();
 }
 
-void frmJobs::askAboutAbsence(bool runOn) {
-    const qint64 ms = m_job.clock.awayMs();
+namespace {
+
+QString spanText(qint64 ms) {
     const qint64 minutes = (ms + 30000) / 60000;
-    const QString span = minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
-                         : minutes == 1 ? QStringLiteral("1 minute")
-                                        : QStringLiteral("%1 seconds").arg(ms / 1000);
-    const int answer =
-        MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
-                        {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    return minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
+           : minutes == 1 ? QStringLiteral("1 minute")
+           : ms < 2000    ? QStringLiteral("1 second")
+                          : QStringLiteral("%1 seconds").arg(ms / 1000);
+}
+
+} // namespace
+
+void frmJobs::askAboutAbsence(bool runOn) {
+    // The whole time away is told, the sleep with it; only the time the machine was awake can be kept,
+    // and is asked about when it is a minute or more (less is the moment of falling asleep or waking).
+    const qint64 ms = m_job.clock.awayMs();
+    const qint64 asleep = m_job.clock.asleepMs();
+    const QString span = spanText(ms);
+    int answer = 1;
+    if (asleep <= 0)
+        answer = MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
+                                 {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    else if (ms - asleep >= 60000)
+        answer =
+            MessageBox::ask(QStringLiteral("You were away for %1, %2 of it with the computer asleep, which "
+                                           "is never counted. Keep the other %3 on the job?")
+                                .arg(span, spanText(asleep), spanText(ms - asleep)),
+                            {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    else
+        MessageBox::show(
+            QStringLiteral("You were away for %1 with the computer asleep, which is never counted.")
+                .arg(span));
     // The job may have left the frame while the question was open.
     if (!m_job.clock.away())
         return;
