@@ -62,10 +62,11 @@ void benchCounting() {
 
     qint64 counted = -1;
     auto count = [&] {
-        QString text, problem;
-        if (!DocumentText::read(docx, &text, &problem))
+        DocumentText::Read read;
+        QString problem;
+        if (!DocumentText::read(docx, false, &read, &problem))
             std::printf("the count failed: %s\n", qPrintable(problem));
-        counted = DocumentCount::count(text, DocumentCount::Rule::WithSpaces);
+        counted = DocumentText::count(read, DocumentCount::Rule::WithSpaces);
     };
 
     // The reference, with a profile of its own made beforehand so that no run pays for creating it.

@@ -273,8 +273,9 @@ void frmJobs::showJob() {
         m_job.countedFile.isEmpty()
             ? QString()
             : QStringLiteral("Counted: %1 (%2)")
-                  .arg(m_job.countedFile,
-                       DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()));
+                      .arg(m_job.countedFile,
+                           DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()) +
+                  (m_job.countedChangesAccepted ? QStringLiteral(" (changes accepted)") : QString()));
 }
 
 void frmJobs::showClock() {
@@ -701,19 +702,21 @@ bool frmJobs::countDocument(const QString& path) {
     if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
         return false;
     Settings::setLastCountFolder(QFileInfo(path).absolutePath());
-    QString text, problem;
-    if (!DocumentText::read(path, &text, &problem)) {
+    const DocumentCount::Rule rule = DocumentCount::ruleFromCode(m_job.countRule);
+    DocumentText::Read document;
+    QString problem;
+    if (!DocumentText::read(path, rule == DocumentCount::Rule::GrossLines, &document, &problem)) {
         MessageBox::show(problem, MessageBox::Ok, MessageBox::Exclamation);
         return false;
     }
     const QString before = txtChar->text();
-    txtChar->setText(
-        QString::number(DocumentCount::count(text, DocumentCount::ruleFromCode(m_job.countRule))));
+    txtChar->setText(QString::number(DocumentText::count(document, rule)));
     if (!takeCharacters()) {
         txtChar->setText(before);
         return false;
     }
     m_job.countedFile = QFileInfo(path).fileName();
+    m_job.countedChangesAccepted = document.changesAccepted;
     showJob();
     return true;
 }

@@ -39,6 +39,8 @@ namespace {
 const QDate kDay(2024, 2, 14);
 
 constexpr qint64 kWithSpaces = 89, kWithoutSpaces = 70, kGrossLines = 7;
+// Laid out by the office, the table's two rows are a line each, not a line a cell.
+constexpr qint64 kLaidOutLines = 6;
 
 QByteArray fixtureFodt() {
     return QByteArrayLiteral(
@@ -100,10 +102,13 @@ QString fixtureText(const QString& lineEnd) {
     return lines.join(lineEnd);
 }
 
-qint64 expected(Rule rule) {
-    return rule == Rule::WithSpaces      ? kWithSpaces
-           : rule == Rule::WithoutSpaces ? kWithoutSpaces
-                                         : kGrossLines;
+// The fixture's count by the rule; gross lines as laid out for a word-processor document, a line a
+// paragraph for a plain text file.
+qint64 expected(Rule rule, const QString& file = QStringLiteral("lf.txt")) {
+    return rule == Rule::WithSpaces           ? kWithSpaces
+           : rule == Rule::WithoutSpaces      ? kWithoutSpaces
+           : DocumentCount::isPlainText(file) ? kGrossLines
+                                              : kLaidOutLines;
 }
 
 bool writeFile(const QString& path, const QByteArray& data) {
@@ -255,12 +260,15 @@ void tst_counting::documentsCountedByRule() {
     QFETCH(QString, file);
     QFETCH(Rule, rule);
     NEEDS_OFFICE_FOR(file);
-    QString text, problem;
-    QVERIFY2(DocumentText::read(fixture(file), &text, &problem), qPrintable(problem));
+    DocumentText::Read read;
+    QString problem;
+    QVERIFY2(DocumentText::read(fixture(file), rule == Rule::GrossLines, &read, &problem),
+             qPrintable(problem));
     // Headers, footers and comments are no part of it.
     for (const char* outside : {"HEADER", "FOOTER", "COMMENT"})
-        QVERIFY2(!text.contains(QLatin1String(outside)), outside);
-    QCOMPARE(DocumentCount::count(text, rule), expected(rule));
+        QVERIFY2(!read.text.contains(QLatin1String(outside)), outside);
+    QVERIFY(!read.changesAccepted);
+    QCOMPARE(DocumentText::count(read, rule), expected(rule, file));
 }
 
 void tst_counting::failuresChangeNothing_data() {
@@ -316,7 +324,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved_data() {
     QTest::newRow("an .odt without spaces, dropped")
         << "body.odt" << Rule::WithoutSpaces << 35L << true << qint64(2);
     QTest::newRow("an .rtf in gross lines, chosen")
-        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(7);
+        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(6);
     QTest::newRow("a .txt with spaces, dropped")
         << "crlf.txt" << Rule::WithSpaces << 10L << true << qint64(9);
 }
@@ -344,7 +352,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved() {
         QCOMPARE(FileDialog::asked().last().startDir, QDir::homePath());
     }
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::lastText()));
-    const qint64 count = expected(rule);
+    const qint64 count = expected(rule, file);
     QCOMPARE(w->txtChar->text(), QString::number(count));
     QCOMPARE(w->lblJob[4]->text(), QString::number(count));
     QCOMPARE(w->job().characters, std::optional<qint64>(count));
