@@ -121,6 +121,103 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A document of the layout fixtures: pages whose text is 12 cm wide, in Liberation Mono at 10 pt (6 pt a
+// character: 56 characters a line), with the body given; `master` is the master page's header and
+// footer, `changes` the tracked changes the body refers to.
+QByteArray laidOutFodt(const QByteArray& body, const QByteArray& master = QByteArray(),
+                       const QByteArray& changes = QByteArray()) {
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+               " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+               " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
+               " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+               " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+               " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"\n"
+               " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+               " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+               "<office:font-face-decls><style:font-face style:name=\"Liberation Mono\" "
+               "svg:font-family=\"&apos;Liberation Mono&apos;\" style:font-family-generic=\"modern\" "
+               "style:font-pitch=\"fixed\"/></office:font-face-decls>\n"
+               "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
+               "style:font-name=\"Liberation Mono\" fo:font-size=\"10pt\" fo:hyphenate=\"false\"/>"
+               "</style:default-style></office:styles>\n"
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+               "fo:page-width=\"16cm\" fo:page-height=\"29.7cm\" fo:margin-left=\"2cm\" "
+               "fo:margin-right=\"2cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\"/>"
+               "<style:header-style/><style:footer-style/></style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\">") +
+           master +
+           QByteArrayLiteral("</style:master-page></office:master-styles>\n<office:body><office:text>\n") +
+           changes + body + QByteArrayLiteral("\n</office:text></office:body></office:document>\n");
+}
+
+QByteArray repeated(const char* word, int times) {
+    QByteArrayList words;
+    for (int i = 0; i < times; ++i)
+        words << word;
+    return words.join(' ');
+}
+
+const QByteArray kChangeInfo = QByteArrayLiteral(
+    "<office:change-info><dc:creator>Reviewer</dc:creator><dc:date>2024-02-01T10:00:00</dc:date>"
+    "</office:change-info>");
+
+// The layout fixtures: name, document, and the counts worked out by hand.
+struct LaidOut {
+    const char* name;
+    QByteArray fodt;
+    qint64 withSpaces, withoutSpaces, lines;
+    bool changes;
+};
+
+QVector<LaidOut> laidOutDocuments() {
+    return {
+        // 30 words of 4 letters: 11 words (54 characters) fill a line of 56, so 11, 11 and 8.
+        {"a wrapped paragraph", laidOutFodt("<text:p>" + repeated("abcd", 30) + "</text:p>"), 30 * 4 + 29,
+         30 * 4, 3, false},
+        // A line before, and a line for each row of two cells.
+        {"a table",
+         laidOutFodt(
+             "<text:p>Before</text:p><table:table table:name=\"T1\"><table:table-column "
+             "table:number-columns-repeated=\"2\"/><table:table-row><table:table-cell><text:p>A1</text:p>"
+             "</table:table-cell><table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>"
+             "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell><table:table-cell>"
+             "<text:p/></table:table-cell></table:table-row></table:table><text:p/>"),
+         6 + 2 + 3 + 2, 6 + 2 + 2 + 2, 3, false},
+        {"a header and footer",
+         laidOutFodt("<text:p>One</text:p><text:p>Two</text:p>",
+                     "<style:header><text:p>HEADER TEXT</text:p></style:header><style:footer><text:p>FOOTER "
+                     "TEXT</text:p></style:footer>"),
+         6, 6, 2, false},
+        {"a footnote",
+         laidOutFodt(
+             "<text:p>Body text.<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1"
+             "</text:note-citation><text:note-body><text:p>FOOTNOTE "
+             "TEXT</text:p></text:note-body></text:note>"
+             "</text:p>"),
+         10, 9, 1, false},
+        // "Keep this added end." once accepted; with its 20 deleted words shown it would take three lines.
+        {"tracked changes",
+         laidOutFodt(
+             "<text:p>Keep <text:change text:change-id=\"ct1\"/>this <text:change-start "
+             "text:change-id=\"ct2\"/>added <text:change-end text:change-id=\"ct2\"/>end.</text:p>",
+             QByteArray(),
+             "<text:tracked-changes><text:changed-region xml:id=\"ct1\" text:id=\"ct1\"><text:deletion>" +
+                 kChangeInfo + "<text:p>" + repeated("gone", 20) +
+                 " </text:p></text:deletion></text:changed-region><text:changed-region xml:id=\"ct2\" "
+                 "text:id=\"ct2\"><text:insertion>" +
+                 kChangeInfo + "</text:insertion></text:changed-region></text:tracked-changes>"),
+         20, 17, 1, true},
+        {"a comment",
+         laidOutFodt(
+             "<text:p>Noted<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+             "</office:annotation> text.</text:p>"),
+         11, 10, 1, false},
+    };
+}
+
 } // namespace
 
 class tst_counting : public QObject {
@@ -142,6 +239,8 @@ private slots:
     void typedCountOverACountedOne();
     void onlyLineJobsCount();
     void documentStaysAsItWas();
+    void documentsCountedAsLaidOut_data();
+    void documentsCountedAsLaidOut();
 
 private:
     // Loads a new Line job of a type with the rule into the job frame.
@@ -430,6 +529,56 @@ void tst_counting::documentStaysAsItWas() {
     QCOMPARE(QFileInfo(doc).lastModified(), modified);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entries);
     QCOMPARE(fileBytes(lock).left(8), QByteArray("Someone,"));
+}
+
+void tst_counting::documentsCountedAsLaidOut_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("changes");
+    const QVector<LaidOut> documents = laidOutDocuments();
+    for (int i = 0; i < documents.size(); ++i) {
+        const LaidOut& d = documents.at(i);
+        for (const char* suffix : {"docx", "odt"})
+            for (Rule rule : DocumentCount::rules())
+                QTest::addRow("%s (.%s), %s", d.name, suffix, qPrintable(DocumentCount::ruleName(rule)))
+                    << QStringLiteral("laid-out-%1.%2").arg(i).arg(QLatin1String(suffix)) << rule
+                    << (rule == Rule::WithSpaces      ? d.withSpaces
+                        : rule == Rule::WithoutSpaces ? d.withoutSpaces
+                                                      : d.lines)
+                    << d.changes;
+    }
+}
+
+// Documents made by the office, counted through the job frame as the user counts them.
+void tst_counting::documentsCountedAsLaidOut() {
+    QFETCH(QString, file);
+    QFETCH(Rule, rule);
+    QFETCH(qint64, count);
+    QFETCH(bool, changes);
+    NEEDS_OFFICE_FOR(file);
+#ifdef QW_HAVE_OFFICE
+    if (!QFileInfo::exists(fixture(file))) {
+        const QVector<LaidOut> documents = laidOutDocuments();
+        for (int i = 0; i < documents.size(); ++i) {
+            const QString source = fixture(QStringLiteral("laid-out-%1.fodt").arg(i));
+            QVERIFY(writeFile(source, documents.at(i).fodt));
+            office::TextDocument doc;
+            QCOMPARE(doc.openModel(source).description, QString());
+            for (const char* suffix : {"docx", "odt"})
+                QCOMPARE(doc.saveCopyAs(
+                                fixture(QStringLiteral("laid-out-%1.%2").arg(i).arg(QLatin1String(suffix))))
+                             .description,
+                         QString());
+            doc.close();
+        }
+    }
+#endif
+    frmJobs* w = loadJob(rule, 1);
+    QVERIFY2(w->countDocument(fixture(file)), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QString::number(count));
+    QCOMPARE(w->job().lines, std::optional<qint64>(count));
+    QCOMPARE(w->lblCounted->text().endsWith(QLatin1String(" (changes accepted)")), changes);
 }
 
 QTEST_MAIN(tst_counting)

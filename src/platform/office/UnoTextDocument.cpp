@@ -282,13 +282,13 @@ Error UnoTextDocument::countedText(bool lines, CountedText* counted) {
     QByteArray odt;
     Error e = d->query([doc = d.get(), lines, counted, &odt]() -> Error {
         counted->hadChanges = acceptChanges(doc->component());
+        // The marks of footnotes and endnotes are no part of the text either.
+        keepTheBodyAlone(doc->component());
         Reference<css::text::XTextDocument> textDoc(doc->component(), UNO_QUERY_THROW);
         counted->text = uno::fromOU(textDoc->getText()->getString());
         counted->lines = -1;
-        if (lines) {
-            keepTheBodyAlone(doc->component());
+        if (lines)
             odt = doc->storeToBytes("writer8");
-        }
         return {};
     });
     if (e || !lines)
