@@ -42,42 +42,48 @@ constexpr qint64 kWithSpaces = 89, kWithoutSpaces = 70, kGrossLines = 7;
 // Laid out by the office, the table's two rows are a line each, not a line a cell.
 constexpr qint64 kLaidOutLines = 6;
 
+// The root of the fixture documents, with the namespaces they use.
+const QByteArray kFodtRoot = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"\n"
+    " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+    " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n");
+
 QByteArray fixtureFodt() {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
-        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
-        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
-        " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
-        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-        " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-        "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
-        "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
-        "</style:page-layout></office:automatic-styles>\n"
-        "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
-        "<style:header><text:p>HEADER TEXT</text:p></style:header>"
-        "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
-        "</style:master-page></office:master-styles>\n"
-        "<office:body><office:text>\n"
-        "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
-        "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
-        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
-        "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
-        "</office:annotation> end.</text:p>\n"
-        "<text:p/>\n"
-        "<text:p>Line one<text:line-break/>line two</text:p>\n"
-        "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
-        "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
-        "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
-        "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
-        "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
-        "</table:table>\n"
-        "<text:p><text:s text:c=\"3\"/></text:p>\n"
-        "<text:p>Last paragraph.</text:p>\n"
-        "</office:text></office:body></office:document>\n");
+    return kFodtRoot +
+           QByteArrayLiteral(
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+               "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
+               "</style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\">"
+               "<style:header><text:p>HEADER TEXT</text:p></style:header>"
+               "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
+               "</style:master-page></office:master-styles>\n"
+               "<office:body><office:text>\n"
+               "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
+               "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+               "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
+               "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
+               "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+               "</office:annotation> end.</text:p>\n"
+               "<text:p/>\n"
+               "<text:p>Line one<text:line-break/>line two</text:p>\n"
+               "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
+               "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
+               "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
+               "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
+               "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
+               "</table:table>\n"
+               "<text:p><text:s text:c=\"3\"/></text:p>\n"
+               "<text:p>Last paragraph.</text:p>\n"
+               "</office:text></office:body></office:document>\n");
 }
 
 // The same text as plain text, paragraphs and table cells one a line.
@@ -126,16 +132,8 @@ QByteArray fileBytes(const QString& path) {
 // footer, `changes` the tracked changes the body refers to.
 QByteArray laidOutFodt(const QByteArray& body, const QByteArray& master = QByteArray(),
                        const QByteArray& changes = QByteArray()) {
-    return QByteArrayLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
-               " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
-               " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
-               " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
-               " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
-               " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"\n"
-               " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-               " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+    return kFodtRoot +
+           QByteArrayLiteral(
                "<office:font-face-decls><style:font-face style:name=\"Liberation Mono\" "
                "svg:font-family=\"&apos;Liberation Mono&apos;\" style:font-family-generic=\"modern\" "
                "style:font-pitch=\"fixed\"/></office:font-face-decls>\n"
