@@ -1,11 +1,15 @@
 // The rules of the trade without a database: dates, times and money as typed and shown, and the
 // stored text of each unit. Links the domain library alone.
+#include "domain/Amounts.h"
 #include "domain/Currency.h"
+#include "domain/JobClock.h"
 #include "domain/TextRules.h"
 #include "domain/Unit.h"
 
 #include <QLocale>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Unit)
 
 class tst_domain : public QObject {
     Q_OBJECT
@@ -23,6 +27,9 @@ private slots:
     void typedMoneyInTheLocale_data();
     void typedMoneyInTheLocale();
     void unitsReadAndWriteTheirStoredText();
+    void amountsToTheCent_data();
+    void amountsToTheCent();
+    void lengthsShownAsTheClock();
 };
 
 void tst_domain::parseDate_data() {
@@ -208,6 +215,47 @@ void tst_domain::unitsReadAndWriteTheirStoredText() {
     for (const char* other : {"", "line", "Lines", " Line", "Hour"})
         QCOMPARE(Units::fromStored(QString::fromLatin1(other)), Unit::None);
     QVERIFY(Units::stored(Unit::None).isEmpty());
+}
+
+void tst_domain::amountsToTheCent_data() {
+    QTest::addColumn<Unit>("unit");
+    QTest::addColumn<qint64>("rate");     // ten-thousandths; -1: none
+    QTest::addColumn<qint64>("quantity"); // -1: none
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<qint64>("cents"); // -1: no amount
+    QTest::newRow("a report at 2.9167") << Unit::Report << 29167LL << -1LL << 0 << 292LL;
+    QTest::newRow("15 lines at 0.085: a half cent up") << Unit::Line << 850LL << 15LL << 0 << 128LL;
+    QTest::newRow("3 lines at 0.1234") << Unit::Line << 1234LL << 3LL << 0 << 37LL;
+    QTest::newRow("a Misc quantity") << Unit::Misc << 5000LL << 1200LL << 0 << 60000LL;
+    QTest::newRow("7 minutes at 17.50 an hour") << Unit::Hourly << 175000LL << -1LL << 7 << 204LL;
+    QTest::newRow("an hour at 60") << Unit::Hourly << 600000LL << -1LL << 60 << 6000LL;
+    QTest::newRow("1 minute at 0.30 an hour: half a cent up") << Unit::Hourly << 3000LL << -1LL << 1 << 1LL;
+    QTest::newRow("no rate") << Unit::Line << -1LL << 10LL << 0 << -1LL;
+    QTest::newRow("no lines") << Unit::Line << 1200LL << -1LL << 0 << -1LL;
+    QTest::newRow("no unit") << Unit::None << 1200LL << 10LL << 0 << -1LL;
+}
+
+void tst_domain::amountsToTheCent() {
+    QFETCH(Unit, unit);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, quantity);
+    QFETCH(int, minutes);
+    QFETCH(qint64, cents);
+    const std::optional<Currency> amount =
+        Amounts::amount(unit, rate < 0 ? std::nullopt : std::optional<Currency>(Currency::fromUnits(rate)),
+                        quantity < 0 ? std::nullopt : std::optional<qint64>(quantity), minutes);
+    QCOMPARE(amount.has_value(), cents >= 0);
+    if (amount)
+        QCOMPARE(amount->units, cents * 100);
+}
+
+void tst_domain::lengthsShownAsTheClock() {
+    QCOMPARE(JobClock::shownLength(QStringLiteral("0:1")), QStringLiteral("0:00:01"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("1:44")), QStringLiteral("0:01:44"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("1:5:3")), QStringLiteral("1:05:03"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("75:30")), QStringLiteral("1:15:30"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("..")), QStringLiteral(".."));
+    QCOMPARE(JobClock::shownLength(QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_domain)
