@@ -85,7 +85,13 @@ bool acceptChanges(const Reference<css::lang::XComponent>& doc) {
     // From the last to the first, so that removing one moves none of those still to come.
     for (auto d = deletions.rbegin(); d != deletions.rend(); ++d) {
         Reference<css::text::XTextCursor> cursor = d->first->getText()->createTextCursorByRange(d->first);
-        cursor->gotoRange(d->second, true);
+        try {
+            cursor->gotoRange(d->second, true);
+        } catch (const css::uno::RuntimeException&) {
+            // A deletion that ends in another text than it starts (across a table's edge): its part in
+            // the text where it starts goes.
+            cursor->gotoEnd(true);
+        }
         cursor->setString(OUString());
     }
     return true;
