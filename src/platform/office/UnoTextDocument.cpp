@@ -18,6 +18,7 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XEndnotesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -89,8 +90,11 @@ bool acceptChanges(const Reference<css::lang::XComponent>& doc) {
             cursor->gotoRange(d->second, true);
         } catch (const css::uno::RuntimeException&) {
             // A deletion that ends in another text than it starts (across a table's edge): its part in
-            // the text where it starts goes.
-            cursor->gotoEnd(true);
+            // the paragraph where it starts goes.
+            Reference<css::text::XParagraphCursor> paragraph(cursor, UNO_QUERY);
+            if (!paragraph.is())
+                continue;
+            paragraph->gotoEndOfParagraph(true);
         }
         cursor->setString(OUString());
     }
