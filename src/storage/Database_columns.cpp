@@ -15,29 +15,31 @@ namespace {
 // Columns added since the first version, with the definitions that give older rows their meaning:
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
 // billed minutes bills by its lines, a journaled job has no row version to check. A job saved before
-// its rate was kept is billed at its type's rate as it was then: the fill runs once, as the column is
-// added.
+// its rate was kept is billed at its type's rate as it was then, and an Hourly job saved before its
+// billed minutes were kept bills its length: the fills run once, as the column is added (a file
+// that got billed minutes without their fill gets it with the job rates).
 struct AddedColumn {
     const char* table;
     const char* column;
     const char* definition;
     const char* fill;
+    bool fillsBilledMinutes;
 };
 const AddedColumn kAddedColumns[] = {
-    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1", nullptr},
-    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0", nullptr},
-    {"jobs", "jobminutes", "INTEGER", nullptr},
+    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1", nullptr, false},
+    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
+    {"jobs", "jobminutes", "INTEGER", nullptr, true},
     {"jobs", "jobrate", "CURRENCY",
-     "update jobs set jobrate=(select acctrate from accttype where accttype.id=jobs.jobtypeid)"},
-    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10", nullptr},
-    {"journal", "jobversion", "TEXT", nullptr},
+     "update jobs set jobrate=(select acctrate from accttype where accttype.id=jobs.jobtypeid)", true},
+    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10", nullptr, false},
+    {"journal", "jobversion", "TEXT", nullptr, false},
 };
 
 } // namespace
 
 // Hourly jobs of a file written before billed minutes were kept bill nothing in the lists while the
 // job frame bills their length: their billed minutes are what the frame would bill, the stored length
-// rounded up to the type's increment.
+// rounded up to the type's increment. Inside the transaction of the column's addition.
 bool Connection::fillBilledMinutes(DbError* err) {
     Recordset rs;
     if (!rs.Open(*this,
@@ -46,20 +48,14 @@ bool Connection::fillBilledMinutes(DbError* err) {
                                 "jobs.jobminutes is null and jobs.joblength is not null"),
                  {Units::stored(Unit::Hourly)}, err))
         return false;
-    bool began = false;
     for (; !rs.Eof(); rs.MoveNext()) {
         int seconds = 0;
-        if (!JobClock::parseLength(rs.Fields(1).toString(), &seconds))
-            continue;
-        if (!began && !(began = Execute(QStringLiteral("BEGIN"), {}, err)))
+        if (JobClock::parseLength(rs.Fields(1).toString(), &seconds) &&
+            !Execute(QStringLiteral("update jobs set jobminutes=? where id=?"),
+                     {qlonglong(Amounts::billedMinutes(seconds, rs.Fields(2).toInt())), rs.Fields(0)}, err))
             return false;
-        if (!Execute(QStringLiteral("update jobs set jobminutes=? where id=?"),
-                     {qlonglong(Amounts::billedMinutes(seconds, rs.Fields(2).toInt())), rs.Fields(0)}, err)) {
-            Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
-            return false;
-        }
     }
-    return !began || Execute(QStringLiteral("COMMIT"), {}, err);
+    return true;
 }
 
 bool Connection::addMissingColumns(const QString& file, DbError* err) {
@@ -71,7 +67,7 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
         if (done.contains(key))
             return true;
     }
-    bool hasJobs = false;
+    bool minutesFilled = false;
     for (const AddedColumn& c : kAddedColumns) {
         Recordset rs;
         if (!rs.Open(*this, QStringLiteral("pragma table_info(%1)").arg(QLatin1String(c.table)), {}, err))
@@ -82,7 +78,6 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
             table = true;
             present = present || rs.Fields(1).toString() == QLatin1String(c.column);
         }
-        hasJobs = hasJobs || (table && qstrcmp(c.table, "jobs") == 0);
         if (!table || present)
             continue;
         // The column and its fill together, or neither: a column added unfilled would never be filled.
@@ -92,14 +87,13 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
                         .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
                     {}, err) &&
             (!c.fill || Execute(QString::fromLatin1(c.fill), {}, err)) &&
+            (!c.fillsBilledMinutes || minutesFilled || (minutesFilled = fillBilledMinutes(err))) &&
             Execute(QStringLiteral("COMMIT"), {}, err);
         if (!added) {
             Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
             return false;
         }
     }
-    if (hasJobs && !fillBilledMinutes(err))
-        return false;
     const QMutexLocker lock(&mutex);
     done.insert(key);
     return true;
