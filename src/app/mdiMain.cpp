@@ -14,6 +14,7 @@
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
 #include "platform/WindowPlacement.h"
+#include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
@@ -114,6 +115,8 @@ mdiMain::mdiMain(QWidget* parent)
                                 &mdiMain::mnuReportManager_Click, Qt::Key_F4);
     mnuReportTempList = addEntry(mnuReports, QStringLiteral("&Template Guide"), "mnuReportTempList",
                                  &mdiMain::mnuReportTempList_Click);
+    mnuReportProduction = addEntry(mnuReports, QStringLiteral("&Production..."), "mnuReportProduction",
+                                   &mdiMain::mnuReportProduction_Click, Qt::Key_F9);
 
     mnuHelp = menu(bar, QStringLiteral("&Help"), "mnuHelp");
     mnuHelpShow = addEntry(mnuHelp, QStringLiteral("&Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click,
@@ -123,7 +126,10 @@ mdiMain::mdiMain(QWidget* parent)
     lblRole = platform::plainLabel(this);
     lblRole->setObjectName(QStringLiteral("lblRole"));
     statusBar()->addPermanentWidget(lblRole);
-    statusBar()->hide();
+    lblRole->hide();
+    lblToday = platform::plainLabel(this);
+    lblToday->setObjectName(QStringLiteral("lblToday"));
+    statusBar()->addWidget(lblToday);
 
     // A user who leaves the application open for weeks still gets the backups that fall due.
     m_backupTimer = new QTimer(this);
@@ -166,6 +172,7 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::jobClosed, this, &mdiMain::showToday);
     connect(w, &frmJobs::jobClosed, this, [this] {
         if (m_backupWaiting)
             backupCheck_Timer();
@@ -280,6 +287,7 @@ void mdiMain::mnuFileBackup_Click() {
 void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
+        showToday();
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"), QDate());
     });
@@ -299,8 +307,10 @@ void mdiMain::backupCheck_Timer() {
 
 void mdiMain::mnuDataJobsAdd_Click() {
     frmAddJob dlg(this, isJobLoaded());
-    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0)
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0) {
+        showToday();
         jobsWindow()->openJob(dlg.newJobId());
+    }
 }
 
 void mdiMain::mnuDataJobList_Click() {
@@ -371,6 +381,28 @@ void mdiMain::mnuReportManager_Click() {
 void mdiMain::mnuReportTempList_Click() {
     mdWord::TemplateGuide();
 }
+
+void mdiMain::mnuReportProduction_Click() {
+    if (!m_production) {
+        auto* w = new frmProduction(this);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        // A window of its own beside the main window, not over it.
+        w->setWindowFlag(Qt::Window);
+        m_production = w;
+    }
+    m_production->show();
+    m_production->raise();
+    m_production->activateWindow();
+}
+
+QWidget* mdiMain::productionWindow() const {
+    return m_production.data();
+}
+
+void mdiMain::showToday() {
+    lblToday->setText(frmProduction::todayText());
+}
+
 void mdiMain::mnuHelpShow_Click() {
     Help::ShowContents();
 }
@@ -479,7 +511,8 @@ void mdiMain::showDatabaseRole() {
         lblRole->setText(QStringLiteral("Server: %1 (%2)").arg(role, membership));
     // Why it did not connect, for a look when the first command reports it too.
     lblRole->setToolTip(err.description);
-    statusBar()->setVisible(server);
+    lblRole->setVisible(server);
+    showToday();
 }
 
 void mdiMain::offerJournaledJob() {
