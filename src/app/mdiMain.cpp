@@ -76,6 +76,9 @@ mdiMain::mdiMain(QWidget* parent)
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
                         frmDatabase::open(this, isJobLoaded(), [this] {
+                            // The production view shows the jobs of the database it opened on.
+                            if (m_production)
+                                m_production->close();
                             showDatabaseRole();
                             if (m_jobs)
                                 m_jobs->ShowList(QStringLiteral("job"), QDate());

@@ -52,6 +52,8 @@ QString lengthSecondsSql() {
 namespace {
 
 // The filter's client, type and typist as conditions, their values appended to params.
+// Each of these appends its values to params: call them one statement at a time, in the order of the
+// SQL, never as operands of one expression (whose order C++ leaves open).
 QString selection(const Filter& f, QVariantList* params) {
     QString sql;
     if (f.clientId.isValid()) {
@@ -79,9 +81,10 @@ QString lineUnit(QVariantList* params) {
     return QStringLiteral("accttype.acctunit=?");
 }
 
-// Sums come back as whole numbers on both backends (PostgreSQL's sum of bigint is numeric).
+// Sums come back as whole numbers on both backends (PostgreSQL's sum of bigint is numeric), under a
+// name of their own: the local files take a column named after the rate for money.
 QString total(const QString& expr) {
-    return QStringLiteral("CAST(sum(%1) AS BIGINT)").arg(expr);
+    return QStringLiteral("CAST(sum(%1) AS BIGINT) AS total").arg(expr);
 }
 
 Currency fromCents(const QVariant& v) {
@@ -102,7 +105,8 @@ bool days(const Filter& f, QVector<Day>* out, DbError* err) {
                         QStringLiteral(" THEN coalesce(jobs.joblines,0) ELSE 0 END")) +
                   QLatin1Char(',') + total(lengthSecondsSql()) + QLatin1Char(',') + total(jobCentsSql()) +
                   ListedJobs::fromSql();
-    sql += period(f.first, f.last, &params) + selection(f, &params);
+    sql += period(f.first, f.last, &params);
+    sql += selection(f, &params);
     sql += QStringLiteral(" group by jobs.jobdate order by jobs.jobdate");
     Recordset rs;
     if (!read(sql, params, &rs, err))
@@ -121,7 +125,8 @@ bool timedLines(const Filter& f, QVector<TimedLines>* out, DbError* err) {
                   total(QStringLiteral("coalesce(jobs.joblines,0)")) + QLatin1Char(',') + total(seconds) +
                   ListedJobs::fromSql() + QStringLiteral(" AND ") + lineUnit(&params) +
                   QStringLiteral(" AND ") + seconds + QStringLiteral(">0");
-    sql += period(f.first, f.last, &params) + selection(f, &params);
+    sql += period(f.first, f.last, &params);
+    sql += selection(f, &params);
     sql += QStringLiteral(" group by jobs.jobdate order by jobs.jobdate");
     Recordset rs;
     if (!read(sql, params, &rs, err))
@@ -145,8 +150,9 @@ bool months(const Filter& f, const QDate& lastMonth, QVector<Currency>* out, DbE
         sql += total(QStringLiteral("CASE WHEN jobs.jobdate Between ? and ? THEN %1 ELSE 0 END").arg(cents));
         params << from << Periods::MonthLast(from);
     }
-    sql +=
-        ListedJobs::fromSql() + period(first, Periods::MonthLast(lastMonth), &params) + selection(f, &params);
+    sql += ListedJobs::fromSql();
+    sql += period(first, Periods::MonthLast(lastMonth), &params);
+    sql += selection(f, &params);
     Recordset rs;
     if (!read(sql, params, &rs, err))
         return false;
@@ -160,7 +166,8 @@ bool clients(const Filter& f, QVector<ClientAmount>* out, DbError* err) {
     QVariantList params;
     QString sql =
         QStringLiteral("select jobacct.id,jobacct.acctname,") + total(jobCentsSql()) + ListedJobs::fromSql();
-    sql += period(f.first, f.last, &params) + selection(f, &params);
+    sql += period(f.first, f.last, &params);
+    sql += selection(f, &params);
     sql += QStringLiteral(" group by jobacct.id,jobacct.acctname order by 3 desc,jobacct.acctname");
     Recordset rs;
     if (!read(sql, params, &rs, err))
