@@ -91,25 +91,71 @@ Currency fromCents(const QVariant& v) {
     return Currency::fromUnits(v.toLongLong() * (Currency::Scale / 100));
 }
 
-bool read(const QString& sql, const QVariantList& params, Recordset* rs, DbError* err) {
-    return rs->Open(modMain::sDBConn, sql, params, err);
+bool read(const Query& q, Recordset* rs, DbError* err) {
+    return rs->Open(modMain::sDBConn, q.sql, q.params, err);
 }
 
 } // namespace
 
+Query daysQuery(const Filter& f) {
+    Query q;
+    q.sql = QStringLiteral("select jobs.jobdate,count(*),") +
+            total(QStringLiteral("CASE WHEN ") + lineUnit(&q.params) +
+                  QStringLiteral(" THEN coalesce(jobs.joblines,0) ELSE 0 END")) +
+            QLatin1Char(',') + total(lengthSecondsSql()) + QLatin1Char(',') + total(jobCentsSql()) +
+            ListedJobs::fromSql();
+    q.sql += period(f.first, f.last, &q.params);
+    q.sql += selection(f, &q.params);
+    q.sql += QStringLiteral(" group by jobs.jobdate order by jobs.jobdate");
+    return q;
+}
+
+Query timedLinesQuery(const Filter& f) {
+    Query q;
+    const QString seconds = lengthSecondsSql();
+    q.sql = QStringLiteral("select jobs.jobdate,") + total(QStringLiteral("coalesce(jobs.joblines,0)")) +
+            QLatin1Char(',') + total(seconds) + ListedJobs::fromSql() + QStringLiteral(" AND ") +
+            lineUnit(&q.params) + QStringLiteral(" AND ") + seconds + QStringLiteral(">0");
+    q.sql += period(f.first, f.last, &q.params);
+    q.sql += selection(f, &q.params);
+    q.sql += QStringLiteral(" group by jobs.jobdate order by jobs.jobdate");
+    return q;
+}
+
+Query monthsQuery(const Filter& f, const QDate& lastMonth) {
+    Query q;
+    const QDate first = Periods::MonthFirst(lastMonth).addMonths(-11);
+    const QString cents = jobCentsSql();
+    q.sql = QStringLiteral("select ");
+    // One pass over the twelve months' jobs, one sum a month.
+    for (int m = 0; m < 12; ++m) {
+        const QDate from = first.addMonths(m);
+        if (m > 0)
+            q.sql += QLatin1Char(',');
+        q.sql +=
+            total(QStringLiteral("CASE WHEN jobs.jobdate Between ? and ? THEN %1 ELSE 0 END").arg(cents));
+        q.params << from << Periods::MonthLast(from);
+    }
+    q.sql += ListedJobs::fromSql();
+    q.sql += period(first, Periods::MonthLast(lastMonth), &q.params);
+    q.sql += selection(f, &q.params);
+    return q;
+}
+
+Query clientsQuery(const Filter& f) {
+    Query q;
+    q.sql =
+        QStringLiteral("select jobacct.id,jobacct.acctname,") + total(jobCentsSql()) + ListedJobs::fromSql();
+    q.sql += period(f.first, f.last, &q.params);
+    q.sql += selection(f, &q.params);
+    q.sql += QStringLiteral(" group by jobacct.id,jobacct.acctname order by 3 desc,jobacct.acctname");
+    return q;
+}
+
 bool days(const Filter& f, QVector<Day>* out, DbError* err) {
     out->clear();
-    QVariantList params;
-    QString sql = QStringLiteral("select jobs.jobdate,count(*),") +
-                  total(QStringLiteral("CASE WHEN ") + lineUnit(&params) +
-                        QStringLiteral(" THEN coalesce(jobs.joblines,0) ELSE 0 END")) +
-                  QLatin1Char(',') + total(lengthSecondsSql()) + QLatin1Char(',') + total(jobCentsSql()) +
-                  ListedJobs::fromSql();
-    sql += period(f.first, f.last, &params);
-    sql += selection(f, &params);
-    sql += QStringLiteral(" group by jobs.jobdate order by jobs.jobdate");
     Recordset rs;
-    if (!read(sql, params, &rs, err))
+    if (!read(daysQuery(f), &rs, err))
         return false;
     for (; !rs.Eof(); rs.MoveNext())
         out->append({rs.Fields(0).toDate(), rs.Fields(1).toLongLong(), rs.Fields(2).toLongLong(),
@@ -119,17 +165,8 @@ bool days(const Filter& f, QVector<Day>* out, DbError* err) {
 
 bool timedLines(const Filter& f, QVector<TimedLines>* out, DbError* err) {
     out->clear();
-    QVariantList params;
-    const QString seconds = lengthSecondsSql();
-    QString sql = QStringLiteral("select jobs.jobdate,") +
-                  total(QStringLiteral("coalesce(jobs.joblines,0)")) + QLatin1Char(',') + total(seconds) +
-                  ListedJobs::fromSql() + QStringLiteral(" AND ") + lineUnit(&params) +
-                  QStringLiteral(" AND ") + seconds + QStringLiteral(">0");
-    sql += period(f.first, f.last, &params);
-    sql += selection(f, &params);
-    sql += QStringLiteral(" group by jobs.jobdate order by jobs.jobdate");
     Recordset rs;
-    if (!read(sql, params, &rs, err))
+    if (!read(timedLinesQuery(f), &rs, err))
         return false;
     for (; !rs.Eof(); rs.MoveNext())
         out->append({rs.Fields(0).toDate(), rs.Fields(1).toLongLong(), rs.Fields(2).toLongLong()});
@@ -138,23 +175,8 @@ bool timedLines(const Filter& f, QVector<TimedLines>* out, DbError* err) {
 
 bool months(const Filter& f, const QDate& lastMonth, QVector<Currency>* out, DbError* err) {
     out->clear();
-    QVariantList params;
-    const QDate first = Periods::MonthFirst(lastMonth).addMonths(-11);
-    const QString cents = jobCentsSql();
-    QString sql = QStringLiteral("select ");
-    // One pass over the twelve months' jobs, one sum a month.
-    for (int m = 0; m < 12; ++m) {
-        const QDate from = first.addMonths(m);
-        if (m > 0)
-            sql += QLatin1Char(',');
-        sql += total(QStringLiteral("CASE WHEN jobs.jobdate Between ? and ? THEN %1 ELSE 0 END").arg(cents));
-        params << from << Periods::MonthLast(from);
-    }
-    sql += ListedJobs::fromSql();
-    sql += period(first, Periods::MonthLast(lastMonth), &params);
-    sql += selection(f, &params);
     Recordset rs;
-    if (!read(sql, params, &rs, err))
+    if (!read(monthsQuery(f, lastMonth), &rs, err))
         return false;
     for (int m = 0; m < 12; ++m)
         out->append(rs.Eof() ? Currency() : fromCents(rs.Fields(m)));
@@ -163,14 +185,8 @@ bool months(const Filter& f, const QDate& lastMonth, QVector<Currency>* out, DbE
 
 bool clients(const Filter& f, QVector<ClientAmount>* out, DbError* err) {
     out->clear();
-    QVariantList params;
-    QString sql =
-        QStringLiteral("select jobacct.id,jobacct.acctname,") + total(jobCentsSql()) + ListedJobs::fromSql();
-    sql += period(f.first, f.last, &params);
-    sql += selection(f, &params);
-    sql += QStringLiteral(" group by jobacct.id,jobacct.acctname order by 3 desc,jobacct.acctname");
     Recordset rs;
-    if (!read(sql, params, &rs, err))
+    if (!read(clientsQuery(f), &rs, err))
         return false;
     for (; !rs.Eof(); rs.MoveNext())
         out->append({rs.Fields(0).toLongLong(), rs.Fields(1).toString(), fromCents(rs.Fields(2))});

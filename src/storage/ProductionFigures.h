@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVector>
 
 // The production view's figures: one aggregate query per chart, over the jobs the job list lists
@@ -54,6 +55,17 @@ struct ClientAmount {
     Currency amount;
 };
 bool clients(const Filter& filter, QVector<ClientAmount>* out, DbError* err);
+
+// The aggregate SELECT behind each of the above, its values bound in the order of its "?" marks
+// (the benchmark runs them with the database's own tool).
+struct Query {
+    QString sql;
+    QVariantList params;
+};
+Query daysQuery(const Filter& filter);
+Query timedLinesQuery(const Filter& filter);
+Query monthsQuery(const Filter& filter, const QDate& lastMonth);
+Query clientsQuery(const Filter& filter);
 
 // The SQL of a job's amount in whole cents, halves rounded away from zero as Currency shows money:
 // first to the ten-thousandth money is held in, then to the cent. Names the tables jobs and accttype.
