@@ -175,7 +175,7 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
-    connect(w, &frmJobs::jobClosed, this, &mdiMain::showToday);
+    connect(w, &frmJobs::jobClosed, this, &mdiMain::jobsChanged);
     connect(w, &frmJobs::jobClosed, this, [this] {
         if (m_backupWaiting)
             backupCheck_Timer();
@@ -290,7 +290,7 @@ void mdiMain::mnuFileBackup_Click() {
 void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
-        showToday();
+        jobsChanged();
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"), QDate());
     });
@@ -311,7 +311,7 @@ void mdiMain::backupCheck_Timer() {
 void mdiMain::mnuDataJobsAdd_Click() {
     frmAddJob dlg(this, isJobLoaded());
     if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0) {
-        showToday();
+        jobsChanged();
         jobsWindow()->openJob(dlg.newJobId());
     }
 }
@@ -404,6 +404,12 @@ QWidget* mdiMain::productionWindow() const {
 
 void mdiMain::showToday() {
     lblToday->setText(frmProduction::todayText());
+}
+
+void mdiMain::jobsChanged() {
+    showToday();
+    if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+        production->refresh();
 }
 
 void mdiMain::mnuHelpShow_Click() {

@@ -94,6 +94,8 @@ public:
     // job is saved, added or deleted, and when the job database changes.
     void showToday();
     QLabel* lblToday = nullptr;
+    // Jobs were saved, added or deleted: today's figures and an open production view are read again.
+    void jobsChanged();
 
     // After a crash with a job loaded: says which job it was, with its time, and offers to reopen it
     // (Reopen) or to forget it (Discard). Called once the window is shown.

@@ -130,7 +130,7 @@ private slots:
     void picturesAreWrittenAndReadBack();
     void copiedChartIsAPicture();
     void printReachesThePrinter();
-    void statusBarShowsTodayAfterASave();
+    void todayAndAnOpenViewFollowASave();
 };
 
 void tst_production::aDayOfTimedLinesAgainstTheTarget() {
@@ -495,7 +495,7 @@ void tst_production::printReachesThePrinter() {
     QTRY_VERIFY_WITH_TIMEOUT(TestApp::readFile(job).startsWith("%PDF-"), 30000);
 }
 
-void tst_production::statusBarShowsTodayAfterASave() {
+void tst_production::todayAndAnOpenViewFollowASave() {
     mdiMain* m = TestApp::mainWindow();
     m->showToday();
     QVERIFY(m->lblToday->isVisible());
@@ -504,11 +504,20 @@ void tst_production::statusBarShowsTodayAfterASave() {
     const long t =
         TestApp::addType(c, QStringLiteral("Radiology"), QStringLiteral("0.12"), QStringLiteral("Line"), 65);
     const long id = TestApp::addJob(kToday, c, t, QStringLiteral("R-1"), 650);
+    frmProduction* w = openProduction();
+    QVERIFY(w);
+    w->optRange[0]->setChecked(true);
+    TestApp::exec(QStringLiteral("update jobs set joblines=0 where id=?"), {qlonglong(id)});
+    w->refresh();
+    QCOMPARE(rows(w, frmProduction::LinesPerDay), QStringList{QStringLiteral("1/20/2027=0")});
+    TestApp::exec(QStringLiteral("update jobs set joblines=650 where id=?"), {qlonglong(id)});
     frmJobs* jobs = JobCycle::loadJob(id, kToday);
     QVERIFY(jobs && jobs->isJobLoaded());
     jobs->cmdSave->click();
     QVERIFY(!jobs->isJobLoaded());
     QCOMPARE(m->lblToday->text(), QStringLiteral("Today: 650 lines \u00b7 $78.00 \u00b7 43% of target"));
+    // An open production view follows the save as well.
+    QCOMPARE(rows(w, frmProduction::LinesPerDay), QStringList{QStringLiteral("1/20/2027=650")});
 }
 
 QTEST_MAIN(tst_production)
