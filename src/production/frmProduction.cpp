@@ -212,7 +212,9 @@ void frmProduction::buildControls() {
         tblChart[c]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tblChart[c]->setSelectionBehavior(QAbstractItemView::SelectRows);
         tblChart[c]->horizontalHeader()->setStretchLastSection(true);
-        tblChart[c]->setMinimumWidth(fm.averageCharWidth() * 30);
+        tblChart[c]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        tblChart[c]->setWordWrap(false);
+        tblChart[c]->setMinimumWidth(fm.averageCharWidth() * 32);
         tblChart[c]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
         cmdSave[c] = new QPushButton(QStringLiteral("Save Image..."), frChart[c]);
@@ -393,6 +395,8 @@ void frmProduction::showTable(Chart c, const QStringList& labels, const QStringL
     t->setRowCount(labels.size());
     for (int r = 0; r < labels.size(); ++r) {
         auto* label = new QTableWidgetItem(labels.at(r));
+        // A long name is cut in the table and shown whole in its tool tip.
+        label->setToolTip(labels.at(r));
         auto* value = new QTableWidgetItem(texts.at(r));
         // The figure itself, beside its text.
         value->setData(Qt::UserRole, values.at(r));
@@ -401,6 +405,7 @@ void frmProduction::showTable(Chart c, const QStringList& labels, const QStringL
         t->setItem(r, 1, value);
     }
     t->resizeColumnToContents(0);
+    t->setColumnWidth(0, qMin(t->columnWidth(0), t->fontMetrics().averageCharWidth() * 16));
 }
 
 void frmProduction::showChart(Chart c, const QString& title, const QStringList& labels,
@@ -441,6 +446,11 @@ void frmProduction::refresh() {
     }
     const int target = Settings::dailyLineTarget();
     lblSummary->setText(summaryText(days, timed, target));
+    // Under the bars a day of one month is its number, of a longer period month/day.
+    const bool oneMonth = f.first.year() == f.last.year() && f.first.month() == f.last.month();
+    auto dayLabel = [oneMonth](const QDate& d) {
+        return oneMonth ? QString::number(d.day()) : QStringLiteral("%1/%2").arg(d.month()).arg(d.day());
+    };
 
     // Lines per day: every day of the period, 0 where there were no jobs.
     {
@@ -460,7 +470,7 @@ void frmProduction::refresh() {
         showTable(LinesPerDay, labels, texts, values);
         QStringList short_;
         for (QDate d = f.first; d <= f.last; d = d.addDays(1))
-            short_ << QStringLiteral("%1/%2").arg(d.month()).arg(d.day());
+            short_ << dayLabel(d);
         showChart(LinesPerDay, QStringLiteral("Lines per day"), short_, bars, -1, target, false,
                   QStringLiteral("%.0f"));
     }
@@ -472,7 +482,7 @@ void frmProduction::refresh() {
         for (const TimedLines& t : timed) {
             const double lph = linesPerHour(t.lines, t.seconds);
             labels << TextRules::dateText(t.date);
-            short_ << QStringLiteral("%1/%2").arg(t.date.month()).arg(t.date.day());
+            short_ << dayLabel(t.date);
             texts << QLocale().toString(lph, 'f', 1);
             values << lph;
             bars << lph;
@@ -490,7 +500,7 @@ void frmProduction::refresh() {
         for (int m = 0; m < months.size(); ++m) {
             const QDate month = first.addMonths(m);
             labels << monthText(month);
-            short_ << QLocale().toString(month, QStringLiteral("MMM yy"));
+            short_ << QLocale().toString(month, QStringLiteral("MMM"));
             texts << TextRules::currencyText(months.at(m));
             values << QVariant::fromValue(months.at(m));
             bars << months.at(m).toDouble();

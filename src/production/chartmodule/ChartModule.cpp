@@ -2,6 +2,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <QValueAxis>
 
 namespace {
+
+// At most this many labels under the bars.
+constexpr int kLabelsBelow = 6;
 
 class ChartsImpl : public production::Charts {
 public:
@@ -67,23 +71,44 @@ public:
         series->setBarWidth(0.8);
         chart->addSeries(series);
 
-        auto* categories = new QBarCategoryAxis;
-        categories->append(labels);
+        // Names across stand beside each bar; days and months below are too many for a label each:
+        // every so many bars have theirs, so that none is cut.
+        QAbstractAxis* categories = nullptr;
+        if (bars.across) {
+            auto* names = new QBarCategoryAxis;
+            names->append(labels);
+            categories = names;
+        } else {
+            auto* below = new QCategoryAxis;
+            below->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            below->setRange(-0.5, qMax(n, 1) - 0.5);
+            const int step = qMax(1, (n + kLabelsBelow - 1) / kLabelsBelow);
+            for (int i = 0; i < n; i += step)
+                below->append(labels.at(i), i);
+            below->setGridLineVisible(false);
+            categories = below;
+        }
         auto* values = new QValueAxis;
-        values->setRange(0, top > 0 ? top * 1.1 : 1);
         values->setLabelFormat(bars.valueFormat.isEmpty() ? QStringLiteral("%.0f") : bars.valueFormat);
-        values->applyNiceNumbers();
+        if (top > 0) {
+            values->setRange(0, top * 1.1);
+            values->applyNiceNumbers();
+        } else {
+            // Nothing to show: one step from 0, not six labels of a rounded 0.
+            values->setRange(0, 1);
+            values->setTickCount(2);
+        }
         chart->addAxis(categories, bars.across ? Qt::AlignLeft : Qt::AlignBottom);
         chart->addAxis(values, bars.across ? Qt::AlignBottom : Qt::AlignLeft);
         series->attachAxis(categories);
         series->attachAxis(values);
 
         if (bars.target > 0 && !bars.values.isEmpty()) {
-            // The target across the whole width: from before the first category to after the last.
+            // The target across the whole width: from before the first bar to after the last.
             auto* line = new QLineSeries;
             line->setName(bars.targetName);
             line->append(-0.5, bars.target);
-            line->append(bars.values.size() - 0.5, bars.target);
+            line->append(n - 0.5, bars.target);
             QPen pen(chart->palette().color(QPalette::WindowText));
             pen.setWidth(2);
             pen.setStyle(Qt::DashLine);
@@ -92,8 +117,6 @@ public:
             line->attachAxis(categories);
             line->attachAxis(values);
         }
-        // Labels of many days would run into each other: the axis shows them turned.
-        categories->setLabelsAngle(!bars.across && labels.size() > 12 ? -90 : 0);
     }
 
     bool writeSvg(QWidget* widget, const QString& path) override {
