@@ -349,6 +349,8 @@ void mdiMain::editClient(qlonglong id) {
         dlg.PopForm(id);
     connect(&dlg, &frmAddAcct::saved, this, [this] {
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataAcctList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -360,6 +362,8 @@ void mdiMain::editType(qlonglong id) {
         dlg.PopForm(id);
     connect(&dlg, &frmAddType::saved, this, [this] {
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataTypeList_Click();
     });
     platform::Modal::exec(&dlg);

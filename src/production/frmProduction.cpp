@@ -114,13 +114,16 @@ QComboBox* list(QWidget* parent, const QString& name) {
     return c;
 }
 
+// "All" first, then the items; a refill keeps the choice while it still exists.
 void fill(QComboBox* box, const QList<QPair<QString, QVariant>>& items) {
+    const QVariant chosen = box->currentData();
     const QSignalBlocker quiet(box);
     box->clear();
     box->addItem(QStringLiteral("All"));
     for (const auto& i : items)
         box->addItem(i.first, i.second);
-    box->setCurrentIndex(0);
+    const int keep = chosen.isValid() ? box->findData(chosen) : -1;
+    box->setCurrentIndex(keep >= 0 ? keep : 0);
 }
 
 } // namespace
@@ -132,8 +135,7 @@ frmProduction::frmProduction(QWidget* parent)
     m_owner = ListedJobs::seesEveryTypist();
     m_charts = loadCharts();
     buildControls();
-    fillFilters();
-    refresh();
+    refillFilters();
 }
 
 frmProduction::~frmProduction() = default;
@@ -293,7 +295,7 @@ void frmProduction::buildControls() {
             connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &frmProduction::refresh);
 }
 
-void frmProduction::fillFilters() {
+void frmProduction::refillFilters() {
     ReferenceData::Items clients, types;
     DbError err;
     QStringList typists;
@@ -314,7 +316,8 @@ void frmProduction::fillFilters() {
         fill(cmbTypist, roles);
     }
     if (!ok)
-        modMain::ErrorReport(err, QStringLiteral("fillFilters"), kForm);
+        modMain::ErrorReport(err, QStringLiteral("refillFilters"), kForm);
+    refresh();
 }
 
 bool frmProduction::currentFilter(ProductionFigures::Filter* f) const {

@@ -33,6 +33,9 @@ public:
     // Reads the figures for the filters as they stand and draws them. Called on every change of a
     // filter; a From date later than the To date is said in the summary line, and nothing is read.
     void refresh();
+    // Reads the client, type and typist lists again (a client or type was added, renamed or
+    // deleted), keeping the choices that still exist, and redraws.
+    void refillFilters();
 
     // The summary line of a period's days: "12 jobs · 1,950 lines · 9:45 h · 200 LPH · $234.00 · 130%
     // of target". Lines per hour are those of the timed line work, the share of the target that of
@@ -81,7 +84,6 @@ public:
 
 private:
     void buildControls();
-    void fillFilters();
     void showTable(Chart chart, const QStringList& labels, const QStringList& texts,
                    const QVariantList& values);
     void showChart(Chart chart, const QString& title, const QStringList& labels,

@@ -318,6 +318,11 @@ void tst_production::filtersNarrowEveryChart() {
     QCOMPARE(w->tblChart[frmProduction::EarningsByClient]->rowCount(), 2);
 
     pick(w->cmbClient, QStringLiteral("Bay Legal"));
+    // A client added while the view is open joins the list; the one picked stays picked.
+    TestApp::addClient(QStringLiteral("Cole Radiology"));
+    w->refillFilters();
+    QVERIFY(w->cmbClient->findText(QStringLiteral("Cole Radiology")) >= 0);
+    QCOMPARE(w->cmbClient->currentText(), QStringLiteral("Bay Legal"));
     QCOMPARE(cell(w, frmProduction::LinesPerDay, QStringLiteral("1/4/2027")), QStringLiteral("0"));
     QCOMPARE(cell(w, frmProduction::LinesPerDay, QStringLiteral("1/5/2027")), QStringLiteral("100"));
     QCOMPARE(rows(w, frmProduction::LinesPerHour), QStringList{QStringLiteral("1/5/2027=100.0")});
