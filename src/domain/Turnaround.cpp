@@ -15,11 +15,32 @@ QDateTime nextMonday(const QDate& d) {
 }
 
 constexpr qint64 kDueSoonSeconds = 60 * 60;
+constexpr qint64 kMaxHours = 8760;
 
 } // namespace
 
 std::optional<int> hoursFor(std::optional<int> typeHours, std::optional<int> clientHours) {
     return typeHours ? typeHours : clientHours;
+}
+
+bool parseHours(const QString& text, std::optional<int>* out) {
+    if (text.trimmed().isEmpty()) {
+        *out = std::nullopt;
+        return true;
+    }
+    qint64 hours = 0;
+    if (!TextRules::parseWhole(text, &hours) || hours > kMaxHours)
+        return false;
+    *out = int(hours);
+    return true;
+}
+
+QString hoursBoxText(const std::optional<int>& hours) {
+    return hours ? QString::number(*hours) : QString();
+}
+
+QString hoursRefusal() {
+    return QStringLiteral("Please enter the turnaround as whole hours from 0 to 8,760, or leave it blank.");
 }
 
 QDateTime dueTime(const QDateTime& received, int hours, bool countWeekends) {

@@ -12,6 +12,14 @@ namespace Turnaround {
 // The hours a new job gets: the type's own, else the client's default; none when neither has any.
 std::optional<int> hoursFor(std::optional<int> typeHours, std::optional<int> clientHours);
 
+// Reads typed turnaround hours: blank is none, otherwise a whole number from 0 to 8,760 (a year).
+// False when the text is neither.
+bool parseHours(const QString& text, std::optional<int>* out);
+// The hours as they are typed, blank for none.
+QString hoursBoxText(const std::optional<int>& hours);
+// "Please enter the turnaround as whole hours from 0 to 8,760, or leave it blank."
+QString hoursRefusal();
+
 // The due time of a job received at `received` with `hours` to do it. Without weekends the hours run
 // on weekdays only: those that would fall on Saturday or Sunday go on from Monday 00:00 (Friday
 // 15:00 + 24 h is Monday 15:00), and a job received at the weekend starts on Monday.

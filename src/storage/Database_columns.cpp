@@ -10,7 +10,9 @@ namespace {
 
 // Columns added since the first version, with the definitions that give older rows their meaning:
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
-// billed minutes bills by its lines, a journaled job has no row version to check.
+// billed minutes bills by its lines, a journaled job has no row version to check. A job from before
+// turnarounds has no received or due time and is not STAT (its received time is then read from its
+// date and start: Turnaround::receivedOf); clients count weekends and nothing has a turnaround.
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -20,6 +22,14 @@ const AddedColumn kAddedColumns[] = {
     {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
     {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
     {"jobs", "jobminutes", "INTEGER"},
+    {"jobs", "jobreceived", "DATETIME"},
+    {"jobs", "jobdue", "DATETIME"},
+    {"jobs", "jobstat", "INTEGER NOT NULL DEFAULT 0"},
+    {"jobs", "jobfinished", "DATETIME"},
+    {"accttype", "acctturnaround", "INTEGER"},
+    {"accttype", "acctstat", "INTEGER NOT NULL DEFAULT 0"},
+    {"jobacct", "acctturnaround", "INTEGER"},
+    {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1"},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
     {"journal", "jobversion", "TEXT"},
 };

@@ -53,6 +53,14 @@ ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobowner text NOT NULL DEFAULT current
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobminutes integer;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctincrement integer NOT NULL DEFAULT 1;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctcountrule integer NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobreceived timestamp(0);
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobdue timestamp(0);
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobstat integer NOT NULL DEFAULT 0;
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobfinished timestamp(0);
+ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctturnaround integer;
+ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctstat integer NOT NULL DEFAULT 0;
+ALTER TABLE jobacct ADD COLUMN IF NOT EXISTS acctturnaround integer;
+ALTER TABLE jobacct ADD COLUMN IF NOT EXISTS acctweekends integer NOT NULL DEFAULT 1;
 CREATE INDEX IF NOT EXISTS jobs_jobdate ON jobs (jobdate);
 CREATE INDEX IF NOT EXISTS jobs_jobreference ON jobs (jobreference);
 CREATE INDEX IF NOT EXISTS jobs_jobuploaded ON jobs (jobuploaded);
