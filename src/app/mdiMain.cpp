@@ -174,6 +174,7 @@ frmJobs* mdiMain::jobsWindow() {
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
     connect(w, &frmJobs::clockRunningLong, this, &mdiMain::remindOfLongRun);
+    connect(w, &frmJobs::jobDueSoon, this, &mdiMain::warnOfDueJob);
     w->Form_Load();
     sub->show();
     w->show();
@@ -456,6 +457,18 @@ void mdiMain::remindOfLongRun(const QString& reference, int hours) {
             1 &&
         m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock.running())
         m_jobs->cmdStart_Click();
+}
+
+void mdiMain::warnOfDueJob(const QString& reference, const QString& client, const QDateTime& due, bool stat) {
+    const QString text = QStringLiteral("%1Job %2 of %3 is due at %4.")
+                             .arg(stat ? QStringLiteral("STAT: ") : QString(), reference, client,
+                                  TextRules::dateTimeTextAmPm(due));
+    if (m_tray && m_tray->isVisible()) {
+        m_tray->showMessage(QStringLiteral("Quillwright"), text, QSystemTrayIcon::Warning);
+        return;
+    }
+    platform::MessageBox::show(text, platform::MessageBox::Ok, platform::MessageBox::Exclamation,
+                               QStringLiteral("Job due"));
 }
 
 void mdiMain::bringToFront() {

@@ -2,7 +2,9 @@
 
 #include "storage/Database.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 
 // The jobs that are listed, counted, reported and offered for stamping: those whose account/job type
@@ -20,6 +22,22 @@ bool countOfType(qlonglong typeId, qlonglong* count, DbError* err);
 // The question before a delete that hides jobs ("client", "acct/type"); with no jobs to hide, the
 // plain question "Are you sure you want to delete this client?".
 QString deleteQuestion(const QString& what, qlonglong count);
+
+// " AND (jobs.jobuploaded=? OR jobs.jobuploaded IS NULL)" with its parameter: the jobs not yet
+// submitted (not finished).
+QString unfinishedCondition(QVariantList* params);
+// The Due view's order: STAT jobs first, then by due time (jobs without one last), then as added.
+QString dueOrder();
+
+// A listed job not yet submitted that has a due time, for the warning before it.
+struct DueJob {
+    qlonglong id = 0;
+    QString reference;
+    QString client;
+    QDateTime due;
+    bool stat = false;
+};
+bool unfinishedWithDue(QVector<DueJob>* out, DbError* err);
 
 // On the agency's server each job's owner (jobs.jobowner) is the role that saved it; its owner sees
 // every typist's jobs, a typist only their own. None of this exists on the local files.

@@ -4,6 +4,7 @@
 #include "domain/DocumentCount.h"
 #include "domain/JobFigures.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -19,6 +20,7 @@
 #include "storage/modMain.h"
 #include "workspace/DocumentText.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -165,7 +167,23 @@ void frmJobs::buildJobFrame() {
     grid->addWidget(frTimer, 8, 0, 1, 2, Qt::AlignTop);
     grid->addWidget(cmdCount, 8, 2, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(frGetTemp, 8, 3, 1, 2, Qt::AlignTop);
-    grid->setRowStretch(9, 1);
+    auto* receivedLabel = label(QStringLiteral("Received:"), frJob);
+    txtReceived = new QLineEdit(frJob);
+    txtReceived->setObjectName(QStringLiteral("txtReceived"));
+    auto* dueLabel = label(QStringLiteral("Due:"), frJob);
+    txtDue = new QLineEdit(frJob);
+    txtDue->setObjectName(QStringLiteral("txtDue"));
+    txtDue->setPlaceholderText(QStringLiteral("none"));
+    for (QLineEdit* box : {txtReceived, txtDue}) {
+        Layouts::widthInChars(box, 22);
+        platform::FocusHighlight::install(box);
+    }
+    chkStat = new QCheckBox(QStringLiteral("STAT"), frJob);
+    chkStat->setObjectName(QStringLiteral("chkStat"));
+    lblDueState = label(QString(), frJob);
+    lblDueState->setObjectName(QStringLiteral("lblDueState"));
+    grid->addLayout(Layouts::row({receivedLabel, txtReceived, dueLabel, txtDue, chkStat, lblDueState}), 9, 0, 1, 5);
+    grid->setRowStretch(10, 1);
     grid->setColumnStretch(4, 1);
 
     connect(cmdSave, &QPushButton::clicked, this, &frmJobs::cmdSave_Click);
@@ -330,6 +348,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
+                     QStringLiteral(",jobs.jobreceived,jobs.jobdue,jobs.jobstat") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
                      QStringLiteral(" and jobacct.id=accttype.acctid"),
@@ -361,6 +380,10 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
+    j.received = Turnaround::receivedOf(rs.Fields(10).toDateTime(), j.date, j.start);
+    j.due = rs.Fields(11).toDateTime();
+    j.stat = rs.Fields(12).toInt() != 0;
+    showTurnaround();
     CalcForm();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
@@ -403,6 +426,48 @@ bool frmJobs::takeQuantity() {
     }
     m_job.lines = quantity;
     CalcForm();
+    return true;
+}
+
+void frmJobs::showTurnaround() {
+    txtReceived->setText(m_job.received.isValid() ? TextRules::dateTimeTextAmPm(m_job.received) : QString());
+    txtDue->setText(m_job.due.isValid() ? TextRules::dateTimeTextAmPm(m_job.due) : QString());
+    chkStat->setChecked(m_job.stat);
+    lblDueState->setText(Turnaround::stateText(
+        Turnaround::state(m_job.due, m_job.submitted != QLatin1String("."), platform::Clock::now())));
+}
+
+bool frmJobs::turnaroundTyped() const {
+    const auto shown = [](const QDateTime& t) { return t.isValid() ? TextRules::dateTimeTextAmPm(t) : QString(); };
+    return txtReceived->text().trimmed() != shown(m_job.received) || txtDue->text().trimmed() != shown(m_job.due) ||
+           chkStat->isChecked() != m_job.stat;
+}
+
+bool frmJobs::takeTurnaround() {
+    if (!turnaroundTyped())
+        return true;
+    QDateTime received, due;
+    if (!txtReceived->text().trimmed().isEmpty() && !TextRules::parseDateTime(txtReceived->text(), &received)) {
+        MessageBox::show(QStringLiteral("Please enter the received time as month/day/year and a time, for "
+                                        "example 8/15/2004 9:30 AM."));
+        txtReceived->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!txtDue->text().trimmed().isEmpty() && !TextRules::parseDateTime(txtDue->text(), &due)) {
+        MessageBox::show(QStringLiteral("Please enter the due time as month/day/year and a time, for example "
+                                        "8/16/2004 9:30 AM, or leave it blank."));
+        txtDue->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (due.isValid() && received.isValid() && due < received) {
+        MessageBox::show(QStringLiteral("The due time is before the received time."));
+        txtDue->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    m_job.received = received;
+    m_job.due = due;
+    m_job.stat = chkStat->isChecked();
+    showTurnaround();
     return true;
 }
 
@@ -695,7 +760,7 @@ bool frmJobs::countDocument(const QString& path) {
 
 void frmJobs::cmdSave_Click() {
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
-    if (!takePendingFigures())
+    if (!takePendingFigures() || !takeTurnaround())
         return;
 
     // Time away is settled before the time is stored.
@@ -717,7 +782,11 @@ void frmJobs::cmdSave_Click() {
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=? where id=?");
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?) where id=?");
+    // The first save with the work in it (lines, or an Hourly job's length) is when it was finished,
+    // for a job never stamped as submitted.
+    const bool worked = m_job.byHour() ? !length.isEmpty() : (m_job.lines && *m_job.lines > 0);
     const QVariantList params = {m_job.date,
                                  qlonglong(acctId),
                                  m_job.typeId,
@@ -728,6 +797,10 @@ void frmJobs::cmdSave_Click() {
                                  length.isEmpty() ? QVariant() : QVariant(length),
                                  m_job.submitted,
                                  m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+                                 m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
+                                 m_job.due.isValid() ? QVariant(m_job.due) : QVariant(),
+                                 m_job.stat ? 1 : 0,
+                                 worked ? QVariant(platform::Clock::now()) : QVariant(),
                                  m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {

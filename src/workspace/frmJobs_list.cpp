@@ -5,14 +5,17 @@
 #include "domain/DocumentCount.h"
 #include "domain/Periods.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "domain/Unit.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -27,20 +30,63 @@ using platform::MessageBox;
 
 namespace {
 
+// Where the job list's query puts the submitted stamp, the due time and STAT.
+constexpr int kSubmittedColumn = 7;
+constexpr int kDueColumn = 12;
+constexpr int kStatColumn = 13;
+
+// The due time with how the job stands against it now, in words and in colour: a colour alone
+// would say nothing to some.
+QVariant dueCell(const QVector<QVariant>& row, int role) {
+    const QDateTime due = row.value(kDueColumn).toDateTime();
+    const QVariant submitted = row.value(kSubmittedColumn);
+    const bool finished = !submitted.isNull() && submitted.toString() != QLatin1String(".");
+    const Turnaround::State state = Turnaround::state(due, finished, platform::Clock::now());
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (!due.isValid())
+            return QString();
+        const QString text = TextRules::dateTimeTextAmPm(due);
+        return state == Turnaround::State::None
+                   ? text
+                   : QStringLiteral("%1 (%2)").arg(text, Turnaround::stateText(state));
+    }
+    case Qt::BackgroundRole:
+        if (state == Turnaround::State::Overdue)
+            return QColor(255, 199, 199);
+        if (state == Turnaround::State::DueSoon)
+            return QColor(255, 232, 168);
+        return QVariant();
+    case Qt::ForegroundRole:
+        return state == Turnaround::State::None ? QVariant() : QVariant(QColor(Qt::black));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant statCell(const QVector<QVariant>& row, int role) {
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    return row.value(kStatColumn).toInt() != 0 ? QStringLiteral("STAT") : QString();
+}
+
+// The ids of the job's client and type follow the captioned columns hidden, then the due time and
+// STAT.
 const QVector<GridModel::Column>& jobColumns() {
     static const QVector<GridModel::Column> cols = {
         {QStringLiteral("ID")},        {QStringLiteral("Date")},        {QStringLiteral("Client")},
         {QStringLiteral("Acct/Type")}, {QStringLiteral("Reference #")}, {QStringLiteral("Start Time")},
         {QStringLiteral("Time")},      {QStringLiteral("Submitted")},   {QStringLiteral("Lines")},
-        {QStringLiteral("$$$"), true},
+        {QStringLiteral("$$$"), true}, {QString()},                     {QString()},
+        {QStringLiteral("Due"), false, dueCell},                        {QStringLiteral("STAT"), false, statCell},
     };
     return cols;
 }
 
-// The owner's job list: the ids stay hidden, each job's owner follows them.
+// The owner's job list: each job's owner follows.
 const QVector<GridModel::Column>& ownerJobColumns() {
     static const QVector<GridModel::Column> cols =
-        jobColumns() + QVector<GridModel::Column>{{QString()}, {QString()}, {QStringLiteral("Typist")}};
+        jobColumns() + QVector<GridModel::Column>{{QStringLiteral("Typist")}};
     return cols;
 }
 
@@ -103,7 +149,7 @@ QString frmJobs::jobListQuery(bool owner) {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobacct.acctname,accttype.accttype,") +
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
            QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
-           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
+           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid,jobs.jobdue,jobs.jobstat") +
            (owner ? QStringLiteral(",jobs.jobowner") : QString()) + ListedJobs::fromSql();
 }
 
@@ -212,7 +258,9 @@ void frmJobs::cmdList_Click() {
         sql += QStringLiteral(" AND jobdate Between ? and ?");
         params << from << to;
     };
-    if (optRange[0]->isChecked()) {
+    if (optDue->isChecked()) {
+        sql += ListedJobs::unfinishedCondition(&params);
+    } else if (optRange[0]->isChecked()) {
         sql += QStringLiteral(" AND jobdate=?");
         params << today;
     } else if (optRange[1]->isChecked()) {
@@ -237,7 +285,8 @@ void frmJobs::cmdList_Click() {
         sql += ListedJobs::ownerCondition();
         params << cmbTypist->currentData();
     }
-    sql += jobListOrder(m_owner);
+    // The Due view is the queue of work: STAT first, then what is due soonest, whoever's it is.
+    sql += optDue->isChecked() ? ListedJobs::dueOrder() : jobListOrder(m_owner);
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
@@ -313,6 +362,25 @@ void frmJobs::GridClick() {
         emit clientClicked(iID);
     } else if (sDGList == QLatin1String("TYPE")) {
         emit typeClicked(iID);
+    }
+}
+
+void frmJobs::checkDueJobs() {
+    // What the Due column says follows the clock.
+    if (sDGList == QLatin1String("JOB"))
+        m_model->redraw();
+    QVector<ListedJobs::DueJob> jobs;
+    DbError err;
+    // A database not readable now is tried again at the next check; its error is reported elsewhere.
+    if (!ListedJobs::unfinishedWithDue(&jobs, &err))
+        return;
+    const QDateTime now = platform::Clock::now();
+    const int minutes = Settings::dueWarningMinutes();
+    for (const ListedJobs::DueJob& j : jobs) {
+        if (m_dueWarned.contains(j.id) || !Turnaround::warnNow(j.due, now, minutes))
+            continue;
+        m_dueWarned.insert(j.id);
+        emit jobDueSoon(j.reference, j.client, j.due, j.stat);
     }
 }
 
