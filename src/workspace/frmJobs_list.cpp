@@ -30,15 +30,14 @@ using platform::MessageBox;
 
 namespace {
 
-// Where the job list's query puts the submitted stamp, the due time and STAT.
+// Where the job list's query puts the submitted stamp; the due time and STAT follow the hidden ids
+// (and the owner's Typist column).
 constexpr int kSubmittedColumn = 7;
-constexpr int kDueColumn = 12;
-constexpr int kStatColumn = 13;
 
 // The due time with how the job stands against it now, in words and in colour: a colour alone
 // would say nothing to some.
-QVariant dueCell(const QVector<QVariant>& row, int role) {
-    const QDateTime due = row.value(kDueColumn).toDateTime();
+QVariant dueCell(const QVector<QVariant>& row, int dueAt, int role) {
+    const QDateTime due = row.value(dueAt).toDateTime();
     const QVariant submitted = row.value(kSubmittedColumn);
     const bool finished = !submitted.isNull() && submitted.toString() != QLatin1String(".");
     const Turnaround::State state = Turnaround::state(due, finished, platform::Clock::now());
@@ -64,29 +63,38 @@ QVariant dueCell(const QVector<QVariant>& row, int role) {
     }
 }
 
-QVariant statCell(const QVector<QVariant>& row, int role) {
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    return row.value(kStatColumn).toInt() != 0 ? QStringLiteral("STAT") : QString();
+// The Due and STAT columns over the query's columns dueAt and dueAt + 1.
+QVector<GridModel::Column> turnaroundColumns(int dueAt) {
+    return {{QStringLiteral("Due"), false,
+             [dueAt](const QVector<QVariant>& row, int role) { return dueCell(row, dueAt, role); }},
+            {QStringLiteral("STAT"), false, [dueAt](const QVector<QVariant>& row, int role) {
+                 if (role != Qt::DisplayRole)
+                     return QVariant();
+                 return QVariant(row.value(dueAt + 1).toInt() != 0 ? QStringLiteral("STAT") : QString());
+             }}};
 }
 
-// The ids of the job's client and type follow the captioned columns hidden, then the due time and
-// STAT.
-const QVector<GridModel::Column>& jobColumns() {
+// The captioned columns; the ids of the job's client and type follow them hidden.
+const QVector<GridModel::Column>& captionedJobColumns() {
     static const QVector<GridModel::Column> cols = {
         {QStringLiteral("ID")},        {QStringLiteral("Date")},        {QStringLiteral("Client")},
         {QStringLiteral("Acct/Type")}, {QStringLiteral("Reference #")}, {QStringLiteral("Start Time")},
         {QStringLiteral("Time")},      {QStringLiteral("Submitted")},   {QStringLiteral("Lines")},
         {QStringLiteral("$$$"), true}, {QString()},                     {QString()},
-        {QStringLiteral("Due"), false, dueCell},                        {QStringLiteral("STAT"), false, statCell},
     };
     return cols;
 }
 
-// The owner's job list: each job's owner follows.
+const QVector<GridModel::Column>& jobColumns() {
+    static const QVector<GridModel::Column> cols = captionedJobColumns() + turnaroundColumns(12);
+    return cols;
+}
+
+// The owner's job list: each job's owner follows the ids.
 const QVector<GridModel::Column>& ownerJobColumns() {
-    static const QVector<GridModel::Column> cols =
-        jobColumns() + QVector<GridModel::Column>{{QStringLiteral("Typist")}};
+    static const QVector<GridModel::Column> cols = captionedJobColumns() +
+                                                   QVector<GridModel::Column>{{QStringLiteral("Typist")}} +
+                                                   turnaroundColumns(13);
     return cols;
 }
 
@@ -149,8 +157,9 @@ QString frmJobs::jobListQuery(bool owner) {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobacct.acctname,accttype.accttype,") +
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
            QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
-           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid,jobs.jobdue,jobs.jobstat") +
-           (owner ? QStringLiteral(",jobs.jobowner") : QString()) + ListedJobs::fromSql();
+           QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
+           (owner ? QStringLiteral(",jobs.jobowner") : QString()) + QStringLiteral(",jobs.jobdue,jobs.jobstat") +
+           ListedJobs::fromSql();
 }
 
 // Each typist's jobs together, in the order of their names, and by date within them.
