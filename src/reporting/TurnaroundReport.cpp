@@ -49,13 +49,19 @@ QString finishNote() {
     return QStringLiteral("Finished: submitted as stamped; a job never stamped, when first saved with its lines.");
 }
 
-QVector<QVector<QVariant>> rows(const QVector<QVector<QVariant>>& jobs, const QDateTime& now) {
+QVector<QVector<QVariant>> rows(const QVector<QVector<QVariant>>& jobs, bool byType, const QDateTime& now) {
     QVector<QVector<QVariant>> out;
     QVector<Late> late;
     Turnaround::Summary all, group;
     QString name;
     bool first = true;
-    for (const QVector<QVariant>& j : jobs) {
+    for (const QVector<QVariant>& row : jobs) {
+        // The group's name in the first column, the job's columns after it.
+        QVector<QVariant> j = row;
+        if (byType && j.size() > 1) {
+            j[1] = j.at(0).toString() + QStringLiteral(" \u2013 ") + j.at(1).toString();
+            j.removeFirst();
+        }
         const QString g = j.value(0).toString();
         if (!first && g != name) {
             out.append(summaryRow(name, group));

@@ -15,9 +15,10 @@ QString jobColumnsSql();
 // The sheet's header row over the summary (after column A's header).
 QStringList headers();
 
-// rows: the query's rows (the group's name, then jobColumnsSql()), ordered by group. Each output row
-// has columns A to G; the share on time is a number (0 to 1), the times are texts.
-QVector<QVector<QVariant>> rows(const QVector<QVector<QVariant>>& jobs, const QDateTime& now);
+// rows: the query's rows, ordered by group: the client's name, for a report by type the type's name
+// after it (a type is a client's own: "Acme Clinic – Radiology"), then jobColumnsSql(). Each output
+// row has columns A to G; the share on time is a number (0 to 1), the times are texts.
+QVector<QVector<QVariant>> rows(const QVector<QVector<QVariant>>& jobs, bool byType, const QDateTime& now);
 
 // The line under the late jobs that says what "finished" is and why.
 QString finishNote();

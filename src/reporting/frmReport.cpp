@@ -458,7 +458,8 @@ bool frmReport::BuildTurnaround(Request* r) {
     const bool byClient = optTurnClient->isChecked();
     const QString typist = m_owner ? cmbTypist->currentData().toString() : QString();
     // Each group's jobs together, in the order of their names.
-    const QString group = byClient ? QStringLiteral("jobacct.acctname") : QStringLiteral("accttype.accttype");
+    const QString group =
+        byClient ? QStringLiteral("jobacct.acctname") : QStringLiteral("jobacct.acctname,accttype.accttype");
     r->sQry = QStringLiteral("SELECT ") + group + TurnaroundReport::jobColumnsSql() + ListedJobs::fromSql() +
               GetPeriod(&r->params) + (typist.isEmpty() ? QString() : ListedJobs::ownerCondition()) +
               QStringLiteral(" order by ") + group + QStringLiteral(",jobs.id");

@@ -439,9 +439,9 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
     else if (sReportType == QLatin1String("Typist Summary"))
         l.firstHeader = QStringLiteral("Typist");
     const bool turnaround = sReportType.startsWith(QLatin1String("Turnaround"));
+    const bool byType = sReportType.endsWith(QLatin1String("Type"));
     if (turnaround)
-        l.firstHeader = sReportType.endsWith(QLatin1String("Type")) ? QStringLiteral("Account/Type")
-                                                                    : QStringLiteral("Client");
+        l.firstHeader = byType ? QStringLiteral("Account/Type") : QStringLiteral("Client");
     // Late is judged against the moment the report is asked for.
     const QDateTime now = platform::Clock::now();
     l.title = sReportTitle;
@@ -470,7 +470,7 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
             if (l.detail && !rows.isEmpty())
                 rows.append(totalRow(rows, l.headers));
             if (turnaround && !rows.isEmpty())
-                rows = TurnaroundReport::rows(rows, now);
+                rows = TurnaroundReport::rows(rows, byType, now);
             for (QVector<QVariant>& row : rows)
                 for (QVariant& v : row)
                     v = sheetValue(v);
