@@ -43,6 +43,23 @@ QString hoursRefusal() {
     return QStringLiteral("Please enter the turnaround as whole hours from 0 to 8,760, or leave it blank.");
 }
 
+TypedTimes readTimes(const QString& received, const QString& due, bool receivedNeeded) {
+    TypedTimes t;
+    if ((receivedNeeded || !received.trimmed().isEmpty()) &&
+        !TextRules::parseDateTime(received, &t.received)) {
+        t.refusal = QStringLiteral("Please enter the received time as month/day/year and a time, for example "
+                                   "8/15/2004 9:30 AM.");
+        return t;
+    }
+    t.dueAtFault = true;
+    if (!due.trimmed().isEmpty() && !TextRules::parseDateTime(due, &t.due))
+        t.refusal = QStringLiteral("Please enter the due time as month/day/year and a time, for example "
+                                   "8/16/2004 9:30 AM, or leave it blank.");
+    else if (t.due.isValid() && t.received.isValid() && t.due < t.received)
+        t.refusal = QStringLiteral("The due time is before the received time.");
+    return t;
+}
+
 QDateTime dueTime(const QDateTime& received, int hours, bool countWeekends) {
     if (!received.isValid() || hours < 0)
         return QDateTime();

@@ -20,6 +20,17 @@ QString hoursBoxText(const std::optional<int>& hours);
 // "Please enter the turnaround as whole hours from 0 to 8,760, or leave it blank."
 QString hoursRefusal();
 
+// Typed received and due times as read: a blank due time is none, a blank received time too unless
+// it is needed. On a refusal, its words, and whether the due box (or else the received box) is at
+// fault; the times are then not to be used.
+struct TypedTimes {
+    QDateTime received;
+    QDateTime due;
+    QString refusal;
+    bool dueAtFault = false;
+};
+TypedTimes readTimes(const QString& received, const QString& due, bool receivedNeeded);
+
 // The due time of a job received at `received` with `hours` to do it. Without weekends the hours run
 // on weekdays only: those that would fall on Saturday or Sunday go on from Monday 00:00 (Friday
 // 15:00 + 24 h is Monday 15:00), and a job received at the weekend starts on Monday.

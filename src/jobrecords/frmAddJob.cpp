@@ -102,7 +102,8 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
         if (index >= 0)
             cmbType_Click();
     });
-    connect(txtDue, &QLineEdit::textEdited, this, [this] { m_dueTyped = !txtDue->text().trimmed().isEmpty(); });
+    connect(txtDue, &QLineEdit::textEdited, this,
+            [this] { m_dueTyped = !txtDue->text().trimmed().isEmpty(); });
     connect(txtReceived, &QLineEdit::editingFinished, this, [this] {
         if (cmbType->currentIndex() >= 0)
             cmbType_Click();
@@ -198,22 +199,10 @@ void frmAddJob::cmdSave_Click() {
         txtFields[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QDateTime received, due;
-    if (!TextRules::parseDateTime(txtReceived->text(), &received)) {
-        MessageBox::show(QStringLiteral("Please enter the received time as month/day/year and a time, for "
-                                        "example 8/15/2004 9:30 AM."));
-        txtReceived->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!txtDue->text().trimmed().isEmpty() && !TextRules::parseDateTime(txtDue->text(), &due)) {
-        MessageBox::show(QStringLiteral("Please enter the due time as month/day/year and a time, for example "
-                                        "8/16/2004 9:30 AM, or leave it blank."));
-        txtDue->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (due.isValid() && due < received) {
-        MessageBox::show(QStringLiteral("The due time is before the received time."));
-        txtDue->setFocus(Qt::OtherFocusReason);
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), true);
+    if (!times.refusal.isEmpty()) {
+        MessageBox::show(times.refusal);
+        (times.dueAtFault ? txtDue : txtReceived)->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The workspace holds one job at a time.
@@ -225,8 +214,8 @@ void frmAddJob::cmdSave_Click() {
     if (!modMain::ActionQry(
             QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobreceived,jobdue,"
                            "jobstat) values (?,?,?,?,?,?,?)"),
-            {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref, received,
-             due.isValid() ? QVariant(due) : QVariant(), chkStat->isChecked() ? 1 : 0}))
+            {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref, times.received,
+             times.due.isValid() ? QVariant(times.due) : QVariant(), chkStat->isChecked() ? 1 : 0}))
         return;
 
     Recordset rs;

@@ -41,12 +41,13 @@ QString jobColumnsSql() {
 }
 
 QStringList headers() {
-    return {QStringLiteral("Jobs"),          QStringLiteral("Finished"), QStringLiteral("Average (h:mm)"),
+    return {QStringLiteral("Jobs"), QStringLiteral("Finished"), QStringLiteral("Average (h:mm)"),
             QStringLiteral("Longest (h:mm)"), QStringLiteral("On time")};
 }
 
 QString finishNote() {
-    return QStringLiteral("Finished: submitted as stamped; a job never stamped, when first saved with its lines.");
+    return QStringLiteral(
+        "Finished: submitted as stamped; a job never stamped, when first saved with its lines.");
 }
 
 QVector<QVector<QVariant>> rows(const QVector<QVector<QVariant>>& jobs, bool byType, const QDateTime& now) {
@@ -89,7 +90,8 @@ QVector<QVector<QVariant>> rows(const QVector<QVector<QVariant>>& jobs, bool byT
         out.append({QStringLiteral("Late jobs"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
                     QVariant()});
         out.append({QString(), QStringLiteral("Reference"), QStringLiteral("Received"), QStringLiteral("Due"),
-                    QStringLiteral("Finished"), QStringLiteral("Finished by"), QStringLiteral("Late by (h:mm)")});
+                    QStringLiteral("Finished"), QStringLiteral("Finished by"),
+                    QStringLiteral("Late by (h:mm)")});
         for (const Late& l : late) {
             const QDateTime end = l.times.finish.at.isValid() ? l.times.finish.at : now;
             out.append({l.group, l.reference, timeText(l.times.received), timeText(l.times.due),

@@ -7,11 +7,11 @@
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
+#include "reporting/TurnaroundReport.h"
 #include "storage/Database.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
-#include "reporting/TurnaroundReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -466,7 +466,8 @@ bool frmReport::BuildTurnaround(Request* r) {
     if (!typist.isEmpty())
         r->params << typist;
     r->sHeader = TurnaroundReport::headers().join(QLatin1Char(','));
-    r->sReportTitle = typist.isEmpty() ? QStringLiteral("Turnaround") : QStringLiteral("Turnaround (%1)").arg(typist);
+    r->sReportTitle =
+        typist.isEmpty() ? QStringLiteral("Turnaround") : QStringLiteral("Turnaround (%1)").arg(typist);
     const QString by = byClient ? QStringLiteral("Client") : QStringLiteral("Type");
     r->sReportType = QStringLiteral("Turnaround by ") + by;
     r->sMode = outputMode();

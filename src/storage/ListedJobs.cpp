@@ -41,9 +41,10 @@ QString dueOrder() {
 bool unfinishedWithDue(QVector<DueJob>* out, DbError* err) {
     out->clear();
     QVariantList params;
-    const QString sql = QStringLiteral("select jobs.id,jobs.jobreference,jobacct.acctname,jobs.jobdue,jobs.jobstat") +
-                        fromSql() + QStringLiteral(" AND jobs.jobdue IS NOT NULL") +
-                        unfinishedCondition(&params) + dueOrder();
+    const QString sql =
+        QStringLiteral("select jobs.id,jobs.jobreference,jobacct.acctname,jobs.jobdue,jobs.jobstat") +
+        fromSql() + QStringLiteral(" AND jobs.jobdue IS NOT NULL") + unfinishedCondition(&params) +
+        dueOrder();
     Recordset rs;
     if (!rs.Open(modMain::sDBConn, sql, params, err))
         return false;

@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QVector>
 #include <QStringList>
+#include <QVector>
 
 // The jobs that are listed, counted, reported and offered for stamping: those whose account/job type
 // and client both still exist. Deleting a client or a type hides its jobs; their rows stay.

@@ -47,7 +47,7 @@ struct LocalRows {
     // id, acctid, accttype, acctrate, acctunit, acctcharline, acctincrement, acctcountrule, acctturnaround,
     // acctstat
     RecordData types;
-    RecordData jobs;  // id, then kJobColumns
+    RecordData jobs; // id, then kJobColumns
 };
 
 bool readLocal(const QString& connectionString, LocalRows* out, DbError* err) {
@@ -63,7 +63,8 @@ bool readLocal(const QString& connectionString, LocalRows* out, DbError* err) {
         RecordData* into;
     } reads[] = {
         {"select id,acctname,acctturnaround,acctweekends from jobacct order by id", &out->clients},
-        {"select id,acctid,accttype,acctrate,acctunit,acctcharline,acctincrement,acctcountrule,acctturnaround,"
+        {"select "
+         "id,acctid,accttype,acctrate,acctunit,acctcharline,acctincrement,acctcountrule,acctturnaround,"
          "acctstat from accttype order by id",
          &out->types},
         {"select id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
@@ -138,10 +139,11 @@ public:
                     m_missing << QStringLiteral("client ") + named(c.at(1));
                     continue;
                 }
-                if (!scalar(m_cn,
-                            QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends) values "
-                                           "(?,?,?) returning id"),
-                            {c.at(1), c.at(2), c.at(3).isNull() ? QVariant(1) : c.at(3)}, &id, err))
+                if (!scalar(
+                        m_cn,
+                        QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends) values "
+                                       "(?,?,?) returning id"),
+                        {c.at(1), c.at(2), c.at(3).isNull() ? QVariant(1) : c.at(3)}, &id, err))
                     return false;
                 m_added.insert(QStringLiteral("jobacct:") + id.toString());
                 ++m_counts->clientsAdded;
@@ -189,12 +191,13 @@ public:
                 const QVariant increment = t.at(6).isNull() ? QVariant(1) : t.at(6);
                 const QVariant rule = t.at(7).isNull() ? QVariant(0) : t.at(7);
                 const QVariant stat = t.at(9).isNull() ? QVariant(0) : t.at(9);
-                if (!scalar(m_cn,
-                            QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline,"
-                                           "acctincrement,acctcountrule,acctturnaround,acctstat) values "
-                                           "(?,?,?,?,?,?,?,?,?) returning id"),
-                            {serverClient, t.at(2), t.at(3), t.at(4), t.at(5), increment, rule, t.at(8), stat},
-                            &id, err))
+                if (!scalar(
+                        m_cn,
+                        QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline,"
+                                       "acctincrement,acctcountrule,acctturnaround,acctstat) values "
+                                       "(?,?,?,?,?,?,?,?,?) returning id"),
+                        {serverClient, t.at(2), t.at(3), t.at(4), t.at(5), increment, rule, t.at(8), stat},
+                        &id, err))
                     return false;
                 m_added.insert(QStringLiteral("accttype:") + id.toString());
                 ++m_counts->typesAdded;

@@ -68,7 +68,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const bool currency = index.column() < m_columns.size() && m_columns.at(index.column()).currency;
     if (index.column() < m_columns.size() && m_columns.at(index.column()).cell && role != Qt::EditRole) {
         const QVariant v =
-            m_columns.at(index.column()).cell(m_data->rows.at(index.row()), role == Qt::ToolTipRole ? Qt::DisplayRole : role);
+            m_columns.at(index.column())
+                .cell(m_data->rows.at(index.row()), role == Qt::ToolTipRole ? Qt::DisplayRole : role);
         if (v.isValid() || role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return v;
     }

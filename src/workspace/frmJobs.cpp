@@ -7,8 +7,8 @@
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>

@@ -182,7 +182,8 @@ void frmJobs::buildJobFrame() {
     chkStat->setObjectName(QStringLiteral("chkStat"));
     lblDueState = label(QString(), frJob);
     lblDueState->setObjectName(QStringLiteral("lblDueState"));
-    grid->addLayout(Layouts::row({receivedLabel, txtReceived, dueLabel, txtDue, chkStat, lblDueState}), 9, 0, 1, 5);
+    grid->addLayout(Layouts::row({receivedLabel, txtReceived, dueLabel, txtDue, chkStat, lblDueState}), 9, 0,
+                    1, 5);
     grid->setRowStretch(10, 1);
     grid->setColumnStretch(4, 1);
 
@@ -438,34 +439,24 @@ void frmJobs::showTurnaround() {
 }
 
 bool frmJobs::turnaroundTyped() const {
-    const auto shown = [](const QDateTime& t) { return t.isValid() ? TextRules::dateTimeTextAmPm(t) : QString(); };
-    return txtReceived->text().trimmed() != shown(m_job.received) || txtDue->text().trimmed() != shown(m_job.due) ||
-           chkStat->isChecked() != m_job.stat;
+    const auto shown = [](const QDateTime& t) {
+        return t.isValid() ? TextRules::dateTimeTextAmPm(t) : QString();
+    };
+    return txtReceived->text().trimmed() != shown(m_job.received) ||
+           txtDue->text().trimmed() != shown(m_job.due) || chkStat->isChecked() != m_job.stat;
 }
 
 bool frmJobs::takeTurnaround() {
     if (!turnaroundTyped())
         return true;
-    QDateTime received, due;
-    if (!txtReceived->text().trimmed().isEmpty() && !TextRules::parseDateTime(txtReceived->text(), &received)) {
-        MessageBox::show(QStringLiteral("Please enter the received time as month/day/year and a time, for "
-                                        "example 8/15/2004 9:30 AM."));
-        txtReceived->setFocus(Qt::OtherFocusReason);
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), false);
+    if (!times.refusal.isEmpty()) {
+        MessageBox::show(times.refusal);
+        (times.dueAtFault ? txtDue : txtReceived)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!txtDue->text().trimmed().isEmpty() && !TextRules::parseDateTime(txtDue->text(), &due)) {
-        MessageBox::show(QStringLiteral("Please enter the due time as month/day/year and a time, for example "
-                                        "8/16/2004 9:30 AM, or leave it blank."));
-        txtDue->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (due.isValid() && received.isValid() && due < received) {
-        MessageBox::show(QStringLiteral("The due time is before the received time."));
-        txtDue->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    m_job.received = received;
-    m_job.due = due;
+    m_job.received = times.received;
+    m_job.due = times.due;
     m_job.stat = chkStat->isChecked();
     showTurnaround();
     return true;

@@ -77,10 +77,18 @@ QVector<GridModel::Column> turnaroundColumns(int dueAt) {
 // The captioned columns; the ids of the job's client and type follow them hidden.
 const QVector<GridModel::Column>& captionedJobColumns() {
     static const QVector<GridModel::Column> cols = {
-        {QStringLiteral("ID")},        {QStringLiteral("Date")},        {QStringLiteral("Client")},
-        {QStringLiteral("Acct/Type")}, {QStringLiteral("Reference #")}, {QStringLiteral("Start Time")},
-        {QStringLiteral("Time")},      {QStringLiteral("Submitted")},   {QStringLiteral("Lines")},
-        {QStringLiteral("$$$"), true}, {QString()},                     {QString()},
+        {QStringLiteral("ID")},
+        {QStringLiteral("Date")},
+        {QStringLiteral("Client")},
+        {QStringLiteral("Acct/Type")},
+        {QStringLiteral("Reference #")},
+        {QStringLiteral("Start Time")},
+        {QStringLiteral("Time")},
+        {QStringLiteral("Submitted")},
+        {QStringLiteral("Lines")},
+        {QStringLiteral("$$$"), true},
+        {QString()},
+        {QString()},
     };
     return cols;
 }
@@ -158,8 +166,8 @@ QString frmJobs::jobListQuery(bool owner) {
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
            QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
            QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
-           (owner ? QStringLiteral(",jobs.jobowner") : QString()) + QStringLiteral(",jobs.jobdue,jobs.jobstat") +
-           ListedJobs::fromSql();
+           (owner ? QStringLiteral(",jobs.jobowner") : QString()) +
+           QStringLiteral(",jobs.jobdue,jobs.jobstat") + ListedJobs::fromSql();
 }
 
 // Each typist's jobs together, in the order of their names, and by date within them.

@@ -206,15 +206,24 @@ void tst_domain::dueTime_data() {
     QTest::addColumn<bool>("weekends");
     QTest::addColumn<QDateTime>("due");
     QTest::newRow("Monday 09:00 + 24 h") << at(2027, 1, 4, 9) << 24 << true << at(2027, 1, 5, 9);
-    QTest::newRow("Monday 09:00 + 24 h, weekdays only") << at(2027, 1, 4, 9) << 24 << false << at(2027, 1, 5, 9);
-    QTest::newRow("Friday 15:00 + 24 h, weekends counted") << at(2027, 1, 8, 15) << 24 << true << at(2027, 1, 9, 15);
-    QTest::newRow("Friday 15:00 + 24 h, weekdays only") << at(2027, 1, 8, 15) << 24 << false << at(2027, 1, 11, 15);
-    QTest::newRow("Friday 15:00 + 8 h stays on Friday") << at(2027, 1, 8, 15) << 8 << false << at(2027, 1, 8, 23);
-    QTest::newRow("Friday 15:00 + 9 h is Saturday 00:00: Monday") << at(2027, 1, 8, 15) << 9 << false << at(2027, 1, 11, 0);
-    QTest::newRow("Thursday 10:00 + 72 h crosses one weekend") << at(2027, 1, 7, 10) << 72 << false << at(2027, 1, 12, 10);
-    QTest::newRow("Monday 09:00 + 168 h crosses one weekend") << at(2027, 1, 4, 9) << 168 << false << at(2027, 1, 13, 9);
-    QTest::newRow("received Saturday starts Monday") << at(2027, 1, 9, 11) << 24 << false << at(2027, 1, 12, 0);
-    QTest::newRow("received Sunday, weekends counted") << at(2027, 1, 10, 11) << 4 << true << at(2027, 1, 10, 15);
+    QTest::newRow("Monday 09:00 + 24 h, weekdays only")
+        << at(2027, 1, 4, 9) << 24 << false << at(2027, 1, 5, 9);
+    QTest::newRow("Friday 15:00 + 24 h, weekends counted")
+        << at(2027, 1, 8, 15) << 24 << true << at(2027, 1, 9, 15);
+    QTest::newRow("Friday 15:00 + 24 h, weekdays only")
+        << at(2027, 1, 8, 15) << 24 << false << at(2027, 1, 11, 15);
+    QTest::newRow("Friday 15:00 + 8 h stays on Friday")
+        << at(2027, 1, 8, 15) << 8 << false << at(2027, 1, 8, 23);
+    QTest::newRow("Friday 15:00 + 9 h is Saturday 00:00: Monday")
+        << at(2027, 1, 8, 15) << 9 << false << at(2027, 1, 11, 0);
+    QTest::newRow("Thursday 10:00 + 72 h crosses one weekend")
+        << at(2027, 1, 7, 10) << 72 << false << at(2027, 1, 12, 10);
+    QTest::newRow("Monday 09:00 + 168 h crosses one weekend")
+        << at(2027, 1, 4, 9) << 168 << false << at(2027, 1, 13, 9);
+    QTest::newRow("received Saturday starts Monday")
+        << at(2027, 1, 9, 11) << 24 << false << at(2027, 1, 12, 0);
+    QTest::newRow("received Sunday, weekends counted")
+        << at(2027, 1, 10, 11) << 4 << true << at(2027, 1, 10, 15);
     QTest::newRow("STAT 2 h") << at(2027, 1, 4, 10) << 2 << false << at(2027, 1, 4, 12);
     QTest::newRow("no hours: due at once") << at(2027, 1, 4, 10) << 0 << true << at(2027, 1, 4, 10);
     QTest::newRow("no received time") << QDateTime() << 24 << true << QDateTime();
@@ -292,7 +301,8 @@ void tst_domain::finishAndSummary() {
     QCOMPARE(saved.by, Turnaround::FinishedBy::Saved);
     QCOMPARE(Turnaround::finishOf(QStringLiteral("."), QDateTime()).by, Turnaround::FinishedBy::None);
     // A stamp that is no date and time falls back on the save.
-    QCOMPARE(Turnaround::finishOf(QStringLiteral("sent"), at(2027, 1, 5, 15)).by, Turnaround::FinishedBy::Saved);
+    QCOMPARE(Turnaround::finishOf(QStringLiteral("sent"), at(2027, 1, 5, 15)).by,
+             Turnaround::FinishedBy::Saved);
 
     const QDateTime received = at(2027, 1, 4, 9), due = at(2027, 1, 5, 9), now = at(2027, 1, 6, 12);
     Turnaround::Summary s;

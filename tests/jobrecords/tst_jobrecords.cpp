@@ -244,25 +244,26 @@ void tst_jobrecords::addJobTakesTheTurnaroundDefaults_data() {
     for (const QString& b : TestApp::backends()) {
         const QByteArray n = b.toLatin1() + ": ";
         QTest::newRow(n + "routine 24 h, Monday 09:00")
-            << b << QVariant(24) << false << none << true << "1/4/2027 9:00 AM" << "1/5/2027 9:00:00 AM"
-            << QDateTime(QDate(2027, 1, 5), QTime(9, 0));
+            << b << QVariant(24) << false << none << true << "1/4/2027 9:00 AM"
+            << "1/5/2027 9:00:00 AM" << QDateTime(QDate(2027, 1, 5), QTime(9, 0));
         QTest::newRow(n + "the client's default when the type has none")
-            << b << none << false << QVariant(48) << true << "1/4/2027 9:00 AM" << "1/6/2027 9:00:00 AM"
-            << QDateTime(QDate(2027, 1, 6), QTime(9, 0));
+            << b << none << false << QVariant(48) << true << "1/4/2027 9:00 AM"
+            << "1/6/2027 9:00:00 AM" << QDateTime(QDate(2027, 1, 6), QTime(9, 0));
         QTest::newRow(n + "the type's own over the client's")
             << b << QVariant(12) << false << QVariant(48) << true << "1/4/2027 9:00 AM"
             << "1/4/2027 9:00:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(21, 0));
         QTest::newRow(n + "Friday 15:00 + 24 h, weekends not counted")
-            << b << QVariant(24) << false << none << false << "1/8/2027 3:00 PM" << "1/11/2027 3:00:00 PM"
-            << QDateTime(QDate(2027, 1, 11), QTime(15, 0));
+            << b << QVariant(24) << false << none << false << "1/8/2027 3:00 PM"
+            << "1/11/2027 3:00:00 PM" << QDateTime(QDate(2027, 1, 11), QTime(15, 0));
         QTest::newRow(n + "Friday 15:00 + 24 h, weekends counted")
-            << b << QVariant(24) << false << none << true << "1/8/2027 3:00 PM" << "1/9/2027 3:00:00 PM"
-            << QDateTime(QDate(2027, 1, 9), QTime(15, 0));
+            << b << QVariant(24) << false << none << true << "1/8/2027 3:00 PM"
+            << "1/9/2027 3:00:00 PM" << QDateTime(QDate(2027, 1, 9), QTime(15, 0));
         QTest::newRow(n + "STAT type of 2 h")
-            << b << QVariant(2) << true << QVariant(24) << true << "1/4/2027 10:00 AM" << "1/4/2027 12:00:00 PM"
-            << QDateTime(QDate(2027, 1, 4), QTime(12, 0));
+            << b << QVariant(2) << true << QVariant(24) << true << "1/4/2027 10:00 AM"
+            << "1/4/2027 12:00:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(12, 0));
         QTest::newRow(n + "no turnaround: no due time")
-            << b << none << false << none << true << "1/4/2027 9:00 AM" << "" << QDateTime();
+            << b << none << false << none << true << "1/4/2027 9:00 AM"
+            << "" << QDateTime();
     }
 }
 
@@ -313,7 +314,8 @@ void tst_jobrecords::addJobTakesTheTurnaroundDefaults() {
 // A due time the user typed stays when the type changes; one left to the defaults follows it.
 void tst_jobrecords::addJobKeepsATypedDueTime() {
     const Book b = makeBook();
-    TestApp::exec(QStringLiteral("update accttype set acctturnaround=? where id=?"), {24, qlonglong(b.radiology)});
+    TestApp::exec(QStringLiteral("update accttype set acctturnaround=? where id=?"),
+                  {24, qlonglong(b.radiology)});
     TestApp::exec(QStringLiteral("update accttype set acctturnaround=?,acctstat=1 where id=?"),
                   {4, qlonglong(b.consult)});
     frmAddJob d(TestApp::mainWindow());
@@ -339,16 +341,20 @@ void tst_jobrecords::addJobRefusesTurnaroundTexts_data() {
     QTest::addColumn<QString>("received");
     QTest::addColumn<QString>("due");
     QTest::addColumn<QString>("message");
-    QTest::newRow("received no time") << "yesterday" << ""
+    QTest::newRow("received no time") << "yesterday"
+                                      << ""
                                       << "Please enter the received time as month/day/year and a time, for "
                                          "example 8/15/2004 9:30 AM.";
-    QTest::newRow("received blank") << "" << ""
+    QTest::newRow("received blank") << ""
+                                    << ""
                                     << "Please enter the received time as month/day/year and a time, for "
                                        "example 8/15/2004 9:30 AM.";
-    QTest::newRow("due no time") << "1/4/2027 9:00 AM" << "tomorrow"
+    QTest::newRow("due no time") << "1/4/2027 9:00 AM"
+                                 << "tomorrow"
                                  << "Please enter the due time as month/day/year and a time, for example "
                                     "8/16/2004 9:30 AM, or leave it blank.";
-    QTest::newRow("due before received") << "1/4/2027 9:00 AM" << "1/4/2027 8:59 AM"
+    QTest::newRow("due before received") << "1/4/2027 9:00 AM"
+                                         << "1/4/2027 8:59 AM"
                                          << "The due time is before the received time.";
 }
 

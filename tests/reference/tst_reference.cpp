@@ -10,12 +10,12 @@
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QCheckBox>
 #include <QtTest>
 
 using platform::MessageBox;

@@ -247,10 +247,10 @@ void addTurnaroundJobs(const Data& d) {
     const QDate monday(2027, 1, 4);
     const QDateTime received(monday, QTime(9, 0)), due(QDate(2027, 1, 5), QTime(9, 0));
     auto set = [](long id, const QDateTime& received, const QDateTime& due, const QDateTime& finished) {
-        QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobreceived=?,jobdue=?,jobfinished=? where id=?"),
-                              {received.isValid() ? QVariant(received) : QVariant(),
-                               due.isValid() ? QVariant(due) : QVariant(),
-                               finished.isValid() ? QVariant(finished) : QVariant(), qlonglong(id)}));
+        QVERIFY(TestApp::exec(
+            QStringLiteral("update jobs set jobreceived=?,jobdue=?,jobfinished=? where id=?"),
+            {received.isValid() ? QVariant(received) : QVariant(), due.isValid() ? QVariant(due) : QVariant(),
+             finished.isValid() ? QVariant(finished) : QVariant(), qlonglong(id)}));
     };
     set(TestApp::addJob(monday, d.acme, d.acmeRadiology, QStringLiteral("A1"), 10,
                         QStringLiteral("1/5/2027 5:00 AM")),
@@ -1403,10 +1403,11 @@ void tst_reporting::turnaroundFiguresByClient() {
     QCOMPARE(rows.value(4).value(0).toString(), QStringLiteral("Late jobs"));
     QCOMPARE(texts(rows.value(5)),
              (QStringList{"", "Reference", "Received", "Due", "Finished", "Finished by", "Late by (h:mm)"}));
-    QCOMPARE(texts(rows.value(6)), (QStringList{"Acme Clinic", "A2", "1/4/2027 9:00:00 AM", "1/5/2027 9:00:00 AM",
-                                                "1/5/2027 3:00:00 PM", "Saved", "6:00"}));
-    QCOMPARE(texts(rows.value(7)), (QStringList{"Acme Clinic", "A3", "1/4/2027 9:00:00 AM", "1/5/2027 9:00:00 AM",
-                                                "not yet", "", "27:00"}));
+    QCOMPARE(texts(rows.value(6)),
+             (QStringList{"Acme Clinic", "A2", "1/4/2027 9:00:00 AM", "1/5/2027 9:00:00 AM",
+                          "1/5/2027 3:00:00 PM", "Saved", "6:00"}));
+    QCOMPARE(texts(rows.value(7)), (QStringList{"Acme Clinic", "A3", "1/4/2027 9:00:00 AM",
+                                                "1/5/2027 9:00:00 AM", "not yet", "", "27:00"}));
     QCOMPARE(rows.value(9).value(0).toString(), TurnaroundReport::finishNote());
     QCOMPARE(rows.size(), 10);
 }

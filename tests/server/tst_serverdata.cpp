@@ -90,9 +90,10 @@ QStringList serverRows(const QString& database = kDatabase) {
 QStringList jobsWithAmounts(const QString& connectionString) {
     return lines(
         connectionString,
-        QStringLiteral("select jobs.jobreference,jobs.jobdate,jobs.jobstart,jobs.joblines,jobs.jobminutes,"
-                       "jobs.joblength,jobs.jobuploaded,jobs.jobreceived,jobs.jobdue,jobs.jobstat,jobs.jobfinished,"
-                       "lower(jobacct.acctname),lower(accttype.accttype),") +
+        QStringLiteral(
+            "select jobs.jobreference,jobs.jobdate,jobs.jobstart,jobs.joblines,jobs.jobminutes,"
+            "jobs.joblength,jobs.jobuploaded,jobs.jobreceived,jobs.jobdue,jobs.jobstat,jobs.jobfinished,"
+            "lower(jobacct.acctname),lower(accttype.accttype),") +
             Amounts::jobAmountSql() +
             QStringLiteral(" from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and "
                            "jobs.jobacctid=jobacct.id and jobs.jobreference like 'L-%' order by "
@@ -197,13 +198,15 @@ class tst_serverdata : public QObject {
         QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set jobminutes=?, jobstart=? where id=?"),
                     {50, QDateTime(QDate(2024, 2, 3), QTime(8, 0, 5)), job}));
         // Turnarounds go into the snapshot and come back with it.
+        QVERIFY(run(
+            modMain::sDBConn,
+            QStringLiteral("update jobs set jobreceived=?, jobdue=?, jobstat=1, jobfinished=? where id=?"),
+            {QDateTime(QDate(2024, 2, 3), QTime(7, 0)), QDateTime(QDate(2024, 2, 3), QTime(9, 0)),
+             QDateTime(QDate(2024, 2, 3), QTime(8, 50)), job}));
+        QVERIFY(
+            run(modMain::sDBConn, QStringLiteral("update jobacct set acctturnaround=24, acctweekends=0")));
         QVERIFY(run(modMain::sDBConn,
-                    QStringLiteral("update jobs set jobreceived=?, jobdue=?, jobstat=1, jobfinished=? where id=?"),
-                    {QDateTime(QDate(2024, 2, 3), QTime(7, 0)), QDateTime(QDate(2024, 2, 3), QTime(9, 0)),
-                     QDateTime(QDate(2024, 2, 3), QTime(8, 50)), job}));
-        QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobacct set acctturnaround=24, acctweekends=0")));
-        QVERIFY(run(modMain::sDBConn, QStringLiteral("update accttype set acctturnaround=2, acctstat=1 where id=?"),
-                    {hourly}));
+                    QStringLiteral("update accttype set acctturnaround=2, acctstat=1 where id=?"), {hourly}));
         QVERIFY(
             run(modMain::sDBConn,
                 QStringLiteral("insert into template (tempname,tempref,tempdesc,temppath) values (?,?,?,?)"),
@@ -560,11 +563,12 @@ private slots:
             QVariant(role));
         // What the owner adds keeps its turnaround.
         if (role == kOwner)
-            QCOMPARE(lines(cs(kAdmin), QStringLiteral("select jobacct.acctturnaround,jobacct.acctweekends,"
-                                                      "accttype.acctturnaround,accttype.acctstat from jobacct,"
-                                                      "accttype where accttype.acctid=jobacct.id and "
-                                                      "jobacct.acctname='Beta'")),
-                     QStringList{QStringLiteral("72|0|2|1")});
+            QCOMPARE(
+                lines(cs(kAdmin), QStringLiteral("select jobacct.acctturnaround,jobacct.acctweekends,"
+                                                 "accttype.acctturnaround,accttype.acctstat from jobacct,"
+                                                 "accttype where accttype.acctid=jobacct.id and "
+                                                 "jobacct.acctname='Beta'")),
+                QStringList{QStringLiteral("72|0|2|1")});
         QCOMPARE(scalar(cs(kAdmin), QStringLiteral("select count(*) from jobacct")),
                  QVariant(qlonglong(clientsAfter)));
         QCOMPARE(scalar(cs(kAdmin), QStringLiteral("select count(*) from accttype")), QVariant(qlonglong(3)));

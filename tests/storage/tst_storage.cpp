@@ -575,8 +575,9 @@ void tst_storage::firstVersionDatabaseReadsTheSameAmounts() {
 void tst_storage::firstVersionDatabaseGetsTheTurnaroundColumns() {
     TestApp::freshFirstVersionAppFolder();
     QVERIFY(TestApp::exec(QStringLiteral("insert into jobacct (acctname) values ('Acme')")));
-    QVERIFY(TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
-                                         "values (1,'Radiology',0.12,'Line',65)")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                     "values (1,'Radiology',0.12,'Line',65)")));
     QVERIFY(TestApp::exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values "
                                          "('2024-02-14',1,1,'L')")));
     Recordset rs = TestApp::rows(QStringLiteral("select jobreceived,jobdue,jobstat,jobfinished from jobs"));

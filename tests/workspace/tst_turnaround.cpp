@@ -42,7 +42,8 @@ Book makeBook() {
     b.client = TestApp::addClient(QStringLiteral("Acme Clinic"));
     b.routine = TestApp::addType(b.client, QStringLiteral("Radiology"), QStringLiteral("0.12"),
                                  QStringLiteral("Line"), 65);
-    b.stat = TestApp::addType(b.client, QStringLiteral("ER"), QStringLiteral("0.2"), QStringLiteral("Line"), 65);
+    b.stat =
+        TestApp::addType(b.client, QStringLiteral("ER"), QStringLiteral("0.2"), QStringLiteral("Line"), 65);
     TestApp::exec(QStringLiteral("update accttype set acctturnaround=24 where id=?"), {qlonglong(b.routine)});
     TestApp::exec(QStringLiteral("update accttype set acctturnaround=2,acctstat=1 where id=?"),
                   {qlonglong(b.stat)});
@@ -79,7 +80,8 @@ QStringList column(frmJobs* w, const QString& caption, int role = Qt::DisplayRol
     const int c = columnOf(w, caption);
     for (int r = 0; r < w->gridModel()->rowCount(); ++r) {
         const QVariant v = w->gridModel()->data(w->gridModel()->index(r, c), role);
-        out << (role == Qt::BackgroundRole ? (v.isValid() ? v.value<QColor>().name() : QString()) : v.toString());
+        out << (role == Qt::BackgroundRole ? (v.isValid() ? v.value<QColor>().name() : QString())
+                                           : v.toString());
     }
     return out;
 }
@@ -178,7 +180,8 @@ void tst_turnaround::warnedOnceThenOverdue() {
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).toString(), QStringLiteral("R1"));
     // No tray here: the warning is a message box.
-    QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("Job R1 of Acme Clinic is due at 1/5/2027 9:00:00 AM.")});
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Job R1 of Acme Clinic is due at 1/5/2027 9:00:00 AM.")});
     QCOMPARE(MessageBox::shown().constFirst().title, QStringLiteral("Job due"));
 
     TestApp::setToday(QDate(2027, 1, 5), QTime(9, 1));
@@ -223,8 +226,8 @@ void tst_turnaround::jobFrameChangesReceivedDueAndStat() {
     TESTAPP_USE_BACKEND(backend);
     makeBook();
     TestApp::setToday(QDate(2027, 1, 4), QTime(9, 0));
-    const qlonglong id =
-        addThroughDialog(QStringLiteral("1/4/2027 9:00 AM"), QStringLiteral("Radiology"), QStringLiteral("R1"));
+    const qlonglong id = addThroughDialog(QStringLiteral("1/4/2027 9:00 AM"), QStringLiteral("Radiology"),
+                                          QStringLiteral("R1"));
     frmJobs* w = TestApp::jobsWindow();
     QVERIFY(w->openJob(id));
     QCOMPARE(w->txtReceived->text(), QStringLiteral("1/4/2027 9:00:00 AM"));
@@ -242,8 +245,8 @@ void tst_turnaround::jobFrameChangesReceivedDueAndStat() {
     w->cmdSave_Click();
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
     QVERIFY(!w->isJobLoaded());
-    Recordset rs = TestApp::rows(QStringLiteral("select jobreceived,jobdue,jobstat,jobfinished from jobs where id=?"),
-                                 {id});
+    Recordset rs = TestApp::rows(
+        QStringLiteral("select jobreceived,jobdue,jobstat,jobfinished from jobs where id=?"), {id});
     QCOMPARE(rs.Fields(0).toDateTime(), at(4, 9));
     QCOMPARE(rs.Fields(1).toDateTime(), at(4, 13));
     QCOMPARE(rs.Fields(2).toInt(), 1);
@@ -263,8 +266,8 @@ void tst_turnaround::jobFrameChangesReceivedDueAndStat() {
 void tst_turnaround::jobFrameRefusesTimesThatAreNone() {
     makeBook();
     TestApp::setToday(QDate(2027, 1, 4), QTime(9, 0));
-    const qlonglong id =
-        addThroughDialog(QStringLiteral("1/4/2027 9:00 AM"), QStringLiteral("Radiology"), QStringLiteral("R1"));
+    const qlonglong id = addThroughDialog(QStringLiteral("1/4/2027 9:00 AM"), QStringLiteral("Radiology"),
+                                          QStringLiteral("R1"));
     frmJobs* w = TestApp::jobsWindow();
     QVERIFY(w->openJob(id));
     TestApp::setToday(QDate(2027, 1, 5), QTime(9, 30));
@@ -291,11 +294,12 @@ void tst_turnaround::jobFrameRefusesTimesThatAreNone() {
 void tst_turnaround::olderFileHasNothingOverdue() {
     TestApp::freshFirstVersionAppFolder();
     QVERIFY(TestApp::exec(QStringLiteral("insert into jobacct (acctname) values ('Acme')")));
-    QVERIFY(TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
-                                         "values (1,'Radiology',0.12,'Line',65)")));
-    QVERIFY(TestApp::exec(
-        QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobstart,joblines) values "
-                       "('2024-02-12',1,1,'OLD1','2024-02-12 14:30:00',15),('2024-02-12',1,1,'OLD2',NULL,0)")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                     "values (1,'Radiology',0.12,'Line',65)")));
+    QVERIFY(TestApp::exec(QStringLiteral(
+        "insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobstart,joblines) values "
+        "('2024-02-12',1,1,'OLD1','2024-02-12 14:30:00',15),('2024-02-12',1,1,'OLD2',NULL,0)")));
     TestApp::setToday(QDate(2027, 1, 5), QTime(9, 0));
     frmJobs* w = TestApp::jobsWindow();
     listDue(w);
