@@ -124,6 +124,8 @@ private:
     QTimer* m_backupTimer = nullptr;
     bool m_backupWaiting = false;
     QSystemTrayIcon* m_tray = nullptr;
+    // The tray icon with its menu, made at its first use; false where the desktop has no tray.
+    bool ensureTray();
     // What the tray shows: a running clock or a standing one.
     int m_trayState = -1;
 };
