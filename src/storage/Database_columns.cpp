@@ -32,6 +32,9 @@ const AddedColumn kAddedColumns[] = {
     {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1"},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
     {"journal", "jobversion", "TEXT"},
+    {"journal", "jobreceived", "DATETIME"},
+    {"journal", "jobdue", "DATETIME"},
+    {"journal", "jobstat", "INTEGER"},
 };
 
 } // namespace

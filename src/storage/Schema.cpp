@@ -116,7 +116,10 @@ const char* journalTableSql() {
   clockms INTEGER,
   clockrunning YESNO,
   clockintervals TEXT,
-  jobversion TEXT
+  jobversion TEXT,
+  jobreceived DATETIME,
+  jobdue DATETIME,
+  jobstat INTEGER
 ))SQL";
 }
 

@@ -264,6 +264,8 @@ private:
     // Takes what the boxes hold into the job; false, after a message, when a time is not one.
     bool takeTurnaround();
     bool turnaroundTyped() const;
+    // The boxes' times taken into the job and journaled once they read as times.
+    void followTurnaroundBoxes();
     void applyEdit(int field, const QVariant& value);
     void changeType(qlonglong typeId);
     void ClearJob();

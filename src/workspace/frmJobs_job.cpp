@@ -180,6 +180,9 @@ void frmJobs::buildJobFrame() {
     }
     chkStat = new QCheckBox(QStringLiteral("STAT"), frJob);
     chkStat->setObjectName(QStringLiteral("chkStat"));
+    connect(txtReceived, &QLineEdit::editingFinished, this, &frmJobs::followTurnaroundBoxes);
+    connect(txtDue, &QLineEdit::editingFinished, this, &frmJobs::followTurnaroundBoxes);
+    connect(chkStat, &QCheckBox::clicked, this, &frmJobs::followTurnaroundBoxes);
     lblDueState = label(QString(), frJob);
     lblDueState->setObjectName(QStringLiteral("lblDueState"));
     grid->addLayout(Layouts::row({receivedLabel, txtReceived, dueLabel, txtDue, chkStat, lblDueState}), 9, 0,
@@ -436,6 +439,20 @@ void frmJobs::showTurnaround() {
     chkStat->setChecked(m_job.stat);
     lblDueState->setText(Turnaround::stateText(
         Turnaround::state(m_job.due, m_job.submitted != QLatin1String("."), platform::Clock::now())));
+}
+
+void frmJobs::followTurnaroundBoxes() {
+    if (!m_jobLoaded || !turnaroundTyped())
+        return;
+    // Taken into the job (and so into the journal) as soon as they read; a time that does not waits
+    // for Save, which says what is wrong.
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), false);
+    if (!times.refusal.isEmpty())
+        return;
+    m_job.received = times.received;
+    m_job.due = times.due;
+    m_job.stat = chkStat->isChecked();
+    writeJournal();
 }
 
 bool frmJobs::turnaroundTyped() const {
@@ -696,6 +713,13 @@ bool frmJobs::reopenJournaled(const Journal::Entry& entry) {
     m_job.lines = kept.lines;
     m_job.submitted = kept.submitted;
     m_job.clock = kept.clock;
+    // A journal from before received times has none: the job keeps the stored ones.
+    if (kept.received.isValid()) {
+        m_job.received = kept.received;
+        m_job.due = kept.due;
+        m_job.stat = kept.stat;
+    }
+    showTurnaround();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
     CalcForm();

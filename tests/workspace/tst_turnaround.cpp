@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "storage/Journal.h"
 #include "storage/Settings.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
@@ -111,6 +112,7 @@ private slots:
     void jobFrameChangesReceivedDueAndStat_data() { TestApp::backendRows(); }
     void jobFrameChangesReceivedDueAndStat();
     void jobFrameRefusesTimesThatAreNone();
+    void changedTimesSurviveACrash();
     void olderFileHasNothingOverdue();
 };
 
@@ -287,6 +289,43 @@ void tst_turnaround::jobFrameRefusesTimesThatAreNone() {
     w->cmdSave_Click();
     QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("The due time is before the received time.")});
     QVERIFY(w->isJobLoaded());
+}
+
+// Received, due and STAT changed in the job frame are journaled once they read, and a job reopened
+// from the journal has them as they were.
+void tst_turnaround::changedTimesSurviveACrash() {
+    makeBook();
+    TestApp::setToday(QDate(2027, 1, 4), QTime(9, 0));
+    const qlonglong id = addThroughDialog(QStringLiteral("1/4/2027 9:00 AM"), QStringLiteral("Radiology"),
+                                          QStringLiteral("R1"));
+    frmJobs* w = TestApp::jobsWindow();
+    QVERIFY(w->openJob(id));
+    w->txtDue->setText(QStringLiteral("not yet"));
+    emit w->txtDue->editingFinished();
+    QVERIFY(MessageBox::shown().isEmpty());
+    w->txtDue->setText(QStringLiteral("1/4/2027 3:00 PM"));
+    emit w->txtDue->editingFinished();
+    w->chkStat->click();
+    Journal::Entry entry;
+    bool found = false;
+    DbError err;
+    QVERIFY(Journal::read(&entry, &found, &err));
+    QVERIFY(found);
+    QCOMPARE(entry.job.due, at(4, 15));
+    QCOMPARE(entry.job.received, at(4, 9));
+    QVERIFY(entry.job.stat);
+
+    // As after a crash: the job as stored, then the journal's fields over it.
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    w->cmdClose_Click();
+    QVERIFY(!w->isJobLoaded());
+    QVERIFY(w->reopenJournaled(entry));
+    QCOMPARE(w->txtDue->text(), QStringLiteral("1/4/2027 3:00:00 PM"));
+    QVERIFY(w->chkStat->isChecked());
+    QVERIFY(w->hasUnsavedChanges());
+    w->cmdSave_Click();
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobdue from jobs")).toDateTime(), at(4, 15));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobstat from jobs")).toInt(), 1);
 }
 
 // A file written before received and due times: every job came in on its date at its start time (or
