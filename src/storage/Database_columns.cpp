@@ -37,6 +37,16 @@ const AddedColumn kAddedColumns[] = {
     {"journal", "jobstat", "INTEGER"},
 };
 
+// Indexes of added columns, made where their table is.
+struct AddedIndex {
+    const char* table;
+    const char* name;
+    const char* column;
+};
+const AddedIndex kAddedIndexes[] = {
+    {"jobs", "jobs_jobdue", "jobdue"},
+};
+
 } // namespace
 
 bool Connection::addMissingColumns(const QString& file, DbError* err) {
@@ -61,6 +71,18 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
         if (table && !present &&
             !Execute(QStringLiteral("alter table %1 add column %2 %3")
                          .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
+                     {}, err))
+            return false;
+    }
+    for (const AddedIndex& i : kAddedIndexes) {
+        Recordset rs;
+        if (!rs.Open(*this,
+                     QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+                     {QString::fromLatin1(i.table)}, err))
+            return false;
+        if (rs.Fields(0).toInt() > 0 &&
+            !Execute(QStringLiteral("create index if not exists %1 on %2 (%3)")
+                         .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column)),
                      {}, err))
             return false;
     }

@@ -38,12 +38,13 @@ QString dueOrder() {
                           "jobs.jobdue asc,jobs.id asc");
 }
 
-bool unfinishedWithDue(QVector<DueJob>* out, DbError* err) {
+bool unfinishedDueBetween(const QDateTime& from, const QDateTime& to, QVector<DueJob>* out, DbError* err) {
     out->clear();
-    QVariantList params;
+    // The due times' index finds the few jobs of the coming minutes among all.
+    QVariantList params{from, to};
     const QString sql =
         QStringLiteral("select jobs.id,jobs.jobreference,jobacct.acctname,jobs.jobdue,jobs.jobstat") +
-        fromSql() + QStringLiteral(" AND jobs.jobdue IS NOT NULL") + unfinishedCondition(&params) +
+        fromSql() + QStringLiteral(" AND jobs.jobdue BETWEEN ? AND ?") + unfinishedCondition(&params) +
         dueOrder();
     Recordset rs;
     if (!rs.Open(modMain::sDBConn, sql, params, err))

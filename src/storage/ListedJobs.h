@@ -29,7 +29,7 @@ QString unfinishedCondition(QVariantList* params);
 // The Due view's order: STAT jobs first, then by due time (jobs without one last), then as added.
 QString dueOrder();
 
-// A listed job not yet submitted that has a due time, for the warning before it.
+// The listed jobs not yet submitted that are due from `from` to `to`, for the warning before them.
 struct DueJob {
     qlonglong id = 0;
     QString reference;
@@ -37,7 +37,7 @@ struct DueJob {
     QDateTime due;
     bool stat = false;
 };
-bool unfinishedWithDue(QVector<DueJob>* out, DbError* err);
+bool unfinishedDueBetween(const QDateTime& from, const QDateTime& to, QVector<DueJob>* out, DbError* err);
 
 // On the agency's server each job's owner (jobs.jobowner) is the role that saved it; its owner sees
 // every typist's jobs, a typist only their own. None of this exists on the local files.

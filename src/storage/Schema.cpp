@@ -50,6 +50,7 @@ CREATE TABLE jobs (
 CREATE INDEX jobs_jobdate ON jobs (jobdate);
 CREATE INDEX jobs_jobreference ON jobs (jobreference);
 CREATE INDEX jobs_jobuploaded ON jobs (jobuploaded);
+CREATE INDEX jobs_jobdue ON jobs (jobdue);
 CREATE TABLE template (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   tempname TEXT COLLATE NOCASE CHECK (length(tempname) <= 255),

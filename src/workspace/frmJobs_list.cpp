@@ -386,13 +386,13 @@ void frmJobs::checkDueJobs() {
     // What the Due column says follows the clock.
     if (sDGList == QLatin1String("JOB"))
         m_model->redraw();
+    const QDateTime now = platform::Clock::now();
+    const int minutes = Settings::dueWarningMinutes();
     QVector<ListedJobs::DueJob> jobs;
     DbError err;
     // A database not readable now is tried again at the next check; its error is reported elsewhere.
-    if (!ListedJobs::unfinishedWithDue(&jobs, &err))
+    if (!ListedJobs::unfinishedDueBetween(now, now.addSecs(qint64(minutes) * 60), &jobs, &err))
         return;
-    const QDateTime now = platform::Clock::now();
-    const int minutes = Settings::dueWarningMinutes();
     for (const ListedJobs::DueJob& j : jobs) {
         if (m_dueWarned.contains(j.id) || !Turnaround::warnNow(j.due, now, minutes))
             continue;

@@ -591,6 +591,11 @@ void tst_storage::firstVersionDatabaseGetsTheTurnaroundColumns() {
     rs = TestApp::rows(QStringLiteral("select acctturnaround,acctstat from accttype"));
     QVERIFY(rs.Fields(0).isNull());
     QCOMPARE(rs.Fields(1).toInt(), 0);
+    // The due times are indexed, for the warning's look at the coming minutes.
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and "
+                                            "name='jobs_jobdue'"))
+                 .toInt(),
+             1);
 }
 
 QTEST_MAIN(tst_storage)
