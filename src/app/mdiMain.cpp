@@ -8,6 +8,7 @@
 #include "database/frmDatabase.h"
 #include "database/frmPassword.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
@@ -464,9 +465,9 @@ void mdiMain::remindOfLongRun(const QString& reference, int hours) {
 }
 
 void mdiMain::warnOfDueJob(const QString& reference, const QString& client, const QDateTime& due, bool stat) {
-    const QString text = QStringLiteral("%1Job %2 of %3 is due at %4.")
-                             .arg(stat ? QStringLiteral("STAT: ") : QString(), reference, client,
-                                  TextRules::dateTimeTextAmPm(due));
+    const QString text =
+        QStringLiteral("%1Job %2 of %3 is due at %4.")
+            .arg(stat ? QStringLiteral("STAT: ") : QString(), reference, client, Turnaround::timeText(due));
     // The tray says it also while no job is loaded: the icon then stays until a job comes and goes.
     if (ensureTray()) {
         if (!m_tray->isVisible()) {

@@ -167,6 +167,17 @@ std::optional<double> Summary::onTimeShare() const {
     return double(onTime) / judged;
 }
 
+QString timeText(const QDateTime& t) {
+    if (!t.isValid())
+        return QString();
+    const int h12 = t.time().hour() % 12 == 0 ? 12 : t.time().hour() % 12;
+    return QStringLiteral("%1 %2:%3 %4")
+        .arg(TextRules::dateText(t.date()))
+        .arg(h12)
+        .arg(t.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
 QString hoursText(qint64 seconds) {
     const qint64 minutes = (seconds + 30) / 60;
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));

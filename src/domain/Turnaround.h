@@ -87,6 +87,10 @@ struct Summary {
     std::optional<double> onTimeShare() const;
 };
 
+// A received, due or finished time as shown and typed: "1/4/2027 9:00 AM" (to the minute; turnarounds
+// are hours), empty for none.
+QString timeText(const QDateTime& t);
+
 // A length of time as "h:mm" (hours may pass 24: "26:30").
 QString hoursText(qint64 seconds);
 

@@ -115,7 +115,7 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
 
     // Load
     txtFields[0]->setText(TextRules::dateText(platform::Clock::today()));
-    txtReceived->setText(TextRules::dateTimeTextAmPm(platform::Clock::now()));
+    txtReceived->setText(Turnaround::timeText(platform::Clock::now()));
     PopComboClient();
     txtFields[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -166,7 +166,7 @@ void frmAddJob::cmbType_Click() {
         txtDue->clear();
         return;
     }
-    txtDue->setText(TextRules::dateTimeTextAmPm(Turnaround::dueTime(received, *hours, type.countWeekends)));
+    txtDue->setText(Turnaround::timeText(Turnaround::dueTime(received, *hours, type.countWeekends)));
 }
 
 bool frmAddJob::eventFilter(QObject* watched, QEvent* event) {

@@ -12,7 +12,7 @@ namespace {
 constexpr int kWidth = 7;
 
 QString timeText(const QDateTime& t) {
-    return t.isValid() ? TextRules::dateTimeTextAmPm(t) : QString();
+    return Turnaround::timeText(t);
 }
 
 QVector<QVariant> summaryRow(const QString& name, const Turnaround::Summary& s) {

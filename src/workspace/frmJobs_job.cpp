@@ -434,8 +434,8 @@ bool frmJobs::takeQuantity() {
 }
 
 void frmJobs::showTurnaround() {
-    txtReceived->setText(m_job.received.isValid() ? TextRules::dateTimeTextAmPm(m_job.received) : QString());
-    txtDue->setText(m_job.due.isValid() ? TextRules::dateTimeTextAmPm(m_job.due) : QString());
+    txtReceived->setText(Turnaround::timeText(m_job.received));
+    txtDue->setText(Turnaround::timeText(m_job.due));
     chkStat->setChecked(m_job.stat);
     lblDueState->setText(Turnaround::stateText(
         Turnaround::state(m_job.due, m_job.submitted != QLatin1String("."), platform::Clock::now())));
@@ -456,11 +456,8 @@ void frmJobs::followTurnaroundBoxes() {
 }
 
 bool frmJobs::turnaroundTyped() const {
-    const auto shown = [](const QDateTime& t) {
-        return t.isValid() ? TextRules::dateTimeTextAmPm(t) : QString();
-    };
-    return txtReceived->text().trimmed() != shown(m_job.received) ||
-           txtDue->text().trimmed() != shown(m_job.due) || chkStat->isChecked() != m_job.stat;
+    return txtReceived->text().trimmed() != Turnaround::timeText(m_job.received) ||
+           txtDue->text().trimmed() != Turnaround::timeText(m_job.due) || chkStat->isChecked() != m_job.stat;
 }
 
 bool frmJobs::takeTurnaround() {

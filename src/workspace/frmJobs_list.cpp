@@ -45,7 +45,7 @@ QVariant dueCell(const QVector<QVariant>& row, int dueAt, int role) {
     case Qt::DisplayRole: {
         if (!due.isValid())
             return QString();
-        const QString text = TextRules::dateTimeTextAmPm(due);
+        const QString text = Turnaround::timeText(due);
         return state == Turnaround::State::None
                    ? text
                    : QStringLiteral("%1 (%2)").arg(text, Turnaround::stateText(state));

@@ -245,22 +245,22 @@ void tst_jobrecords::addJobTakesTheTurnaroundDefaults_data() {
         const QByteArray n = b.toLatin1() + ": ";
         QTest::newRow(n + "routine 24 h, Monday 09:00")
             << b << QVariant(24) << false << none << true << "1/4/2027 9:00 AM"
-            << "1/5/2027 9:00:00 AM" << QDateTime(QDate(2027, 1, 5), QTime(9, 0));
+            << "1/5/2027 9:00 AM" << QDateTime(QDate(2027, 1, 5), QTime(9, 0));
         QTest::newRow(n + "the client's default when the type has none")
             << b << none << false << QVariant(48) << true << "1/4/2027 9:00 AM"
-            << "1/6/2027 9:00:00 AM" << QDateTime(QDate(2027, 1, 6), QTime(9, 0));
+            << "1/6/2027 9:00 AM" << QDateTime(QDate(2027, 1, 6), QTime(9, 0));
         QTest::newRow(n + "the type's own over the client's")
             << b << QVariant(12) << false << QVariant(48) << true << "1/4/2027 9:00 AM"
-            << "1/4/2027 9:00:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(21, 0));
+            << "1/4/2027 9:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(21, 0));
         QTest::newRow(n + "Friday 15:00 + 24 h, weekends not counted")
             << b << QVariant(24) << false << none << false << "1/8/2027 3:00 PM"
-            << "1/11/2027 3:00:00 PM" << QDateTime(QDate(2027, 1, 11), QTime(15, 0));
+            << "1/11/2027 3:00 PM" << QDateTime(QDate(2027, 1, 11), QTime(15, 0));
         QTest::newRow(n + "Friday 15:00 + 24 h, weekends counted")
             << b << QVariant(24) << false << none << true << "1/8/2027 3:00 PM"
-            << "1/9/2027 3:00:00 PM" << QDateTime(QDate(2027, 1, 9), QTime(15, 0));
+            << "1/9/2027 3:00 PM" << QDateTime(QDate(2027, 1, 9), QTime(15, 0));
         QTest::newRow(n + "STAT type of 2 h")
             << b << QVariant(2) << true << QVariant(24) << true << "1/4/2027 10:00 AM"
-            << "1/4/2027 12:00:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(12, 0));
+            << "1/4/2027 12:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(12, 0));
         QTest::newRow(n + "no turnaround: no due time")
             << b << none << false << none << true << "1/4/2027 9:00 AM"
             << "" << QDateTime();
@@ -286,7 +286,7 @@ void tst_jobrecords::addJobTakesTheTurnaroundDefaults() {
     bool shownStat = false;
     addJobThroughMenu([&](frmAddJob* d) {
         // Received is now unless changed.
-        QCOMPARE(d->txtReceived->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
+        QCOMPARE(d->txtReceived->text(), QStringLiteral("2/14/2024 10:00 AM"));
         d->txtReceived->setText(received);
         fillAddJob(d, QStringLiteral("1/4/2027"), QStringLiteral("Acme Clinic"), QStringLiteral("Radiology"),
                    QStringLiteral("T-1"));
@@ -322,9 +322,9 @@ void tst_jobrecords::addJobKeepsATypedDueTime() {
     d.txtReceived->setText(QStringLiteral("1/4/2027 9:00 AM"));
     fillAddJob(&d, QStringLiteral("1/4/2027"), QStringLiteral("Acme Clinic"), QStringLiteral("Radiology"),
                QStringLiteral("K-1"));
-    QCOMPARE(d.txtDue->text(), QStringLiteral("1/5/2027 9:00:00 AM"));
+    QCOMPARE(d.txtDue->text(), QStringLiteral("1/5/2027 9:00 AM"));
     d.cmbType->setCurrentIndex(d.cmbType->findText(QStringLiteral("Consult")));
-    QCOMPARE(d.txtDue->text(), QStringLiteral("1/4/2027 1:00:00 PM"));
+    QCOMPARE(d.txtDue->text(), QStringLiteral("1/4/2027 1:00 PM"));
     QVERIFY(d.chkStat->isChecked());
     d.txtDue->clear();
     QTest::keyClicks(d.txtDue, QStringLiteral("1/7/2027 5:00 PM"));

@@ -1403,11 +1403,10 @@ void tst_reporting::turnaroundFiguresByClient() {
     QCOMPARE(rows.value(4).value(0).toString(), QStringLiteral("Late jobs"));
     QCOMPARE(texts(rows.value(5)),
              (QStringList{"", "Reference", "Received", "Due", "Finished", "Finished by", "Late by (h:mm)"}));
-    QCOMPARE(texts(rows.value(6)),
-             (QStringList{"Acme Clinic", "A2", "1/4/2027 9:00:00 AM", "1/5/2027 9:00:00 AM",
-                          "1/5/2027 3:00:00 PM", "Saved", "6:00"}));
-    QCOMPARE(texts(rows.value(7)), (QStringList{"Acme Clinic", "A3", "1/4/2027 9:00:00 AM",
-                                                "1/5/2027 9:00:00 AM", "not yet", "", "27:00"}));
+    QCOMPARE(texts(rows.value(6)), (QStringList{"Acme Clinic", "A2", "1/4/2027 9:00 AM", "1/5/2027 9:00 AM",
+                                                "1/5/2027 3:00 PM", "Saved", "6:00"}));
+    QCOMPARE(texts(rows.value(7)), (QStringList{"Acme Clinic", "A3", "1/4/2027 9:00 AM", "1/5/2027 9:00 AM",
+                                                "not yet", "", "27:00"}));
     QCOMPARE(rows.value(9).value(0).toString(), TurnaroundReport::finishNote());
     QCOMPARE(rows.size(), 10);
 }

@@ -138,9 +138,8 @@ void tst_turnaround::dueViewPutsStatFirstThenByDueTime() {
     listDue(w);
     QCOMPARE(column(w, QStringLiteral("Reference #")), (QStringList{"S1", "R0", "R1", "OLD", "N1"}));
     QCOMPARE(column(w, QStringLiteral("STAT")), (QStringList{"STAT", "", "", "", ""}));
-    QCOMPARE(column(w, QStringLiteral("Due")),
-             (QStringList{"1/4/2027 12:00:00 PM", "1/5/2027 8:00:00 AM", "1/5/2027 9:00:00 AM",
-                          "1/20/2027 9:00:00 AM", ""}));
+    QCOMPARE(column(w, QStringLiteral("Due")), (QStringList{"1/4/2027 12:00 PM", "1/5/2027 8:00 AM",
+                                                            "1/5/2027 9:00 AM", "1/20/2027 9:00 AM", ""}));
     QCOMPARE(w->txtCount->text(), QStringLiteral("5"));
 
     // Today's list shows the same columns, in the order of the day.
@@ -172,7 +171,7 @@ void tst_turnaround::warnedOnceThenOverdue() {
     QCOMPARE(warned.count(), 0);
     listDue(w);
     QCOMPARE(column(w, QStringLiteral("Due")),
-             (QStringList{"1/4/2027 12:00:00 PM (Overdue)", "1/5/2027 9:00:00 AM (Due soon)"}));
+             (QStringList{"1/4/2027 12:00 PM (Overdue)", "1/5/2027 9:00 AM (Due soon)"}));
 
     TestApp::setToday(QDate(2027, 1, 5), QTime(8, 30));
     w->checkDueJobs();
@@ -183,14 +182,14 @@ void tst_turnaround::warnedOnceThenOverdue() {
     QCOMPARE(warned.at(0).at(0).toString(), QStringLiteral("R1"));
     // No tray here: the warning is a message box.
     QCOMPARE(TestApp::shownTexts(),
-             QStringList{QStringLiteral("Job R1 of Acme Clinic is due at 1/5/2027 9:00:00 AM.")});
+             QStringList{QStringLiteral("Job R1 of Acme Clinic is due at 1/5/2027 9:00 AM.")});
     QCOMPARE(MessageBox::shown().constFirst().title, QStringLiteral("Job due"));
 
     TestApp::setToday(QDate(2027, 1, 5), QTime(9, 1));
     w->checkDueJobs();
     QCOMPARE(warned.count(), 1);
     QCOMPARE(column(w, QStringLiteral("Due")),
-             (QStringList{"1/4/2027 12:00:00 PM (Overdue)", "1/5/2027 9:00:00 AM (Overdue)"}));
+             (QStringList{"1/4/2027 12:00 PM (Overdue)", "1/5/2027 9:00 AM (Overdue)"}));
     const QStringList colours = column(w, QStringLiteral("Due"), Qt::BackgroundRole);
     QCOMPARE(colours.at(0), colours.at(1));
     QVERIFY(!colours.at(0).isEmpty());
@@ -204,7 +203,7 @@ void tst_turnaround::warnedOnceThenOverdue() {
     w->dtpOther->setDate(QDate(2027, 1, 4));
     w->cmdList_Click();
     QCOMPARE(column(w, QStringLiteral("Due")),
-             (QStringList{"1/5/2027 9:00:00 AM", "1/4/2027 12:00:00 PM (Overdue)"}));
+             (QStringList{"1/5/2027 9:00 AM", "1/4/2027 12:00 PM (Overdue)"}));
     QCOMPARE(column(w, QStringLiteral("Due"), Qt::BackgroundRole).at(0), QString());
 }
 
@@ -232,8 +231,8 @@ void tst_turnaround::jobFrameChangesReceivedDueAndStat() {
                                           QStringLiteral("R1"));
     frmJobs* w = TestApp::jobsWindow();
     QVERIFY(w->openJob(id));
-    QCOMPARE(w->txtReceived->text(), QStringLiteral("1/4/2027 9:00:00 AM"));
-    QCOMPARE(w->txtDue->text(), QStringLiteral("1/5/2027 9:00:00 AM"));
+    QCOMPARE(w->txtReceived->text(), QStringLiteral("1/4/2027 9:00 AM"));
+    QCOMPARE(w->txtDue->text(), QStringLiteral("1/5/2027 9:00 AM"));
     QVERIFY(!w->chkStat->isChecked());
     QCOMPARE(w->lblDueState->text(), QString());
     QVERIFY(!w->hasUnsavedChanges());
@@ -320,7 +319,7 @@ void tst_turnaround::changedTimesSurviveACrash() {
     w->cmdClose_Click();
     QVERIFY(!w->isJobLoaded());
     QVERIFY(w->reopenJournaled(entry));
-    QCOMPARE(w->txtDue->text(), QStringLiteral("1/4/2027 3:00:00 PM"));
+    QCOMPARE(w->txtDue->text(), QStringLiteral("1/4/2027 3:00 PM"));
     QVERIFY(w->chkStat->isChecked());
     QVERIFY(w->hasUnsavedChanges());
     w->cmdSave_Click();
@@ -350,14 +349,14 @@ void tst_turnaround::olderFileHasNothingOverdue() {
     QVERIFY(MessageBox::shown().isEmpty());
 
     QVERIFY(w->openJob(1));
-    QCOMPARE(w->txtReceived->text(), QStringLiteral("2/12/2024 2:30:00 PM"));
+    QCOMPARE(w->txtReceived->text(), QStringLiteral("2/12/2024 2:30 PM"));
     QCOMPARE(w->txtDue->text(), QString());
     QVERIFY(!w->chkStat->isChecked());
     QCOMPARE(w->lblDueState->text(), QString());
     QVERIFY(!w->hasUnsavedChanges());
     w->cmdClose_Click();
     QVERIFY(w->openJob(2));
-    QCOMPARE(w->txtReceived->text(), QStringLiteral("2/12/2024 12:00:00 AM"));
+    QCOMPARE(w->txtReceived->text(), QStringLiteral("2/12/2024 12:00 AM"));
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
