@@ -345,7 +345,7 @@ void tst_about::helpFileCoversTheApplication() {
             entries << a->objectName();
     QVERIFY(!entries.isEmpty());
     const QStringList windows{"frmJobs",    "frmAddJob",  "frmEditJob",  "frmUpload",
-                              "frmAddAcct", "frmAddType", "frmCallTemp", "frmReport",
+                              "frmAddAcct", "frmAddType", "frmCallTemp", "frmReport", "frmProduction",
                               "frmBackup",  "frmRestore", "frmPassword", "frmAbout"};
     for (const QString& name : entries + windows) {
         QVERIFY2(ids.contains(name), qPrintable(QStringLiteral("no section for ") + name));

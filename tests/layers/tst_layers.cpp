@@ -25,6 +25,7 @@ const QHash<QString, int>& layers() {
         {QStringLiteral("backup"), 3},
         {QStringLiteral("database"), 3},
         {QStringLiteral("about"), 3},
+        {QStringLiteral("production"), 3},
         {QStringLiteral("workspace"), 4},
         {QStringLiteral("app"), 5},
         {QString(), 6}, // main.cpp
