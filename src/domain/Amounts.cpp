@@ -10,15 +10,19 @@ QString rateUnitsSql() {
     return QStringLiteral("CAST(round(") + jobRateSql() + QStringLiteral(" * 10000) AS BIGINT)");
 }
 
+} // namespace
+
 // The amount in whole cents. Rates and quantities are never negative (the data rules refuse them), so
 // adding half the divisor before the whole-number division rounds halves away from zero. An Hourly
 // job's minutes are billed at the rate per 60 of them: ten-thousandths per minute over 6000 are cents.
-QString centsSql() {
+QString jobCentsSql() {
     const QString rate = rateUnitsSql();
     return QStringLiteral("(CASE WHEN accttype.acctunit='") + Units::stored(Unit::Hourly) +
            QStringLiteral("' THEN (") + rate + QStringLiteral(" * jobs.jobminutes + 3000) / 6000 ELSE (") +
            rate + QStringLiteral(" * jobs.joblines + 50) / 100 END)");
 }
+
+namespace {
 
 // Cents as an amount with two decimals (round(.., 2) gives the server a number of two decimals, which
 // reads back as money).
@@ -33,11 +37,11 @@ QString jobRateSql() {
 }
 
 QString jobAmountSql() {
-    return fromCentsSql(centsSql());
+    return fromCentsSql(jobCentsSql());
 }
 
 QString amountSumSql() {
-    return fromCentsSql(QStringLiteral("sum") + centsSql());
+    return fromCentsSql(QStringLiteral("sum") + jobCentsSql());
 }
 
 Currency toCents(Currency c) {

@@ -20,6 +20,8 @@ namespace Amounts {
 QString jobRateSql();
 // The job's amount, rounded to the cent.
 QString jobAmountSql();
+// The same amount as a whole number of cents.
+QString jobCentsSql();
 // The sum of the rounded amounts of the rows an aggregate query groups: what every total is.
 QString amountSumSql();
 

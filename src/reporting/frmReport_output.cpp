@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "reporting/TurnaroundReport.h"
 #include "storage/Database.h"
 #include "storage/modMain.h"
 
@@ -62,7 +63,8 @@ const QString kHoursHeader = QStringLiteral("Billed Hours");
 const QString kLengthHeader = QStringLiteral("Job Length");
 
 // The number format of a column, written in English as the office reads it; empty for a column
-// shown as it comes. Amounts have cents, rates all their decimals, billed hours two.
+// shown as it comes. Amounts have cents, rates all their decimals, billed hours two; the turnaround
+// report's share of jobs on time is a percentage.
 QString columnFormat(const QString& header) {
     if (isAmountHeader(header))
         return TextRules::spreadsheetMoneyFormat(2, 2);
@@ -70,6 +72,8 @@ QString columnFormat(const QString& header) {
         return TextRules::spreadsheetMoneyFormat(2, 4);
     if (header == kHoursHeader)
         return QStringLiteral("0.00");
+    if (header == QLatin1String("On time"))
+        return QStringLiteral("0%");
     return QString();
 }
 
@@ -454,6 +458,12 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         l.firstHeader = QStringLiteral("Reference ID");
     else if (sReportType == QLatin1String("Typist Summary"))
         l.firstHeader = QStringLiteral("Typist");
+    const bool turnaround = sReportType.startsWith(QLatin1String("Turnaround"));
+    const bool byType = sReportType.endsWith(QLatin1String("Type"));
+    if (turnaround)
+        l.firstHeader = byType ? QStringLiteral("Account/Type") : QStringLiteral("Client");
+    // Late is judged against the moment the report is asked for.
+    const QDateTime now = platform::Clock::now();
     l.title = sReportTitle;
     l.period1 = sPeriod1;
     l.period2 = sPeriod2;
@@ -485,6 +495,8 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
                 for (QVector<QVariant>& row : rows)
                     if (row.value(length + 1).userType() == QMetaType::QString)
                         row[length + 1] = JobClock::shownLength(row.at(length + 1).toString());
+            if (turnaround && !rows.isEmpty())
+                rows = TurnaroundReport::rows(rows, byType, now);
             for (QVector<QVariant>& row : rows)
                 for (QVariant& v : row)
                     v = sheetValue(v);

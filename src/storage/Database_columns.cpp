@@ -14,10 +14,12 @@ namespace {
 
 // Columns added since the first version, with the definitions that give older rows their meaning:
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
-// billed minutes bills by its lines, a journaled job has no row version to check. A job saved before
-// its rate was kept is billed at its type's rate as it was then, and an Hourly job saved before its
-// billed minutes were kept bills its length: the fills run once, as the column is added (a file
-// that got billed minutes without their fill gets it with the job rates).
+// billed minutes bills by its lines, a journaled job has no row version to check. A job from before
+// turnarounds has no received or due time and is not STAT (its received time is then read from its
+// date and start: Turnaround::receivedOf); clients count weekends and nothing has a turnaround. A job
+// saved before its rate was kept is billed at its type's rate as it was then, and an Hourly job saved
+// before its billed minutes were kept bills its length: the fills run once, as the column is added (a
+// file that got billed minutes without their fill gets it with the job rates).
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -29,10 +31,31 @@ const AddedColumn kAddedColumns[] = {
     {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1", nullptr, false},
     {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
     {"jobs", "jobminutes", "INTEGER", nullptr, true},
+    {"jobs", "jobreceived", "DATETIME", nullptr, false},
+    {"jobs", "jobdue", "DATETIME", nullptr, false},
+    {"jobs", "jobstat", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
+    {"jobs", "jobfinished", "DATETIME", nullptr, false},
     {"jobs", "jobrate", "CURRENCY",
      "update jobs set jobrate=(select acctrate from accttype where accttype.id=jobs.jobtypeid)", true},
+    {"accttype", "acctturnaround", "INTEGER", nullptr, false},
+    {"accttype", "acctstat", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
+    {"jobacct", "acctturnaround", "INTEGER", nullptr, false},
+    {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1", nullptr, false},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10", nullptr, false},
     {"journal", "jobversion", "TEXT", nullptr, false},
+    {"journal", "jobreceived", "DATETIME", nullptr, false},
+    {"journal", "jobdue", "DATETIME", nullptr, false},
+    {"journal", "jobstat", "INTEGER", nullptr, false},
+};
+
+// Indexes of added columns, made where their table is.
+struct AddedIndex {
+    const char* table;
+    const char* name;
+    const char* column;
+};
+const AddedIndex kAddedIndexes[] = {
+    {"jobs", "jobs_jobdue", "jobdue"},
 };
 
 } // namespace
@@ -93,6 +116,18 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
             Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
             return false;
         }
+    }
+    for (const AddedIndex& i : kAddedIndexes) {
+        Recordset rs;
+        if (!rs.Open(*this,
+                     QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+                     {QString::fromLatin1(i.table)}, err))
+            return false;
+        if (rs.Fields(0).toInt() > 0 &&
+            !Execute(QStringLiteral("create index if not exists %1 on %2 (%3)")
+                         .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column)),
+                     {}, err))
+            return false;
     }
     const QMutexLocker lock(&mutex);
     done.insert(key);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // Read-only table model over a recordset snapshot: the rows the workspace grid is bound to.
@@ -16,6 +17,9 @@ public:
     struct Column {
         QString caption;
         Kind kind = Text;
+        // A cell worked out from its whole row: its text (DisplayRole, also the tool tip) and its
+        // colours; an invalid value falls back on the plain cell.
+        std::function<QVariant(const QVector<QVariant>& row, int role)> cell;
     };
 
     explicit GridModel(QObject* parent = nullptr);
@@ -25,6 +29,8 @@ public:
     void setColumns(const QVector<Column>& columns);
     const QVector<Column>& columns() const { return m_columns; }
     bool isBound() const { return m_data != nullptr; }
+    // The cells are shown anew (what a cell shows may follow the clock).
+    void redraw();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
