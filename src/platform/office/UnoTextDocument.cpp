@@ -8,6 +8,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -160,9 +161,12 @@ QByteArray laidOutAsPdf(const QByteArray& odt) {
     const Reference<css::io::XInputStream> in(
         css::io::SequenceInputStream::createStreamFromSequence(ctx, bytes), UNO_QUERY_THROW);
     const std::vector<css::beans::PropertyValue> load{
-        uno::prop("InputStream", Any(in)), uno::prop("FilterName", Any(OUString("writer8"))),
-        uno::prop("Hidden", Any(true)), uno::prop("ReadOnly", Any(true)),
-        uno::prop("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE))};
+        uno::prop("InputStream", Any(in)),
+        uno::prop("FilterName", Any(OUString("writer8"))),
+        uno::prop("Hidden", Any(true)),
+        uno::prop("ReadOnly", Any(true)),
+        uno::prop("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        uno::prop("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE))};
     Reference<css::frame::XComponentLoader> loader(uno::Session::get().desktop(), UNO_QUERY_THROW);
     const Reference<css::lang::XComponent> doc = loader->loadComponentFromURL(
         "private:stream", "_blank", 0,
