@@ -29,6 +29,8 @@ struct Job {
     // last counted from (its file name; empty when they were typed).
     int countRule = 0;
     QString countedFile;
+    // The counted document had tracked changes, and was counted with all of them accepted.
+    bool countedChangesAccepted = false;
     std::optional<qint64> characters;
     // The quantity billed at the rate: lines for a Line job, 1 for a Report, the typed quantity of a Misc
     // job. An Hourly job bills its billed minutes instead.
@@ -37,6 +39,11 @@ struct Job {
     // Invalid while the job has no start.
     QDateTime start;
     QString submitted = QStringLiteral(".");
+    // When the job came in (for a job from before received times, its date at its start), when it is
+    // due (invalid: no due time) and whether it is STAT.
+    QDateTime received;
+    QDateTime due;
+    bool stat = false;
 
     // The length as stored: "m:s", "h:m:s" or their zero-padded forms; empty while the job has none.
     QString storedLength;

@@ -3,6 +3,7 @@
 #include "domain/Currency.h"
 #include "domain/DocumentCount.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "domain/Unit.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +64,14 @@ frmAddType::frmAddType(QWidget* parent)
     cmbCountRule->setObjectName(QStringLiteral("cmbCountRule"));
     for (DocumentCount::Rule rule : DocumentCount::rules())
         cmbCountRule->addItem(DocumentCount::ruleName(rule), int(rule));
+    lblTurnaround = platform::plainLabel(QStringLiteral("Turnaround (hours):"), this);
+    lblTurnaround->setObjectName(QStringLiteral("lblTurnaround"));
+    txtTurnaround = new QLineEdit(this);
+    txtTurnaround->setObjectName(QStringLiteral("txtTurnaround"));
+    txtTurnaround->setPlaceholderText(QStringLiteral("client's"));
+    Layouts::widthInChars(txtTurnaround, 10);
+    chkStat = new QCheckBox(QStringLiteral("STAT"), this);
+    chkStat->setObjectName(QStringLiteral("chkStat"));
     // The client, the name and the counting rule as wide as the longest the lists show in full; rate
     // and characters a number each.
     Layouts::widthInChars(cmbAcct, 36);
@@ -93,7 +103,9 @@ frmAddType::frmAddType(QWidget* parent)
     Layouts::labelled(grid, 6, lblIncrement, cmbIncrement, 2);
     grid->setAlignment(cmbIncrement, Qt::AlignLeft);
     Layouts::labelled(grid, 7, lblCountRule, cmbCountRule, 2);
-    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 8, 0, 1, 3);
+    grid->addWidget(lblTurnaround, 8, 0);
+    grid->addLayout(Layouts::row({txtTurnaround, chkStat}), 8, 1, 1, 2);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 9, 0, 1, 3);
     Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
@@ -159,7 +171,7 @@ void frmAddType::PopForm(long iID) {
     DbError err;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline,acctincrement,"
-                                "acctcountrule from accttype where id=?"),
+                                "acctcountrule,acctturnaround,acctstat from accttype where id=?"),
                  {qlonglong(iID)}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopForm"), QStringLiteral("frmAddType"));
         return;
@@ -179,7 +191,9 @@ void frmAddType::PopForm(long iID) {
         txtFields[1]->setText(rate.userType() == qMetaTypeId<Currency>()
                                   ? rate.value<Currency>().toPlainString()
                                   : rate.toString());
-        const int unit = cmbUnit->findData(int(Units::fromStored(rs.Fields(3).toString())));
+        m_storedRate = rate;
+        m_storedUnit = Units::fromStored(rs.Fields(3).toString());
+        const int unit = cmbUnit->findData(int(m_storedUnit));
         if (unit >= 0)
             cmbUnit->setCurrentIndex(unit);
         txtFields[2]->setText(rs.Fields(4).toString());
@@ -187,6 +201,8 @@ void frmAddType::PopForm(long iID) {
         cmbIncrement->setCurrentIndex(increment >= 0 ? increment : 0);
         cmbCountRule->setCurrentIndex(
             cmbCountRule->findData(int(DocumentCount::ruleFromCode(rs.Fields(6).toInt()))));
+        txtTurnaround->setText(rs.Fields(7).isNull() ? QString() : QString::number(rs.Fields(7).toInt()));
+        chkStat->setChecked(rs.Fields(8).toInt() != 0);
     }
     cmdDelete->setEnabled(true);
     setWindowTitle(QStringLiteral("Edit Account/Job Type"));
@@ -219,6 +235,9 @@ void frmAddType::cmdSave_Click() {
                                         .arg(TextRules::exampleAmount()));
     if (hasRate && rate.units < 0)
         return refuse(txtFields[1], QStringLiteral("The rate cannot be negative."));
+    std::optional<int> hours;
+    if (!Turnaround::parseHours(txtTurnaround->text(), &hours))
+        return refuse(txtTurnaround, Turnaround::hoursRefusal());
     // A type always belongs to a client.
     if (cmbAcct->currentIndex() < 0)
         return refuse(cmbAcct, QStringLiteral("Please choose the client this acct/type belongs to."));
@@ -235,20 +254,74 @@ void frmAddType::cmdSave_Click() {
                                  Units::stored(chosenUnit()),
                                  cmbIncrement->currentData(),
                                  byLine ? cmbCountRule->currentData()
-                                        : QVariant(int(DocumentCount::Rule::WithSpaces))};
+                                        : QVariant(int(DocumentCount::Rule::WithSpaces)),
+                                 hours ? QVariant(*hours) : QVariant(),
+                                 chkStat->isChecked() ? 1 : 0};
+    const bool editing = lblID->text() != kNoType;
+    bool applyNew = false, pinOld = false;
+    if (editing && !settleJobsOfType(values.at(2), &applyNew, &pinOld))
+        return;
+    // Jobs that have no rate of their own yet are billed at the type's: they keep the old one first.
+    if (pinOld &&
+        !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=? and jobrate is null"),
+                            {m_storedRate, qlonglong(m_iID)}))
+        return;
     const bool saved =
-        lblID->text() != kNoType
-            ? modMain::ActionQry(
-                  QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
-                                 "acctunit=?,acctincrement=?,acctcountrule=? where ID=?"),
-                  values + QVariantList{qlonglong(m_iID)})
-            : modMain::ActionQry(
-                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
-                                 "acctunit,acctincrement,acctcountrule) values (?,?,?,?,?,?,?)"),
-                  values);
+        editing ? modMain::ActionQry(
+                      QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
+                                     "acctunit=?,acctincrement=?,acctcountrule=?,acctturnaround=?,acctstat=? "
+                                     "where ID=?"),
+                      values + QVariantList{qlonglong(m_iID)})
+                : modMain::ActionQry(
+                      QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
+                                     "acctunit,acctincrement,acctcountrule,acctturnaround,acctstat) values "
+                                     "(?,?,?,?,?,?,?,?,?)"),
+                      values);
     // A statement the database refused leaves the dialog open with the type as typed.
-    if (saved)
-        closeAndList();
+    if (!saved)
+        return;
+    if (applyNew && !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=?"),
+                                        {values.at(2), qlonglong(m_iID)}))
+        return;
+    closeAndList();
+}
+
+bool frmAddType::settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pinOld) {
+    const bool unitChanged = chosenUnit() != m_storedUnit;
+    const bool rateChanged = rate.isNull() != m_storedRate.isNull() ||
+                             (!rate.isNull() && rate.value<Currency>() != m_storedRate.value<Currency>());
+    if (!unitChanged && !rateChanged)
+        return true;
+    // Every job of the type, listed or not: each is billed by the type's unit.
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select count(*) from jobs where jobtypeid=?"),
+                 {qlonglong(m_iID)}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdSave_Click"), QStringLiteral("frmAddType"));
+        return false;
+    }
+    const qlonglong jobs = rs.Eof() ? 0 : rs.Fields(0).toLongLong();
+    if (jobs == 0)
+        return true;
+    const QString counted = jobs == 1 ? QStringLiteral("1 job") : QStringLiteral("%1 jobs").arg(jobs);
+    if (unitChanged) {
+        MessageBox::show(
+            QStringLiteral("The unit of this acct/type cannot be changed while it has jobs (it has "
+                           "%1): their amounts are billed by it.\r\nSet the unit back to %2, or "
+                           "add a new acct/type with the unit you need.")
+                .arg(counted, Units::stored(m_storedUnit)),
+            MessageBox::Ok, MessageBox::Exclamation);
+        cmbUnit->setFocus();
+        return false;
+    }
+    // Invoices are not kept yet: every job of the type is one not on an invoice.
+    *applyNew =
+        MessageBox::show(
+            QStringLiteral("Apply the new rate to the %1 of this type not on an invoice?").arg(counted),
+            MessageBox::YesNo, MessageBox::Question, QString(),
+            MessageBox::AnswerNo) == MessageBox::AnswerYes;
+    *pinOld = !*applyNew;
+    return true;
 }
 
 void frmAddType::cmdDelete_Click() {

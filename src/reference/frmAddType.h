@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,10 @@ public:
     // How a Line type's documents are counted (the item data is the stored rule); enabled for Line only.
     QLabel* lblCountRule = nullptr;
     QComboBox* cmbCountRule = nullptr;
+    // The type's own turnaround in hours (blank: the client's default) and whether its jobs are STAT.
+    QLabel* lblTurnaround = nullptr;
+    QLineEdit* txtTurnaround = nullptr;
+    QCheckBox* chkStat = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -49,6 +54,13 @@ private:
     // The unit chosen in the unit box.
     Unit chosenUnit() const;
     void followCountRule();
+    // Settles what a change of the stored type's unit or rate means for its jobs before it is saved: a
+    // unit does not change under jobs; a new rate is applied to them or not, as the user answers.
+    // False when the save is not to go ahead. *pinOld: the jobs keep the old rate.
+    bool settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pinOld);
     QString m_typedCharLine;
     long m_iID = 0;
+    // The type as it was loaded.
+    Unit m_storedUnit = Unit::None;
+    QVariant m_storedRate;
 };

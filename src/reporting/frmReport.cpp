@@ -3,10 +3,12 @@
 #include "domain/Amounts.h"
 #include "domain/Periods.h"
 #include "domain/TextRules.h"
+#include "domain/Unit.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
+#include "reporting/TurnaroundReport.h"
 #include "storage/Database.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
@@ -43,7 +45,10 @@ struct DetailField {
 const DetailField kDetailFields[] = {
     {&frmReport::chkChar, "chkChar", "Character count:", ",jobs.jobchar", "Char #"},
     {&frmReport::chkLine, "chkLine", "Line count:", ",jobs.joblines", "Lines"},
-    {&frmReport::chkRate, "chkRate", "Job Rate:", ",accttype.acctrate", "Rate"},
+    // An Hourly job's billed minutes as hours; nothing for the other units.
+    {&frmReport::chkHours, "chkHours", "Billed hours:", nullptr, "Billed Hours"},
+    // The rate the job is billed at (Amounts::jobRateSql).
+    {&frmReport::chkRate, "chkRate", "Job Rate:", nullptr, "Rate"},
     // The job's amount (Amounts::jobAmountSql).
     {&frmReport::chkTotal, "chkTotal", "Job Total:", nullptr, "Job Total"},
     {&frmReport::chkStart, "chkStart", "Start time:", ",jobs.jobstart", "Job Start"},
@@ -51,9 +56,19 @@ const DetailField kDetailFields[] = {
     {&frmReport::chkSubmitted, "chkSubmitted", "Submitted time:", ",jobs.jobuploaded", "Submitted"},
 };
 
-// Where each check box stands inside frInclude: three rows of two, two and three boxes.
-const int kFieldColumn[] = {0, 1, 0, 1, 0, 1, 2};
-const int kFieldRow[] = {0, 0, 1, 1, 2, 2, 2};
+// Where each check box stands inside frInclude: three rows of three, two and three boxes.
+const int kFieldColumn[] = {0, 1, 2, 0, 1, 0, 1, 2};
+const int kFieldRow[] = {0, 0, 0, 1, 1, 2, 2, 2};
+
+// The query's piece of a detail field that is computed.
+QString computedPiece(QCheckBox* frmReport::*box) {
+    if (box == &frmReport::chkHours)
+        return QStringLiteral(",CASE WHEN accttype.acctunit='") + Units::stored(Unit::Hourly) +
+               QStringLiteral("' THEN jobs.jobminutes / 60.0 END");
+    if (box == &frmReport::chkRate)
+        return QLatin1Char(',') + Amounts::jobRateSql();
+    return QLatin1Char(',') + Amounts::jobAmountSql();
+}
 
 template <typename T> T* make(QWidget* parent, const QString& name) {
     auto* w = new T(parent);
@@ -131,6 +146,19 @@ void frmReport::buildControls() {
     setBold(optDetail, true);
     choices->addWidget(optSummary, 0, 0);
     choices->addWidget(optDetail, 0, 1);
+    optTurnaround = option(Frame2, QStringLiteral("optTurnaround"), QStringLiteral("Turnaround by"));
+    setBold(optTurnaround, true);
+    choices->addWidget(optTurnaround, 0, 2);
+    frTurnaround = borderless(Frame2, QStringLiteral("frTurnaround"));
+    optTurnClient = option(frTurnaround, QStringLiteral("optTurnClient"), QStringLiteral("Every client"));
+    optTurnClient->setChecked(true);
+    optTurnType = option(frTurnaround, QStringLiteral("optTurnType"), QStringLiteral("Every account/type"));
+    auto* turnColumn = new QVBoxLayout(frTurnaround);
+    turnColumn->setContentsMargins(0, 0, 0, 0);
+    turnColumn->addWidget(optTurnClient);
+    turnColumn->addWidget(optTurnType);
+    turnColumn->addStretch();
+    choices->addWidget(frTurnaround, 1, 2);
 
     // The two selection frames differ only in their list names.
     const QString clientList[] = {QStringLiteral("cmbClientSumm"), QStringLiteral("cmbClientDet")};
@@ -178,8 +206,8 @@ void frmReport::buildControls() {
                    QStringLiteral("Summary reports include job count and total $ for period only. "));
     Label4 = label(Frame2, QStringLiteral("Label4"),
                    QStringLiteral("Detail reports include the fields you select below."));
-    choices->addWidget(Label3, 3, 0, 1, 2);
-    choices->addWidget(Label4, 4, 0, 1, 2);
+    choices->addWidget(Label3, 3, 0, 1, 3);
+    choices->addWidget(Label4, 4, 0, 1, 3);
 
     frInclude = boldFrame(Frame2, QStringLiteral("frInclude"), QStringLiteral("Fields to include"));
     Label2 = label(frInclude, QStringLiteral("Label2"),
@@ -197,7 +225,7 @@ void frmReport::buildControls() {
         fields->addWidget(box, 1 + kFieldRow[i], kFieldColumn[i], Qt::AlignLeft);
         this->*f.box = box;
     }
-    choices->addWidget(frInclude, 5, 0, 1, 2);
+    choices->addWidget(frInclude, 5, 0, 1, 3);
 
     frPeriod = boldFrame(Frame2, QStringLiteral("frPeriod"), QStringLiteral("Period"));
     const QString rangeCaption[] = {QStringLiteral("Today"), QStringLiteral("This Week"),
@@ -222,7 +250,7 @@ void frmReport::buildControls() {
     period->addWidget(dtpFrom, 2, 1);
     period->addWidget(dtpTo, 2, 2);
     period->setColumnStretch(3, 1);
-    choices->addWidget(frPeriod, 6, 0, 1, 2);
+    choices->addWidget(frPeriod, 6, 0, 1, 3);
 
     frControls = borderless(this, QStringLiteral("frControls"));
     optOpen = option(frControls, QStringLiteral("optOpen"), QStringLiteral("Open to edit"));
@@ -338,6 +366,8 @@ bool frmReport::BuildReport(Request* r) {
     sPeriod2.clear();
     *r = Request();
 
+    if (optTurnaround->isChecked())
+        return BuildTurnaround(r);
     const bool summary = optSummary->isChecked();
     const int kind = summary ? 0 : 1;
     // A summary by typist groups every typist's jobs: there is nothing to pick.
@@ -378,8 +408,8 @@ bool frmReport::BuildReport(Request* r) {
 
     if (summary) {
         r->sQry = QStringLiteral("SELECT ") + (byTypist ? QStringLiteral("jobs.jobowner,") : QString()) +
-                  QStringLiteral("count(jobs.jobreference),") + QStringLiteral("sum(") +
-                  Amounts::jobAmountSql() + QStringLiteral(") ") + ListedJobs::fromSql();
+                  QStringLiteral("count(jobs.jobreference),") + Amounts::amountSumSql() + QLatin1Char(' ') +
+                  ListedJobs::fromSql();
         r->sQry += GetPeriod(&r->params) + selection + ofTypist;
         if (byTypist)
             r->sQry += QStringLiteral(" group by jobs.jobowner order by jobs.jobowner");
@@ -391,7 +421,7 @@ bool frmReport::BuildReport(Request* r) {
         for (const DetailField& f : kDetailFields) {
             if (!(this->*f.box)->isChecked())
                 continue;
-            r->sQry += f.piece ? QString::fromLatin1(f.piece) : QLatin1Char(',') + Amounts::jobAmountSql();
+            r->sQry += f.piece ? QString::fromLatin1(f.piece) : computedPiece(f.box);
             QString header = QString::fromLatin1(f.header);
             if (f.box == &frmReport::chkTotal && r->sHeader.isEmpty())
                 header = QStringLiteral("Total");
@@ -416,14 +446,45 @@ bool frmReport::BuildReport(Request* r) {
     if (!typist.isEmpty())
         r->params << typist;
 
+    r->sMode = outputMode();
+    r->sPeriod1 = sPeriod1;
+    r->sPeriod2 = sPeriod2;
+    r->sFileTitle = FileTitle(r->sReportTitle, by, m_first, m_last);
+    return true;
+}
+
+QString frmReport::outputMode() const {
     if (optOpen->isChecked())
-        r->sMode = QStringLiteral("Open");
-    else if (optPrint->isChecked())
-        r->sMode = QStringLiteral("Print");
-    else if (optSave->isChecked())
-        r->sMode = QStringLiteral("Save");
-    else
-        r->sMode = QStringLiteral("Both");
+        return QStringLiteral("Open");
+    if (optPrint->isChecked())
+        return QStringLiteral("Print");
+    if (optSave->isChecked())
+        return QStringLiteral("Save");
+    return QStringLiteral("Both");
+}
+
+bool frmReport::BuildTurnaround(Request* r) {
+    if (optRange[3]->isChecked() && dtpFrom->date() > dtpTo->date()) {
+        MessageBox::show(QStringLiteral("The From date is later than the To date."));
+        dtpFrom->setFocus();
+        return false;
+    }
+    const bool byClient = optTurnClient->isChecked();
+    const QString typist = m_owner ? cmbTypist->currentData().toString() : QString();
+    // Each group's jobs together, in the order of their names.
+    const QString group =
+        byClient ? QStringLiteral("jobacct.acctname") : QStringLiteral("jobacct.acctname,accttype.accttype");
+    r->sQry = QStringLiteral("SELECT ") + group + TurnaroundReport::jobColumnsSql() + ListedJobs::fromSql() +
+              GetPeriod(&r->params) + (typist.isEmpty() ? QString() : ListedJobs::ownerCondition()) +
+              QStringLiteral(" order by ") + group + QStringLiteral(",jobs.id");
+    if (!typist.isEmpty())
+        r->params << typist;
+    r->sHeader = TurnaroundReport::headers().join(QLatin1Char(','));
+    r->sReportTitle =
+        typist.isEmpty() ? QStringLiteral("Turnaround") : QStringLiteral("Turnaround (%1)").arg(typist);
+    const QString by = byClient ? QStringLiteral("Client") : QStringLiteral("Type");
+    r->sReportType = QStringLiteral("Turnaround by ") + by;
+    r->sMode = outputMode();
     r->sPeriod1 = sPeriod1;
     r->sPeriod2 = sPeriod2;
     r->sFileTitle = FileTitle(r->sReportTitle, by, m_first, m_last);

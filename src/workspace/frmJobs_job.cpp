@@ -1,9 +1,11 @@
 #include "workspace/frmJobs.h"
 
+#include "domain/Amounts.h"
 #include "domain/Currency.h"
 #include "domain/DocumentCount.h"
 #include "domain/JobFigures.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -19,6 +21,7 @@
 #include "storage/modMain.h"
 #include "workspace/DocumentText.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -165,7 +168,27 @@ void frmJobs::buildJobFrame() {
     grid->addWidget(frTimer, 8, 0, 1, 2, Qt::AlignTop);
     grid->addWidget(cmdCount, 8, 2, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(frGetTemp, 8, 3, 1, 2, Qt::AlignTop);
-    grid->setRowStretch(9, 1);
+    auto* receivedLabel = label(QStringLiteral("Received:"), frJob);
+    txtReceived = new QLineEdit(frJob);
+    txtReceived->setObjectName(QStringLiteral("txtReceived"));
+    auto* dueLabel = label(QStringLiteral("Due:"), frJob);
+    txtDue = new QLineEdit(frJob);
+    txtDue->setObjectName(QStringLiteral("txtDue"));
+    txtDue->setPlaceholderText(QStringLiteral("none"));
+    for (QLineEdit* box : {txtReceived, txtDue}) {
+        Layouts::widthInChars(box, 22);
+        platform::FocusHighlight::install(box);
+    }
+    chkStat = new QCheckBox(QStringLiteral("STAT"), frJob);
+    chkStat->setObjectName(QStringLiteral("chkStat"));
+    connect(txtReceived, &QLineEdit::editingFinished, this, &frmJobs::followTurnaroundBoxes);
+    connect(txtDue, &QLineEdit::editingFinished, this, &frmJobs::followTurnaroundBoxes);
+    connect(chkStat, &QCheckBox::clicked, this, &frmJobs::followTurnaroundBoxes);
+    lblDueState = label(QString(), frJob);
+    lblDueState->setObjectName(QStringLiteral("lblDueState"));
+    grid->addLayout(Layouts::row({receivedLabel, txtReceived, dueLabel, txtDue, chkStat, lblDueState}), 9, 0,
+                    1, 5);
+    grid->setRowStretch(10, 1);
     grid->setColumnStretch(4, 1);
 
     connect(cmdSave, &QPushButton::clicked, this, &frmJobs::cmdSave_Click);
@@ -245,7 +268,7 @@ QString frmJobs::fieldCaption(int index) const {
     case 7:
         return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : QStringLiteral("..");
     case 8: {
-        const QString length = j.lengthText();
+        const QString length = JobClock::shownLength(j.lengthText());
         return length.isEmpty() ? QStringLiteral("..") : length;
     }
     case 9:
@@ -272,8 +295,9 @@ void frmJobs::showJob() {
         m_job.countedFile.isEmpty()
             ? QString()
             : QStringLiteral("Counted: %1 (%2)")
-                  .arg(m_job.countedFile,
-                       DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()));
+                      .arg(m_job.countedFile,
+                           DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()) +
+                  (m_job.countedChangesAccepted ? QStringLiteral(" (changes accepted)") : QString()));
 }
 
 void frmJobs::showClock() {
@@ -285,6 +309,9 @@ void frmJobs::showClock() {
     lblHr->parentWidget()->adjustSize();
     if (m_jobLoaded) {
         lblJob[8]->setText(fieldCaption(8));
+        // An Hourly job's billed time and amount follow its clock, also when it is stopped or reset.
+        if (m_job.byHour())
+            showTotal();
         emit clockChanged(m_job.reference, s, m_job.clock.running());
     }
 }
@@ -328,8 +355,9 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.increment = rs.Eof() ? 1 : rs.Fields(0).toInt();
     if (!rs.Open(cn,
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
-                     QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
+                     QStringLiteral(",jobs.jobchar,jobs.joblines,") + Amounts::jobRateSql() +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
+                     QStringLiteral(",jobs.jobreceived,jobs.jobdue,jobs.jobstat") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
                      QStringLiteral(" and jobacct.id=accttype.acctid"),
@@ -361,6 +389,10 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
+    j.received = Turnaround::receivedOf(rs.Fields(10).toDateTime(), j.date, j.start);
+    j.due = rs.Fields(11).toDateTime();
+    j.stat = rs.Fields(12).toInt() != 0;
+    showTurnaround();
     CalcForm();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
@@ -403,6 +435,50 @@ bool frmJobs::takeQuantity() {
     }
     m_job.lines = quantity;
     CalcForm();
+    writeJournal();
+    return true;
+}
+
+void frmJobs::showTurnaround() {
+    txtReceived->setText(Turnaround::timeText(m_job.received));
+    txtDue->setText(Turnaround::timeText(m_job.due));
+    chkStat->setChecked(m_job.stat);
+    lblDueState->setText(Turnaround::stateText(
+        Turnaround::state(m_job.due, m_job.submitted != QLatin1String("."), platform::Clock::now())));
+}
+
+void frmJobs::followTurnaroundBoxes() {
+    if (!m_jobLoaded || !turnaroundTyped())
+        return;
+    // Taken into the job (and so into the journal) as soon as they read; a time that does not waits
+    // for Save, which says what is wrong.
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), false);
+    if (!times.refusal.isEmpty())
+        return;
+    m_job.received = times.received;
+    m_job.due = times.due;
+    m_job.stat = chkStat->isChecked();
+    writeJournal();
+}
+
+bool frmJobs::turnaroundTyped() const {
+    return txtReceived->text().trimmed() != Turnaround::timeText(m_job.received) ||
+           txtDue->text().trimmed() != Turnaround::timeText(m_job.due) || chkStat->isChecked() != m_job.stat;
+}
+
+bool frmJobs::takeTurnaround() {
+    if (!turnaroundTyped())
+        return true;
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), false);
+    if (!times.refusal.isEmpty()) {
+        MessageBox::show(times.refusal);
+        (times.dueAtFault ? txtDue : txtReceived)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    m_job.received = times.received;
+    m_job.due = times.due;
+    m_job.stat = chkStat->isChecked();
+    showTurnaround();
     return true;
 }
 
@@ -567,9 +643,6 @@ void frmJobs::Timer1_Timer() {
         writeJournal();
     }
     showClock();
-    // An Hourly job's billed time and amount follow its clock.
-    if (m_job.byHour())
-        showTotal();
     if (seen == JobClock::Watch::CameBack) {
         askAboutAbsence(true);
         return;
@@ -583,15 +656,38 @@ void frmJobs::Timer1_Timer() {
         writeJournal();
 }
 
-void frmJobs::askAboutAbsence(bool runOn) {
-    const qint64 ms = m_job.clock.awayMs();
+namespace {
+
+QString spanText(qint64 ms) {
     const qint64 minutes = (ms + 30000) / 60000;
-    const QString span = minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
-                         : minutes == 1 ? QStringLiteral("1 minute")
-                                        : QStringLiteral("%1 seconds").arg(ms / 1000);
-    const int answer =
-        MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
-                        {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    return minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
+           : minutes == 1 ? QStringLiteral("1 minute")
+           : ms < 2000    ? QStringLiteral("1 second")
+                          : QStringLiteral("%1 seconds").arg(ms / 1000);
+}
+
+} // namespace
+
+void frmJobs::askAboutAbsence(bool runOn) {
+    // The whole time away is told, the sleep with it; only the time the machine was awake can be kept,
+    // and is asked about when it is a minute or more (less is the moment of falling asleep or waking).
+    const qint64 ms = m_job.clock.awayMs();
+    const qint64 asleep = m_job.clock.asleepMs();
+    const QString span = spanText(ms);
+    int answer = 1;
+    if (asleep <= 0)
+        answer = MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
+                                 {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    else if (ms - asleep >= 60000)
+        answer =
+            MessageBox::ask(QStringLiteral("You were away for %1, %2 of it with the computer asleep, which "
+                                           "is never counted. Keep the other %3 on the job?")
+                                .arg(span, spanText(asleep), spanText(ms - asleep)),
+                            {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    else
+        MessageBox::show(
+            QStringLiteral("You were away for %1 with the computer asleep, which is never counted.")
+                .arg(span));
     // The job may have left the frame while the question was open.
     if (!m_job.clock.away())
         return;
@@ -639,6 +735,13 @@ bool frmJobs::reopenJournaled(const Journal::Entry& entry) {
     m_job.lines = kept.lines;
     m_job.submitted = kept.submitted;
     m_job.clock = kept.clock;
+    // A journal from before received times has none: the job keeps the stored ones.
+    if (kept.received.isValid()) {
+        m_job.received = kept.received;
+        m_job.due = kept.due;
+        m_job.stat = kept.stat;
+    }
+    showTurnaround();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
     CalcForm();
@@ -675,26 +778,28 @@ bool frmJobs::countDocument(const QString& path) {
     if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
         return false;
     Settings::setLastCountFolder(QFileInfo(path).absolutePath());
-    QString text, problem;
-    if (!DocumentText::read(path, &text, &problem)) {
+    const DocumentCount::Rule rule = DocumentCount::ruleFromCode(m_job.countRule);
+    DocumentText::Read document;
+    QString problem;
+    if (!DocumentText::read(path, rule == DocumentCount::Rule::GrossLines, &document, &problem)) {
         MessageBox::show(problem, MessageBox::Ok, MessageBox::Exclamation);
         return false;
     }
     const QString before = txtChar->text();
-    txtChar->setText(
-        QString::number(DocumentCount::count(text, DocumentCount::ruleFromCode(m_job.countRule))));
+    txtChar->setText(QString::number(DocumentText::count(document, rule)));
     if (!takeCharacters()) {
         txtChar->setText(before);
         return false;
     }
     m_job.countedFile = QFileInfo(path).fileName();
+    m_job.countedChangesAccepted = document.changesAccepted;
     showJob();
     return true;
 }
 
 void frmJobs::cmdSave_Click() {
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
-    if (!takePendingFigures())
+    if (!takePendingFigures() || !takeTurnaround())
         return;
 
     // Time away is settled before the time is stored.
@@ -716,18 +821,22 @@ void frmJobs::cmdSave_Click() {
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=? where id=?");
-    const QVariantList params = {m_job.date,
-                                 qlonglong(acctId),
-                                 m_job.typeId,
-                                 m_job.reference,
-                                 startAt,
-                                 optionalParam(m_job.characters),
-                                 m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
-                                 length.isEmpty() ? QVariant() : QVariant(length),
-                                 m_job.submitted,
-                                 m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
-                                 m_job.id};
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(
+            ",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?),jobrate=? where id=?");
+    // The first save with the work in it (lines, or an Hourly job's length) is when it was finished,
+    // for a job never stamped as submitted.
+    const bool worked = m_job.byHour() ? !length.isEmpty() : (m_job.lines && *m_job.lines > 0);
+    const QVariantList params = {
+        m_job.date, qlonglong(acctId), m_job.typeId, m_job.reference, startAt,
+        optionalParam(m_job.characters), m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
+        length.isEmpty() ? QVariant() : QVariant(length), m_job.submitted,
+        m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+        m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
+        m_job.due.isValid() ? QVariant(m_job.due) : QVariant(), m_job.stat ? 1 : 0,
+        worked ? QVariant(platform::Clock::now()) : QVariant(),
+        // The rate the job is billed at from now on, whatever its type's rate becomes.
+        m_job.rate ? QVariant::fromValue(*m_job.rate) : QVariant(), m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:

@@ -6,8 +6,11 @@
 #include "office/Office.h"
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "reference/frmAddType.h"
+#include "reporting/TurnaroundReport.h"
 #include "reporting/frmReport.h"
 #include "storage/modMain.h"
 #include "support/Arrangement.h"
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -55,8 +59,8 @@ const QString kAmount = Amounts::jobAmountSql();
 // A report reads only jobs whose type and client both still exist.
 const QString kDetailTail = QStringLiteral(
     " from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and jobs.jobacctid=jobacct.id");
-const QString kSummaryQuery =
-    QStringLiteral("SELECT count(jobs.jobreference),sum(") + kAmount + QStringLiteral(") ") + kDetailTail;
+const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),") + Amounts::amountSumSql() +
+                              QLatin1Char(' ') + kDetailTail;
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
 struct Data {
@@ -196,6 +200,9 @@ private slots:
     void summaryOfAnEmptyPeriod();
     void savedDetailReadsBack();
     void detailWithoutFieldsFillsColumnAOnly();
+    void moneyReadsBackUnderEveryLocale_data();
+    void moneyReadsBackUnderEveryLocale();
+    void raiseLeavesTheMonthsReportAlone();
     void openToEditShowsANewWorkbook();
     void sameNameAskedEarlierYearIsKept();
     void reportsOfOneDayAreToldApart();
@@ -213,6 +220,11 @@ private slots:
     void secondReportAfterTheOfficeWasKilled();
     void officeKilledDuringReports();
 
+    // The turnaround report.
+    void turnaroundFiguresByClient();
+    void turnaroundByTypeGroupsTheTypes();
+    void savedTurnaroundReadsBack();
+
 private:
     QString m_templateCopy; // the shipped Report.xls
     QByteArray m_templateHash;
@@ -228,6 +240,55 @@ private:
     void expectOnlyBoxes(const QStringList& texts);
     QString errorText(long number, const QString& description) const;
 };
+
+namespace {
+
+// Monday 4 January 2027, asked on Wednesday at noon. Acme: one job submitted 20 h after it came in,
+// one saved with its lines after 30 h and never stamped, one not finished, all due Tuesday 09:00.
+// The other client: one submitted after 6 h and one of an older file (received at its start time)
+// submitted after 2 h 30, neither with a due time.
+void addTurnaroundJobs(const Data& d) {
+    TestApp::setToday(QDate(2027, 1, 6), QTime(12, 0));
+    const QDate monday(2027, 1, 4);
+    const QDateTime received(monday, QTime(9, 0)), due(QDate(2027, 1, 5), QTime(9, 0));
+    auto set = [](long id, const QDateTime& received, const QDateTime& due, const QDateTime& finished) {
+        QVERIFY(TestApp::exec(
+            QStringLiteral("update jobs set jobreceived=?,jobdue=?,jobfinished=? where id=?"),
+            {received.isValid() ? QVariant(received) : QVariant(), due.isValid() ? QVariant(due) : QVariant(),
+             finished.isValid() ? QVariant(finished) : QVariant(), qlonglong(id)}));
+    };
+    set(TestApp::addJob(monday, d.acme, d.acmeRadiology, QStringLiteral("A1"), 10,
+                        QStringLiteral("1/5/2027 5:00 AM")),
+        received, due, QDateTime(monday, QTime(11, 0)));
+    set(TestApp::addJob(monday, d.acme, d.acmeCardio, QStringLiteral("A2"), 1), received, due,
+        QDateTime(QDate(2027, 1, 5), QTime(15, 0)));
+    set(TestApp::addJob(monday, d.acme, d.acmeRadiology, QStringLiteral("A3")), received, due, QDateTime());
+    set(TestApp::addJob(monday, d.slash, d.slashRadiology, QStringLiteral("B1"), 5,
+                        QStringLiteral("1/4/2027 4:00 PM")),
+        QDateTime(monday, QTime(10, 0)), QDateTime(), QDateTime());
+    const long older = TestApp::addJob(monday, d.slash, d.slashRadiology, QStringLiteral("B2"), 5,
+                                       QStringLiteral("1/4/2027 10:30 AM"));
+    QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobstart=? where id=?"),
+                          {QDateTime(monday, QTime(8, 0)), qlonglong(older)}));
+    // Last week's job is outside the period.
+    TestApp::addJob(QDate(2026, 12, 28), d.acme, d.acmeRadiology, QStringLiteral("OUT"), 1,
+                    QStringLiteral("1/4/2027 9:00 AM"));
+}
+
+QVector<QVector<QVariant>> turnaroundRows(const frmReport::Request& r) {
+    Recordset rs = TestApp::rows(r.sQry, r.params);
+    return TurnaroundReport::rows(rs.data()->rows, r.sReportType.endsWith(QLatin1String("Type")),
+                                  platform::Clock::now());
+}
+
+QStringList texts(const QVector<QVariant>& row) {
+    QStringList out;
+    for (const QVariant& v : row)
+        out << (v.userType() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 4) : v.toString());
+    return out;
+}
+
+} // namespace
 
 void tst_reporting::initTestCase() {
     TestApp::initTestCase();
@@ -529,11 +590,13 @@ void tst_reporting::detailFieldsAndHeaders_data() {
     QTest::newRow("every field, ticked backwards")
         << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"),
                        QStringLiteral("chkStart"),     QStringLiteral("chkTotal"),
-                       QStringLiteral("chkRate"),      QStringLiteral("chkLine"),
-                       QStringLiteral("chkChar")}
-        << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,") + kAmount +
+                       QStringLiteral("chkRate"),      QStringLiteral("chkHours"),
+                       QStringLiteral("chkLine"),      QStringLiteral("chkChar")}
+        << QStringLiteral(",jobs.jobchar,jobs.joblines,CASE WHEN accttype.acctunit='Hourly' THEN "
+                          "jobs.jobminutes / 60.0 END,") +
+               Amounts::jobRateSql() + QLatin1Char(',') + kAmount +
                QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded")
-        << QStringLiteral("Char #,Lines,Rate,Job Total,Job Start,Job Length,Submitted");
+        << QStringLiteral("Char #,Lines,Billed Hours,Rate,Job Total,Job Start,Job Length,Submitted");
 }
 
 void tst_reporting::detailFieldsAndHeaders() {
@@ -914,7 +977,7 @@ void tst_reporting::savedDetailReadsBack() {
     QVERIFY(s.bold(6, 1, 6, 8));
     QCOMPARE(s.at(7, 1).type, office::CellInfo::Empty);
     // Money stays a number, in the locale's currency format.
-    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetCurrencyFormat());
+    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetMoneyFormat(2, 2));
 
     const int r = s.rowOf(QStringLiteral("000123"));
     QVERIFY(r >= 4);
@@ -924,7 +987,7 @@ void tst_reporting::savedDetailReadsBack() {
     QCOMPARE(s.at(r, 3).value, 10.0);
     QCOMPARE(s.at(r, 4).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 4).value, 0.125);
-    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetCurrencyFormat());
+    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetMoneyFormat(2, 4));
     QCOMPARE(s.at(r, 5).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 5).value, 1.25);
     const office::CellInfo start = s.at(r, 6);
@@ -943,6 +1006,130 @@ void tst_reporting::savedDetailReadsBack() {
     QCOMPARE(s.at(b, 6).type, office::CellInfo::Empty);
     QCOMPARE(s.at(b, 7).type, office::CellInfo::Empty);
     QCOMPARE(s.text(b, 8), QStringLiteral("."));
+}
+
+void tst_reporting::moneyReadsBackUnderEveryLocale_data() {
+    QTest::addColumn<QString>("locale");   // the desktop's, as the application reads it
+    QTest::addColumn<QString>("lang");     // the office's environment
+    QTest::addColumn<QStringList>("line"); // billed hours, rate, amount as shown
+    QTest::addColumn<QStringList>("hourly");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("amountFormat"); // as the saved workbook holds it
+    QTest::newRow("en_US") << "en_US"
+                           << "en_US.UTF-8" << QStringList{"", "$0.085", "$1.28"}
+                           << QStringList{"0.12", "$17.50", "$2.04"} << "$3.32"
+                           << "[$$]#,##0.00;-[$$]#,##0.00";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "de_DE.UTF-8" << QStringList{"", "0,085 €", "1,28 €"}
+                           << QStringList{"0,12", "17,50 €", "2,04 €"} << "3,32 €"
+                           << "#.##0,00 [$€];-#.##0,00 [$€]";
+    // The C locale has no currency symbol: no empty currency bracket.
+    QTest::newRow("C.UTF-8") << "C"
+                             << "C.UTF-8" << QStringList{"", "0.085", "1.28"}
+                             << QStringList{"0.12", "17.50", "2.04"} << "3.32"
+                             << "#,##0.00;-#,##0.00";
+}
+
+// A detail report with money, saved under each locale and read back: the amounts to the cent, the rate
+// with its own decimals, an Hourly job's billed hours, in the locale's forms.
+void tst_reporting::moneyReadsBackUnderEveryLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, lang);
+    QFETCH(QStringList, line);
+    QFETCH(QStringList, hourly);
+    QFETCH(QString, total);
+    QFETCH(QString, amountFormat);
+    const QByteArray savedLang = qgetenv("LC_ALL");
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        office::shutdown();
+        if (savedLang.isNull())
+            qunsetenv("LC_ALL");
+        else
+            qputenv("LC_ALL", savedLang);
+    });
+    office::shutdown();
+    qputenv("LC_ALL", lang.toLatin1());
+    QLocale::setDefault(QLocale(locale));
+
+    const QDate today = platform::Clock::today();
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long letters = TestApp::addType(client, QStringLiteral("Letters"), QStringLiteral("0.085"),
+                                          QStringLiteral("Line"), 65);
+    const long tapes = TestApp::addType(client, QStringLiteral("Tapes"), QStringLiteral("17.5"),
+                                        QStringLiteral("Hourly"), 0);
+    // 15 lines at 0.085 are 1.275: 1.28; seven minutes at 17.50 an hour are 2.0417: 2.04.
+    TestApp::addJob(today, client, letters, QStringLiteral("L1"), 15);
+    const long timed = TestApp::addJob(today, client, tapes, QStringLiteral("H1"));
+    TestApp::exec(QStringLiteral("update jobs set jobminutes=7, joblength='7:0' where id=?"),
+                  {qlonglong(timed)});
+
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    for (QCheckBox* c : {dlg.chkHours, dlg.chkRate, dlg.chkTotal, dlg.chkLength})
+        c->setChecked(true);
+    createReport(dlg);
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
+    Sheet s(reportFile(kAcmeDetailToday));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QStringList headers = {"Reference ID", "Billed Hours", "Rate", "Job Total", "Job Length"};
+    for (int c = 0; c < headers.size(); ++c)
+        QCOMPARE(s.text(3, c + 1), headers.at(c));
+    auto shown = [&](int r) { return QStringList{s.text(r, 2), s.text(r, 3), s.text(r, 4)}; };
+    const int l = s.rowOf(QStringLiteral("L1"));
+    const int h = s.rowOf(QStringLiteral("H1"));
+    QVERIFY(l >= 4 && h >= 4);
+    QCOMPARE(shown(l), line);
+    QCOMPARE(shown(h), hourly);
+    QCOMPARE(s.at(l, 3).value, 0.085);
+    QCOMPARE(s.at(l, 4).value, 1.28);
+    QCOMPARE(s.text(h, 5), QStringLiteral("0:07:00"));
+    QCOMPARE(s.text(6, 4), total);
+    QCOMPARE(s.at(6, 4).value, 3.32);
+    QCOMPARE(s.at(l, 4).numberFormat, amountFormat);
+}
+
+// A month of jobs, then a raise of the rate that is not applied to them: the month's report reads as
+// before, and a job of the next month is billed at the new rate.
+void tst_reporting::raiseLeavesTheMonthsReportAlone() {
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long type = TestApp::addType(client, QStringLiteral("Radiology"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65);
+    for (int day = 1; day <= 28; ++day)
+        TestApp::addJob(QDate(2024, 1, day), client, type, QStringLiteral("R-%1").arg(day), 10 + day);
+    // 28 jobs of 11 to 38 lines: 686 lines at $0.10.
+    auto january = [&] {
+        frmReport dlg;
+        pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+        dlg.optRange[3]->setChecked(true);
+        dlg.dtpFrom->setDate(QDate(2024, 1, 1));
+        dlg.dtpTo->setDate(QDate(2024, 1, 31));
+        MessageBox::clear();
+        createReport(dlg);
+        const QString title = QStringLiteral("Acme Clinic Summary by Client 2024-01-01 to 2024-01-31");
+        Sheet s(reportFile(title));
+        return QStringList{s.error, s.text(4, 2), s.text(4, 3)};
+    };
+    QCOMPARE(january(), (QStringList{QString(), "28", "$68.60"}));
+
+    MessageBox::clear();
+    frmAddType edit(nullptr);
+    edit.PopForm(type);
+    edit.txtFields[1]->setText(QStringLiteral("0.12"));
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    edit.cmdSave_Click();
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral("Apply the new rate to the 28 jobs of this type not on an invoice?")});
+    MessageBox::setNextAnswer(MessageBox::AnswerYes); // the report of the name is replaced
+    QCOMPARE(january(), (QStringList{QString(), "28", "$68.60"}));
+    TestApp::addJob(QDate(2024, 2, 1), client, type, QStringLiteral("R-29"), 10);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select ") + Amounts::jobAmountSql() +
+                             QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id and "
+                                            "jobs.jobreference='R-29'"))
+                 .value<Currency>(),
+             Currency::fromUnits(12000));
 }
 
 void tst_reporting::detailWithoutFieldsFillsColumnAOnly() {
@@ -1321,6 +1508,91 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     Sheet s(reportFile(kAcmeDetailToday));
     QCOMPARE(s.text(4, 1), QStringLiteral("K-1"));
     QVERIFY(office::processId() != pid);
+}
+
+// The figures against those worked out by hand: averages of 20 h and 30 h, of 6 h and 2 h 30, and
+// of all four; on time one of Acme's three (the third is late unfinished), the other client's jobs
+// have no due time and are not judged.
+void tst_reporting::turnaroundFiguresByClient() {
+    const Data d = addReferenceData();
+    addTurnaroundJobs(d);
+    frmReport dlg;
+    QCOMPARE(dlg.optTurnaround->text(), QStringLiteral("Turnaround by"));
+    dlg.optTurnaround->setChecked(true);
+    dlg.optRange[1]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sReportType, QStringLiteral("Turnaround by Client"));
+    QCOMPARE(r.sReportTitle, QStringLiteral("Turnaround"));
+    QCOMPARE(r.sFileTitle, QStringLiteral("Turnaround by Client 2027-01-03 to 2027-01-09"));
+    QCOMPARE(r.sHeader, QStringLiteral("Jobs,Finished,Average (h:mm),Longest (h:mm),On time"));
+    const QVector<QVector<QVariant>> rows = turnaroundRows(r);
+    const QString north = QStringLiteral("North/South: \"Care\"?");
+    QCOMPARE(texts(rows.value(0)), (QStringList{"Acme Clinic", "3", "2", "25:00", "30:00", "0.3333", ""}));
+    QCOMPARE(texts(rows.value(1)), (QStringList{north, "2", "2", "4:15", "6:00", "", ""}));
+    QCOMPARE(texts(rows.value(2)), (QStringList{"All", "5", "4", "14:38", "30:00", "0.3333", ""}));
+    QCOMPARE(texts(rows.value(3)), QStringList(7));
+    QCOMPARE(rows.value(4).value(0).toString(), QStringLiteral("Late jobs"));
+    QCOMPARE(texts(rows.value(5)),
+             (QStringList{"", "Reference", "Received", "Due", "Finished", "Finished by", "Late by (h:mm)"}));
+    QCOMPARE(texts(rows.value(6)), (QStringList{"Acme Clinic", "A2", "1/4/2027 9:00 AM", "1/5/2027 9:00 AM",
+                                                "1/5/2027 3:00 PM", "Saved", "6:00"}));
+    QCOMPARE(texts(rows.value(7)), (QStringList{"Acme Clinic", "A3", "1/4/2027 9:00 AM", "1/5/2027 9:00 AM",
+                                                "not yet", "", "27:00"}));
+    QCOMPARE(rows.value(9).value(0).toString(), TurnaroundReport::finishNote());
+    QCOMPARE(rows.size(), 10);
+}
+
+void tst_reporting::turnaroundByTypeGroupsTheTypes() {
+    const Data d = addReferenceData();
+    addTurnaroundJobs(d);
+    frmReport dlg;
+    dlg.optTurnaround->setChecked(true);
+    dlg.optTurnType->setChecked(true);
+    dlg.optRange[1]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sReportType, QStringLiteral("Turnaround by Type"));
+    const QVector<QVector<QVariant>> rows = turnaroundRows(r);
+    // A type is its client's own: Acme's Radiology apart from the other client's.
+    QCOMPARE(texts(rows.value(0)),
+             (QStringList{"Acme Clinic \u2013 Cardio", "1", "1", "30:00", "30:00", "0.0000", ""}));
+    QCOMPARE(texts(rows.value(1)),
+             (QStringList{"Acme Clinic \u2013 Radiology", "2", "1", "20:00", "20:00", "0.5000", ""}));
+    QCOMPARE(texts(rows.value(2)),
+             (QStringList{"North/South: \"Care\"? \u2013 Radiology", "2", "2", "4:15", "6:00", "", ""}));
+    QCOMPARE(texts(rows.value(3)).mid(0, 3), (QStringList{"All", "5", "4"}));
+    QCOMPARE(rows.value(7).value(0).toString(), QStringLiteral("Acme Clinic \u2013 Cardio"));
+    QCOMPARE(rows.value(7).value(1).toString(), QStringLiteral("A2"));
+}
+
+void tst_reporting::savedTurnaroundReadsBack() {
+    const Data d = addReferenceData();
+    addTurnaroundJobs(d);
+    frmReport dlg;
+    dlg.optTurnaround->setChecked(true);
+    dlg.optRange[1]->setChecked(true);
+    createReport(dlg);
+    const QString title = QStringLiteral("Turnaround by Client 2027-01-03 to 2027-01-09");
+    expectOnlyBoxes({savedBox(title)});
+    Sheet s(reportFile(title));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(1, 1), QStringLiteral("Turnaround Report"));
+    QCOMPARE(s.text(1, 2), QStringLiteral("1/3/2027"));
+    QCOMPARE(s.text(3, 1), QStringLiteral("Client"));
+    QCOMPARE(s.text(3, 2), QStringLiteral("Jobs"));
+    QCOMPARE(s.text(3, 6), QStringLiteral("On time"));
+    QCOMPARE(s.text(4, 1), QStringLiteral("Acme Clinic"));
+    QCOMPARE(s.at(4, 2).type, office::CellInfo::Number);
+    QCOMPARE(s.at(4, 2).value, 3.0);
+    QCOMPARE(s.text(4, 4), QStringLiteral("25:00"));
+    QCOMPARE(s.at(4, 6).type, office::CellInfo::Number);
+    QCOMPARE(s.text(4, 6), QStringLiteral("33%"));
+    QCOMPARE(s.at(5, 6).type, office::CellInfo::Empty);
+    QCOMPARE(s.text(6, 1), QStringLiteral("All"));
+    QCOMPARE(s.rowOf(QStringLiteral("Late jobs")), 8);
+    QCOMPARE(s.text(10, 2), QStringLiteral("A2"));
+    QCOMPARE(s.text(10, 6), QStringLiteral("Saved"));
+    QCOMPARE(s.text(11, 2), QStringLiteral("A3"));
+    QCOMPARE(s.text(11, 7), QStringLiteral("27:00"));
 }
 
 QTEST_MAIN(tst_reporting)
