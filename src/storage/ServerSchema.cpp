@@ -91,10 +91,12 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_owner;
 -- later Add collide, and its error would tell whether a row she cannot see has that id.
 REVOKE INSERT, UPDATE ON jobs FROM quillwright_typist;
 GRANT SELECT, DELETE ON jobs TO quillwright_typist;
-GRANT INSERT (jobdate, jobacctid, jobtypeid, jobreference, jobstart, jobchar, joblines, joblength,
-              jobuploaded, jobowner, jobminutes),
-      UPDATE (jobdate, jobacctid, jobtypeid, jobreference, jobstart, jobchar, joblines, joblength,
-              jobuploaded, jobowner, jobminutes) ON jobs TO quillwright_typist;
+-- Every column but id, as many as the table has by now.
+DO $typistcolumns$ DECLARE cols text; BEGIN
+  SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) INTO cols FROM pg_attribute
+    WHERE attrelid = 'jobs'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> 'id';
+  EXECUTE format('GRANT INSERT (%s), UPDATE (%s) ON jobs TO quillwright_typist', cols, cols);
+END $typistcolumns$;
 -- The owner's backup reads where each table's ids stand, and a restore sets them again.
 DO $sequences$ DECLARE t text; BEGIN
   FOREACH t IN ARRAY ARRAY['jobacct', 'accttype', 'jobs', 'template'] LOOP
