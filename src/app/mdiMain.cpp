@@ -181,6 +181,15 @@ frmJobs* mdiMain::jobsWindow() {
         if (m_backupWaiting)
             backupCheck_Timer();
     });
+    // A backup that fell due while the clock ran runs at the first stop of the clock, once the
+    // workspace has finished with the click.
+    connect(w, &frmJobs::clockChanged, this, [this](const QString&, int, bool running) {
+        if (m_backupWaiting && !running)
+            QTimer::singleShot(0, this, [this] {
+                if (m_backupWaiting)
+                    backupCheck_Timer();
+            });
+    });
     connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
@@ -293,8 +302,11 @@ void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
         jobsChanged();
-        if (m_jobs)
+        // The clients, types and typists of the filters are the snapshot's now.
+        if (m_jobs) {
+            m_jobs->PopCombos();
             m_jobs->ShowList(QStringLiteral("job"), QDate());
+        }
     });
     platform::Modal::exec(&dlg);
 }

@@ -13,8 +13,10 @@
 #include "storage/modMain.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,7 @@ Snapshots::Database settingsDatabase() {
 Snapshots::Database jobDatabase(const QString& snapshotPassword) {
     Snapshots::Database db = appDatabases().value(0);
     db.snapshotPassword = snapshotPassword;
+    db.journal = true;
     return db;
 }
 
@@ -314,6 +317,82 @@ QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults) {
            Snapshots::faultText(faults);
 }
 
+namespace {
+
+// The job ids of a job file; false when it does not open.
+bool jobIds(const QString& file, const QString& password, QSet<qlonglong>* ids) {
+    Connection cn;
+    Recordset rs;
+    DbError err;
+    if (!cn.OpenReadOnly(file, password, &err) ||
+        !rs.Open(cn, QStringLiteral("select id from jobs"), {}, &err))
+        return false;
+    for (; !rs.Eof(); rs.MoveNext())
+        ids->insert(rs.Fields(0).toLongLong());
+    return true;
+}
+
+// The documents of a templates folder, by their paths inside it; lock files left out.
+QSet<QString> templateFiles(const QString& folder) {
+    QSet<QString> out;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (Snapshots::isOfficeLock(QFile::encodeName(it.fileName()).toStdString()))
+            continue;
+        out.insert(root.relativeFilePath(path));
+    }
+    return out;
+}
+
+QString counted(qlonglong n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+bool RestoreChanges(const QString& snapshot, const QString& snapshotPassword, RestoreCounts* counts) {
+    *counts = RestoreCounts();
+    const Snapshots::Database db = jobDatabase(snapshotPassword);
+    QString liveFile, livePassword;
+    if (!Connection::parseConnectionString(LocalDBConn(), &liveFile, &livePassword))
+        return false;
+    QSet<qlonglong> then, now;
+    if (!jobIds(Snapshots::displayPath(nativePath(snapshot) / "data" / db.name), db.passwordOfSnapshot(),
+                &then) ||
+        !jobIds(liveFile, livePassword, &now))
+        return false;
+    const QSet<QString> templatesThen = templateFiles(snapshot + QStringLiteral("/templates"));
+    const QSet<QString> templatesNow = templateFiles(QDir(AppPath()).filePath(QStringLiteral("templates")));
+    counts->snapshotJobs = then.size();
+    counts->currentJobs = now.size();
+    counts->jobsRemoved = (now - then).size();
+    counts->snapshotTemplates = templatesThen.size();
+    counts->currentTemplates = templatesNow.size();
+    counts->templatesRemoved = (templatesNow - templatesThen).size();
+    return true;
+}
+
+QString RestoreChangesText(const RestoreCounts& c) {
+    QString text =
+        QStringLiteral("The snapshot has %1 and %2; the jobs folder now has %3 and %4.")
+            .arg(counted(c.snapshotJobs, "job", "jobs"),
+                 counted(c.snapshotTemplates, "template", "templates"), counted(c.currentJobs, "job", "jobs"),
+                 counted(c.currentTemplates, "template", "templates"));
+    QStringList removed;
+    if (c.jobsRemoved > 0)
+        removed << counted(c.jobsRemoved, "job", "jobs");
+    if (c.templatesRemoved > 0)
+        removed << counted(c.templatesRemoved, "template", "templates");
+    if (!removed.isEmpty())
+        text += QStringLiteral(" %1 entered since the snapshot will be removed (%2 in the safety snapshot).")
+                    .arg(removed.join(QStringLiteral(" and ")), c.jobsRemoved + c.templatesRemoved == 1
+                                                                    ? QStringLiteral("it stays")
+                                                                    : QStringLiteral("they stay"));
+    return text;
+}
+
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword) {
     const QString procedure = QStringLiteral("RestoreSnapshot");
     if (jobLoaded) {
@@ -354,6 +433,8 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
     }
     const Snapshots::Outcome safety = Snapshots::take(nativePath(AppPath()), safetyFolder, appDatabases(),
                                                       platform::Clock::now(), 0, server.serverOrNull());
+    // Named as what it is, and so kept out of the rotation.
+    const fs::path safetySnapshot = safety.ok ? Snapshots::nameAsSafety(safety.snapshot) : fs::path();
     DbError err = safety.err;
     const bool ok =
         safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {jobDatabase(snapshotPassword)},
@@ -363,6 +444,7 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
         ErrorReport(err, procedure, kModule);
         return false;
     }
+    Snapshots::replaceEarlierSafety(safetySnapshot, chosen);
     return true;
 }
 

@@ -88,14 +88,26 @@ QList<Snapshots::Fault> SnapshotFaults(const QString& snapshot, const QString& s
 // What the user is told of a snapshot that cannot be restored.
 QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults);
 
+// What a restore of a snapshot of the local files would change: its jobs and templates against those
+// in use now, and how many of these it would remove (jobs by id, templates by path in the folder).
+struct RestoreCounts {
+    qlonglong snapshotJobs = 0, currentJobs = 0, jobsRemoved = 0;
+    qlonglong snapshotTemplates = 0, currentTemplates = 0, templatesRemoved = 0;
+};
+// False when a job file does not open (the caller says nothing of counts then).
+bool RestoreChanges(const QString& snapshot, const QString& snapshotPassword, RestoreCounts* counts);
+// The counts in words for the restore's question.
+QString RestoreChangesText(const RestoreCounts& counts);
+
 // Restores the snapshot `snapshot` (a folder in a backup folder) into the application folder after
-// taking a snapshot of the present state beside it (in the backup folder in use where the snapshot's
-// own folder cannot be written, a read-only medium). Refused, with a message, while a job is loaded,
-// as MayRestore refuses, or when a database it would bring back fails SnapshotFaults; then nothing
-// has changed. The job database is restored with the password in use (re-keyed from
+// taking a snapshot of the present state beside it, named as the safety snapshot (in the backup folder in use
+// where the snapshot's own folder cannot be written, a read-only medium). Refused, with a message, while a
+// job is loaded, as MayRestore refuses, or when a database it would bring back fails SnapshotFaults; then
+// nothing has changed. The job database is restored with the password in use (re-keyed from
 // `snapshotPassword`, when one is given). The backup settings database keeps its present state. A
 // snapshot of the server's rows restores them into the server and leaves the data folder as it is.
-// Failures are reported; true when restored.
+// After the restore the safety snapshot replaces any earlier one of the folder. Failures are reported; true
+// when restored.
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword = QString());
 
 } // namespace modMain
