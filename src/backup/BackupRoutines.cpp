@@ -206,9 +206,14 @@ bool BackUpFolders(QString& sPath, QStringList* damaged) {
     return true;
 }
 
-void ShowBackupDone(const QStringList& damaged) {
+void ShowBackupDone(const QStringList& damaged, const QString& folder) {
+    const QString where = QDir::cleanPath(folder);
     if (damaged.isEmpty()) {
-        platform::MessageBox::show(QStringLiteral("Backup was successful."));
+        const int choice = platform::MessageBox::ask(
+            QStringLiteral("Backup was successful.\r\n\r\nThe snapshot is in %1").arg(where),
+            {QStringLiteral("OK"), QStringLiteral("Open Folder")}, 0, platform::MessageBox::NoIcon);
+        if (choice == 1)
+            platform::Shell::openFile(where);
         return;
     }
     platform::MessageBox::show(
@@ -217,6 +222,20 @@ void ShowBackupDone(const QStringList& damaged) {
             QStringLiteral("\r\n\r\nThis snapshot is marked damaged and does not count among the snapshots "
                            "kept. File > Restore... can bring back an earlier snapshot."),
         platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+}
+
+bool OnTheApplicationsDisk(const QString& folder) {
+    // The folder may not be made yet: the nearest folder above it that exists decides.
+    QString existing = QDir::cleanPath(folder);
+    struct stat there;
+    while (::stat(QFile::encodeName(existing).constData(), &there) != 0) {
+        const QString up = QFileInfo(existing).path();
+        if (up == existing)
+            return false;
+        existing = up;
+    }
+    struct stat app;
+    return ::stat(QFile::encodeName(AppPath()).constData(), &app) == 0 && app.st_dev == there.st_dev;
 }
 
 DueRun RunDueBackup(bool announceSuccess) {
@@ -244,7 +263,7 @@ DueRun RunDueBackup(bool announceSuccess) {
         !cn.Execute(QStringLiteral("update bu set lastbu=? where id=1"), {platform::Clock::today()}, &err))
         ErrorReport(err, procedure, kModule);
     if (announceSuccess || !damaged.isEmpty())
-        ShowBackupDone(damaged);
+        ShowBackupDone(damaged, settings.path);
     return DueRun::Done;
 }
 

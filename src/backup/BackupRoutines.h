@@ -64,8 +64,13 @@ bool MayBackUp();
 // data folder; refused as MayBackUp refuses.
 bool BackUpFolders(QString& sPath, QStringList* damaged = nullptr);
 
-// The message after a backup by hand or on closing: success, or the damaged databases.
-void ShowBackupDone(const QStringList& damaged);
+// The message after a backup by hand or on closing: success, naming the backup folder with a button
+// that opens it, or the damaged databases.
+void ShowBackupDone(const QStringList& damaged, const QString& folder);
+
+// Whether the backup folder (or, while it is not made yet, the nearest folder above it) lies on the
+// file system of the application folder: such a backup is lost with the disk.
+bool OnTheApplicationsDisk(const QString& folder);
 
 // The user's documents folder, or empty text when the desktop has none.
 QString GetMyDocumentsLocation(QWidget* owner);

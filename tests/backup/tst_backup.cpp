@@ -29,6 +29,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sqlcipher/sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -49,7 +50,10 @@ namespace {
 const QString kDbPassword = QStringLiteral("kqRW3071TeP");
 const QString kBuPassword = QStringLiteral("xH203");
 const QString kDueFailed = QStringLiteral("Backup failed - please check your backup settings.");
-const QString kSuccess = QStringLiteral("Backup was successful.");
+// The message after a good backup, which names the backup folder.
+QString success(const QString& folder) {
+    return QStringLiteral("Backup was successful.\r\n\r\nThe snapshot is in ") + QDir::cleanPath(folder);
+}
 const QDate kToday(2024, 2, 14);
 // The name of a snapshot taken at ten in the morning of kToday, the pinned time.
 const QString kSnapshotName = QStringLiteral("Quillwright 2024-02-14 100000");
@@ -236,6 +240,9 @@ private slots:
     void backupNow();
     void backupNowFails();
     void escapeLeavesAsCancel();
+    void successOpensTheFolder();
+    void sameDiskWarning_data();
+    void sameDiskWarning();
 
 private:
     QString dest(const QString& name = QStringLiteral("Backup"));
@@ -317,7 +324,7 @@ void tst_backup::dueCheck() {
 
     QVERIFY(modMain::GetBackUpInfo());
 
-    QCOMPARE(TestApp::shownTexts(), due ? QStringList{kSuccess} : QStringList{});
+    QCOMPARE(TestApp::shownTexts(), due ? QStringList{success(to)} : QStringList{});
     QCOMPARE(bu(QStringLiteral("lastbu")), due ? QVariant(kToday) : last);
     QCOMPARE(snapshotNames(to), due ? QStringList{"Quillwright 2024-02-14 235900"} : QStringList{});
     if (due) {
@@ -384,7 +391,7 @@ void tst_backup::closingTheMainWindowRunsTheCheck() {
     mdiMain* m = TestApp::mainWindow();
     m->show();
     QVERIFY(m->close());
-    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(TestApp::shownTexts(), QStringList{success(to)});
     QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
@@ -636,7 +643,7 @@ void tst_backup::driveNotReady() {
     QVERIFY(modMain::GetBackUpInfo());
 
     if (ready) {
-        QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+        QCOMPARE(TestApp::shownTexts(), QStringList{success(to)});
         QVERIFY(QFileInfo::exists(newestSnapshot(to) + QStringLiteral("/data/dB.mdb")));
     } else {
         QCOMPARE(TestApp::shownTexts(), (QStringList{QStringLiteral("Drive is not ready"), kDueFailed}));
@@ -937,7 +944,7 @@ void tst_backup::backupNow() {
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(TestApp::shownTexts(), QStringList{success(to)});
     QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
     QCOMPARE(bu(QStringLiteral("dobackup")), QVariant(false));
     QCOMPARE(bu(QStringLiteral("freq")), QVariant(qlonglong(7)));
@@ -964,12 +971,72 @@ void tst_backup::backupNowFails() {
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();
     QVERIFY(closed);
-    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(TestApp::shownTexts(), QStringList{success(folder)});
     QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
     QCOMPARE(bu(QStringLiteral("path")), QVariant(folder));
     QCOMPARE(scalarIn(newestSnapshot(folder) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
+}
+
+// "Open Folder" in the success message opens the backup folder; OK does not.
+void tst_backup::successOpensTheFolder() {
+    fillAppFolder();
+    const QString to = dest(QStringLiteral("chosen"));
+    setBu(true, 7, kToday.addDays(-8), to);
+    MessageBox::setNextChoice(1);
+    QVERIFY(modMain::GetBackUpInfo());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().choices, (QStringList{"OK", "Open Folder"}));
+    QCOMPARE(MessageBox::shown().first().defaultChoice, 0);
+    QCOMPARE(Shell::opened(), QStringList{QDir::cleanPath(to)});
+}
+
+// A folder on the application folder's file system gets the line in the window; a folder on
+// another (a tmpfs here), or one not made yet below it, does not.
+void tst_backup::sameDiskWarning_data() {
+    QTest::addColumn<QString>("where"); // "same", "same, not made yet", "other"
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("on the same file system") << "same" << true;
+    QTest::newRow("not made yet, on the same file system") << "same, not made yet" << true;
+    QTest::newRow("on another file system") << "other" << false;
+    QTest::newRow("not made yet, on another file system") << "other, not made yet" << false;
+}
+
+void tst_backup::sameDiskWarning() {
+    QFETCH(QString, where);
+    QFETCH(bool, warned);
+    // The application folder's own file system: a folder beside it.
+    QString folder = QFileInfo(app()).path() + QStringLiteral("/backup beside");
+    QDir().mkpath(folder);
+    const auto removeBeside = qScopeGuard(
+        [&] { QDir(QFileInfo(app()).path() + QStringLiteral("/backup beside")).removeRecursively(); });
+    std::function<void()> unmount = [] {};
+    if (where.startsWith(QLatin1String("other"))) {
+        folder = dest(QStringLiteral("other disk"));
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("a tmpfs cannot be mounted here (no right to mount)");
+        unmount = [folder] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); };
+    }
+    const auto unmountAtEnd = qScopeGuard([&] { unmount(); });
+    if (where.endsWith(QLatin1String("not made yet")))
+        folder += QStringLiteral("/not made/yet");
+    setBu(true, 7, QVariant(), folder);
+    MessageBox::clear();
+    frmBackup dlg;
+    QCOMPARE(modMain::OnTheApplicationsDisk(folder), warned);
+    QCOMPARE(!dlg.lblSameDisk->isHidden(), warned);
+    QCOMPARE(dlg.lblSameDisk->text(), QStringLiteral("A backup on the same disk does not survive the disk."));
+    // Not a box at every opening.
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Choosing a folder on the other side changes the line.
+    setBu(true, 7, QVariant(), QStringLiteral("Not set"));
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    FileDialog::setNextAnswer(warned ? m_work->path() : QFileInfo(app()).path());
+    dlg.cmdPath->click();
+    const bool workOnTheSameDisk = modMain::OnTheApplicationsDisk(m_work->path());
+    QCOMPARE(!dlg.lblSameDisk->isHidden(), warned ? workOnTheSameDisk : true);
 }
 
 void tst_backup::escapeLeavesAsCancel() {
@@ -1175,7 +1242,7 @@ void tst_backup::damagedSource() {
     QVERIFY(modMain::BackUpFolders(path, &damaged));
     QCOMPARE(damaged.size(), 1);
     QVERIFY2(damaged.first().startsWith(QLatin1String("data/dB.mdb: ")), qPrintable(damaged.first()));
-    modMain::ShowBackupDone(damaged);
+    modMain::ShowBackupDone(damaged, to);
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(MessageBox::shown().first().text.contains(QLatin1String("data/dB.mdb")));
     QCOMPARE(MessageBox::shown().first().icon, MessageBox::Exclamation);
