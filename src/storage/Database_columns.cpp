@@ -1,10 +1,12 @@
 // Columns that later versions added, added to an older file when it is opened: part of the data
 // layer's opening of a file (Connection::Open).
 #include "storage/Database.h"
+#include "storage/Schema.h"
 
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -22,6 +24,13 @@ const AddedColumn kAddedColumns[] = {
     {"jobs", "jobminutes", "INTEGER"},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
     {"journal", "jobversion", "TEXT"},
+    // A client's billing details; blank terms take the business's default.
+    {"jobacct", "acctaddress", "TEXT"},
+    {"jobacct", "acctemail", "TEXT"},
+    {"jobacct", "acctterms", "INTEGER"},
+    // The document a Line job was counted from and its SHA-256, for the invoice's line counts.
+    {"jobs", "jobcountfile", "TEXT"},
+    {"jobs", "jobcountsha", "TEXT"},
 };
 
 } // namespace
@@ -50,6 +59,20 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
                          .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
                      {}, err))
             return false;
+    }
+    // The job database gains the invoicing tables (the settings file has no jobs).
+    Recordset rs;
+    if (!rs.Open(*this,
+                 QStringLiteral("select count(*) from sqlite_master where type='table' and name='jobs'"), {},
+                 err))
+        return false;
+    if (rs.Fields(0).toLongLong() > 0) {
+        char* msg = nullptr;
+        if (sqlite3_exec(m_db, Schema::invoiceTablesSql(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            setDbError(err, 1, QString::fromUtf8(msg ? msg : "the invoicing tables could not be added"));
+            sqlite3_free(msg);
+            return false;
+        }
     }
     const QMutexLocker lock(&mutex);
     done.insert(key);

@@ -409,8 +409,10 @@ QString serverConnection(const QString& role) {
 }
 
 void emptyServer() {
-    if (!execOn(serverConnection(kServerAdmin),
-                QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")))
+    if (!execOn(
+            serverConnection(kServerAdmin),
+            QStringLiteral("truncate jobacct, accttype, jobs, template, business, invoice, invline, invjob, "
+                           "payment restart identity")))
         qFatal("cannot empty the server's tables");
 }
 
