@@ -44,6 +44,7 @@ public:
     QAction* mnuFileBackup = nullptr;
     QAction* mnuFileRestore = nullptr;
     QAction* mnuFileDbPassword = nullptr;
+    QAction* mnuFileBusiness = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuDataJobsAdd = nullptr;
     QAction* mnuDataJobList = nullptr;
@@ -56,6 +57,7 @@ public:
     QAction* mnuTempManage = nullptr;
     QAction* mnuReportManager = nullptr;
     QAction* mnuReportTempList = nullptr;
+    QAction* mnuReportInvoices = nullptr;
     QAction* mnuHelpShow = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -63,6 +65,7 @@ public:
     void mnuFileBackup_Click();
     void mnuFileRestore_Click();
     void mnuFileDbPassword_Click();
+    void mnuFileBusiness_Click();
     // The hourly backup check: runs a due backup unless a job's clock is running, when it waits for
     // the job to leave the frame.
     void backupCheck_Timer();
@@ -77,6 +80,8 @@ public:
     void mnuTempManage_Click();
     void mnuReportManager_Click();
     void mnuReportTempList_Click();
+    // The invoices are the owner's on the agency's server: a typist is told so.
+    void mnuReportInvoices_Click();
     void mnuHelpShow_Click();
     void mnuHelpAbout_Click();
 

@@ -2,6 +2,7 @@
 
 #include "domain/Amounts.h"
 #include "domain/DocumentCount.h"
+#include "storage/DatabaseSettings.h"
 #include "storage/ListedJobs.h"
 #include "storage/modMain.h"
 
@@ -113,6 +114,19 @@ QString businessBlock(const Business& b) {
 }
 
 } // namespace
+
+bool mayInvoice(QString* refusal, DbError* err) {
+    Connection cn;
+    if (!cn.Open(modMain::sDBConn, err))
+        return false;
+    if (!cn.isServer() || DatabaseSettings::membership(cn) == QLatin1String("owner"))
+        return true;
+    *refusal =
+        QStringLiteral("Invoices on the database server are the agency owner's. You are connected as %1, "
+                       "so you can neither see nor make them.")
+            .arg(cn.serverRole());
+    return false;
+}
 
 bool readBusiness(Business* out, DbError* err) {
     Recordset rs;

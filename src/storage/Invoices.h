@@ -16,6 +16,10 @@
 // and whether a job is on an invoice. On the agency's server the tables are the owner's alone.
 namespace Invoices {
 
+// Whether this program may see and make invoices: always on the local files; on the agency's server
+// only as its owner. Otherwise `refusal` says why.
+bool mayInvoice(QString* refusal, DbError* err);
+
 struct Tax {
     QString name;
     Currency percent;

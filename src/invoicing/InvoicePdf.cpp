@@ -1,0 +1,187 @@
+#include "invoicing/InvoicePdf.h"
+
+#include "domain/DocumentCount.h"
+#include "domain/TextRules.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "storage/modMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace InvoicePdf {
+
+namespace {
+
+QString esc(const QString& s) {
+    return s.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+QString money(const Currency& c) {
+    return esc(TextRules::currencyText(c));
+}
+
+// A rate keeps its own decimals (at least two): 1.2345 per line stays 1.2345.
+QString rateText(const Currency& c) {
+    const QString plain = c.toPlainString();
+    const int dot = plain.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : plain.size() - dot - 1;
+    return esc(QLocale().toString(c.toDouble(), 'f', qMax(2, decimals)));
+}
+
+QString percentText(const Currency& c) {
+    return QLocale().toString(c.toDouble(), 'g', 8) + QLatin1Char('%');
+}
+
+QPageSize pageSizeOfLocale() {
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
+                                                                      : QPageSize(QPageSize::A4);
+}
+
+} // namespace
+
+QString html(const Invoices::Invoice& inv, const QByteArray& logo) {
+    QString h = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 10pt;\">");
+    if (inv.cancelled)
+        h += QStringLiteral("<p style=\"font-size: 20pt; color: #b00000;\"><b>CANCELLED</b></p>");
+    h += QStringLiteral("<table width=\"100%\"><tr><td valign=\"top\">");
+    if (!logo.isEmpty())
+        h += QStringLiteral("<img src=\"qw:logo\" height=\"60\"><br>");
+    h += QStringLiteral("<b>") + esc(inv.businessBlock) + QStringLiteral("</b></td>");
+    h += QStringLiteral(
+        "<td align=\"right\" valign=\"top\"><span style=\"font-size: 18pt;\">Invoice</span><br>");
+    h += QStringLiteral("Number: ") + esc(inv.number) + QStringLiteral("<br>Date: ") +
+         esc(TextRules::dateText(inv.date)) + QStringLiteral("<br>Due: ") +
+         esc(TextRules::dateText(inv.due)) + QStringLiteral("</td></tr></table>");
+    h += QStringLiteral("<p><b>Bill to:</b><br>") + esc(inv.clientBlock) + QStringLiteral("</p>");
+    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\" "
+                        "style=\"border-collapse: collapse;\"><tr><th align=\"left\">Type</th>"
+                        "<th align=\"right\">Quantity</th><th align=\"right\">Rate</th>"
+                        "<th align=\"right\">Amount</th></tr>");
+    for (const Invoices::Line& l : inv.lines) {
+        const QString word = Invoicing::unitWord(l.unit, l.quantity);
+        h += QStringLiteral("<tr><td>") + esc(l.type) + QStringLiteral("</td><td align=\"right\">") +
+             esc(Invoicing::quantityText(l.unit, l.quantity)) +
+             (word.isEmpty() ? QString() : QStringLiteral(" ") + word) +
+             QStringLiteral("</td><td align=\"right\">") + rateText(l.rate) +
+             QStringLiteral("</td><td align=\"right\">") + money(l.amount) + QStringLiteral("</td></tr>");
+    }
+    auto sumRow = [](const QString& caption, const QString& value) {
+        return QStringLiteral("<tr><td colspan=\"3\" align=\"right\">") + caption +
+               QStringLiteral("</td><td align=\"right\">") + value + QStringLiteral("</td></tr>");
+    };
+    h += sumRow(QStringLiteral("Subtotal"), money(inv.subtotal));
+    for (int t = 0; t < 2; ++t)
+        if (inv.taxes[t].on)
+            h += sumRow(esc(inv.taxes[t].name) + QLatin1Char(' ') + percentText(inv.taxes[t].percent),
+                        money(inv.taxAmounts[t]));
+    h += sumRow(QStringLiteral("<b>Total</b>"),
+                QStringLiteral("<b>") + money(inv.total) + QStringLiteral("</b>"));
+    h += QStringLiteral("</table>");
+    h += QStringLiteral("<p>Terms: payable within %1 days, by %2.</p>")
+             .arg(inv.termsDays)
+             .arg(esc(TextRules::dateText(inv.due)));
+    if (!inv.payment.isEmpty())
+        h += QStringLiteral("<p><b>Payment details</b><br>") + esc(inv.payment) + QStringLiteral("</p>");
+
+    bool counted = false;
+    for (const Invoices::BilledJob& j : inv.jobs)
+        counted = counted || j.unit == Unit::Line;
+    if (counted) {
+        h += QStringLiteral(
+            "<h3 style=\"page-break-before: always;\">Line counts</h3>"
+            "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\" "
+            "style=\"border-collapse: collapse; font-size: 8pt;\"><tr><th align=\"left\">Reference</th>"
+            "<th align=\"left\">Date</th><th align=\"left\">Document</th><th align=\"left\">Rule</th>"
+            "<th align=\"right\">Characters</th><th align=\"right\">Lines</th>"
+            "<th align=\"left\">SHA-256</th></tr>");
+        for (const Invoices::BilledJob& j : inv.jobs) {
+            if (j.unit != Unit::Line)
+                continue;
+            // The digest in two halves, so that it fits the page.
+            const QString sha = j.countSha.isEmpty() ? QString()
+                                                     : esc(j.countSha.left(32)) + QStringLiteral("<br>") +
+                                                           esc(j.countSha.mid(32));
+            h += QStringLiteral("<tr><td>") + esc(j.reference) + QStringLiteral("</td><td>") +
+                 esc(TextRules::dateText(j.date)) + QStringLiteral("</td><td>") + esc(j.countFile) +
+                 QStringLiteral("</td><td>") +
+                 esc(DocumentCount::ruleName(DocumentCount::ruleFromCode(j.countRule))) +
+                 QStringLiteral("</td><td align=\"right\">") + QString::number(j.characters) +
+                 QStringLiteral("</td><td align=\"right\">") + QString::number(j.lines) +
+                 QStringLiteral("</td><td style=\"font-family: monospace;\">") + sha +
+                 QStringLiteral("</td></tr>");
+        }
+        h += QStringLiteral("</table>");
+    }
+    return h + QStringLiteral("</body></html>");
+}
+
+bool write(const Invoices::Invoice& invoice, const QByteArray& logo, const QString& path, QString* error) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be made.").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    QPdfWriter pdf(path);
+    pdf.setCreator(QStringLiteral("Quillwright"));
+    pdf.setTitle(QStringLiteral("Invoice %1").arg(invoice.number));
+    pdf.setPageLayout(QPageLayout(pageSizeOfLocale(), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                  QPageLayout::Millimeter));
+    QTextDocument doc;
+    if (!logo.isEmpty()) {
+        QImage image;
+        if (image.loadFromData(logo))
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qw:logo")), image);
+    }
+    doc.setHtml(html(invoice, logo));
+    doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
+    doc.print(&pdf);
+    // QPdfWriter reports no failure of its own: the file tells.
+    const QFileInfo written(path);
+    if (!written.exists() || written.size() == 0) {
+        if (error)
+            *error = QStringLiteral("The invoice could not be written to %1.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QString pathFor(const QString& appFolder, const Invoices::Invoice& invoice) {
+    QString name = QStringLiteral("Invoice %1 %2").arg(invoice.number, invoice.client).simplified();
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('-');
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (invoice.cancelled)
+        name += QStringLiteral(" CANCELLED");
+    return QDir(appFolder).filePath(QStringLiteral("invoices/") + name + QStringLiteral(".pdf"));
+}
+
+QString saveAndShow(const Invoices::Invoice& invoice, bool show) {
+    Invoices::Business business;
+    DbError err;
+    if (!Invoices::readBusiness(&business, &err))
+        business = Invoices::Business();
+    const QString path = pathFor(modMain::AppPath(), invoice);
+    QString why;
+    if (!write(invoice, business.logo, path, &why)) {
+        platform::MessageBox::show(why, platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        return QString();
+    }
+    if (show && !platform::Shell::openFile(path))
+        platform::MessageBox::show(
+            QStringLiteral("The invoice is saved as %1; no program to show it was found.")
+                .arg(QDir::toNativeSeparators(path)),
+            platform::MessageBox::Ok, platform::MessageBox::Information);
+    return path;
+}
+
+} // namespace InvoicePdf
