@@ -74,7 +74,7 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("&Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
     mnuFileDbPassword = addEntry(mnuFile, QStringLiteral("Database &Password..."), "mnuFileDbPassword",
                                  &mdiMain::mnuFileDbPassword_Click);
-    mnuFileBusiness = addEntry(mnuFile, QStringLiteral("Business &Details..."), "mnuFileBusiness",
+    mnuFileBusiness = addEntry(mnuFile, QStringLiteral("B&usiness Details..."), "mnuFileBusiness",
                                &mdiMain::mnuFileBusiness_Click);
     mnuFile
         ->addAction(QStringLiteral("&Database..."), this,

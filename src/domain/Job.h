@@ -29,6 +29,11 @@ struct Job {
     // last counted from (its file name; empty when they were typed).
     int countRule = 0;
     QString countedFile;
+    // The SHA-256 (hex) of the document as counted, beside countedFile.
+    QString countedSha;
+    // The invoice (not cancelled) that holds the job: then it is kept as billed. Empty when none does.
+    QString invoiceNumber;
+    bool locked() const { return !invoiceNumber.isEmpty(); }
     std::optional<qint64> characters;
     // The quantity billed at the rate: lines for a Line job, 1 for a Report, the typed quantity of a Misc
     // job. An Hourly job bills its billed minutes instead.

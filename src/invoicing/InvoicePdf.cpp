@@ -33,7 +33,8 @@ QString rateText(const Currency& c) {
     const QString plain = c.toPlainString();
     const int dot = plain.indexOf(QLatin1Char('.'));
     const int decimals = dot < 0 ? 0 : plain.size() - dot - 1;
-    return esc(QLocale().toString(c.toDouble(), 'f', qMax(2, decimals)));
+    const QLocale locale;
+    return esc(locale.toCurrencyString(c.toDouble(), locale.currencySymbol(), qMax(2, decimals)));
 }
 
 QString percentText(const Currency& c) {

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // Adds, renames or deletes a client.
@@ -19,6 +20,10 @@ public:
     QLabel* lblID = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* txtName = nullptr;
+    // Billing details for its invoices; blank terms take the business's default.
+    QPlainTextEdit* txtAddress = nullptr;
+    QLineEdit* txtEmail = nullptr;
+    QLineEdit* txtTerms = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Invoices.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
@@ -254,8 +255,18 @@ void frmAddType::cmdSave_Click() {
 void frmAddType::cmdDelete_Click() {
     if (lblID->text() == kNoType)
         return;
-    qlonglong jobs = 0;
+    bool invoiced = false;
     DbError err;
+    if (!Invoices::typeInvoiced(m_iID, &invoiced, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddType"));
+        return;
+    }
+    if (invoiced) {
+        MessageBox::show(QStringLiteral("This acct/type has jobs on an invoice, so it cannot be deleted."),
+                         MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
+    qlonglong jobs = 0;
     if (!ListedJobs::countOfType(m_iID, &jobs, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddType"));
         return;

@@ -6,6 +6,8 @@
 #include "platform/office/TextDocument.h"
 #endif
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DocumentText {
@@ -50,6 +52,18 @@ bool read(const QString& path, QString* text, QString* problem) {
         return false;
     }
     return true;
+}
+
+} // namespace DocumentText
+
+namespace DocumentText {
+
+QString sha256(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace DocumentText

@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/Invoices.h"
 #include "storage/ReferenceData.h"
 #include "storage/RowVersion.h"
 #include "storage/Settings.h"
@@ -88,6 +89,8 @@ void frmJobs::buildJobFrame() {
     cmdCount->setEnabled(false);
     lblCounted = label(QString(), frJob);
     lblCounted->setObjectName(QStringLiteral("lblCounted"));
+    lblInvoice = label(QString(), frJob);
+    lblInvoice->setObjectName(QStringLiteral("lblInvoice"));
     frJob->setAcceptDrops(true);
     frJob->installEventFilter(this);
 
@@ -108,6 +111,7 @@ void frmJobs::buildJobFrame() {
     grid->addWidget(lblCounted, 7, 0, 1, 2);
     grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 1, 4, 2, 1);
     grid->addLayout(Layouts::row({cmdDeleteJob}, Layouts::Align::Right), 3, 4, 2, 1);
+    grid->addWidget(lblInvoice, 5, 4, 1, 1, Qt::AlignRight);
 
     frTimer = new QGroupBox(QStringLiteral("Job Timer"), frJob);
     frTimer->setObjectName(QStringLiteral("frTimer"));
@@ -330,6 +334,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
+                     QStringLiteral(",jobs.jobcountfile,jobs.jobcountsha") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
                      QStringLiteral(" and jobacct.id=accttype.acctid"),
@@ -361,6 +366,10 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
+    j.countedFile = rs.Fields(10).toString();
+    j.countedSha = rs.Fields(11).toString();
+    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err))
+        return false;
     CalcForm();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
@@ -386,7 +395,7 @@ bool frmJobs::takeCharacters() {
     }
     // A count typed over a counted one no longer comes from the document.
     if (m_job.characters != qint64(chars))
-        m_job.countedFile.clear();
+        m_job.countedFile.clear(), m_job.countedSha.clear();
     m_job.characters = chars;
     m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
     CalcForm();
@@ -487,6 +496,34 @@ void frmJobs::CalcForm() {
     if (m_job.byReport())
         m_job.lines = 1;
     showJob();
+    showLock();
+}
+
+void frmJobs::showLock() {
+    static const QString countTip = cmdCount->toolTip();
+    const bool locked = m_jobLoaded && m_job.locked();
+    const QString reason = locked ? Invoices::onInvoiceText(m_job.invoiceNumber) : QString();
+    lblInvoice->setText(reason);
+    for (QPushButton* b : {cmdSave, cmdDeleteJob, cmdStart, cmdReset, cmdStop}) {
+        b->setEnabled(!locked);
+        b->setToolTip(reason);
+    }
+    cmdStart->setToolTip(locked ? reason : QStringLiteral("Start or pause the clock (Ctrl+Space)"));
+    if (locked)
+        cmdCount->setEnabled(false);
+    cmdCount->setToolTip(locked ? reason : countTip);
+    txtChar->setReadOnly(locked);
+    txtQty->setReadOnly(locked);
+}
+
+bool frmJobs::refuseLocked() {
+    if (!m_jobLoaded || !m_job.locked())
+        return false;
+    MessageBox::show(QStringLiteral("%1: the job is kept as it was billed and cannot be changed, re-timed, "
+                                    "re-counted or deleted. Cancel the invoice to free it.")
+                         .arg(Invoices::onInvoiceText(m_job.invoiceNumber)),
+                     MessageBox::Ok, MessageBox::Exclamation);
+    return true;
 }
 
 long frmJobs::GetAcctID(long lType) {
@@ -507,6 +544,8 @@ long frmJobs::GetAcctID(long lType) {
 }
 
 void frmJobs::cmdStart_Click() {
+    if (refuseLocked())
+        return;
     if (m_job.clock.away()) {
         // The user is back: the absence is answered, and the clock runs on.
         m_job.clock.comeBack();
@@ -540,6 +579,8 @@ void frmJobs::cmdStop_Click() {
 }
 
 void frmJobs::cmdReset_Click() {
+    if (refuseLocked())
+        return;
     if (m_job.storedSeconds() > 0 &&
         MessageBox::show(QStringLiteral("This job has a stored length of %1.\r\n"
                                         "Reset the clock to 0:00:00? Saving the job then replaces the "
@@ -662,7 +703,7 @@ void frmJobs::txtQty_LostFocus() {
 }
 
 void frmJobs::cmdCount_Click() {
-    if (!cmdCount->isEnabled())
+    if (refuseLocked() || !cmdCount->isEnabled())
         return;
     const QString file = platform::FileDialog::getOpenFileName(
         window(), QStringLiteral("Count a Document"),
@@ -673,7 +714,7 @@ void frmJobs::cmdCount_Click() {
 }
 
 bool frmJobs::countDocument(const QString& path) {
-    if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
+    if (refuseLocked() || !m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
         return false;
     Settings::setLastCountFolder(QFileInfo(path).absolutePath());
     QString text, problem;
@@ -689,11 +730,14 @@ bool frmJobs::countDocument(const QString& path) {
         return false;
     }
     m_job.countedFile = QFileInfo(path).fileName();
+    m_job.countedSha = DocumentText::sha256(path);
     showJob();
     return true;
 }
 
 void frmJobs::cmdSave_Click() {
+    if (refuseLocked())
+        return;
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
     if (!takePendingFigures())
         return;
@@ -717,7 +761,8 @@ void frmJobs::cmdSave_Click() {
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=? where id=?");
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(",jobcountfile=?,jobcountsha=? where id=?");
     const QVariantList params = {m_job.date,
                                  qlonglong(acctId),
                                  m_job.typeId,
@@ -728,6 +773,8 @@ void frmJobs::cmdSave_Click() {
                                  length.isEmpty() ? QVariant() : QVariant(length),
                                  m_job.submitted,
                                  m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+                                 m_job.countedFile.isEmpty() ? QVariant() : QVariant(m_job.countedFile),
+                                 m_job.countedSha.isEmpty() ? QVariant() : QVariant(m_job.countedSha),
                                  m_job.id};
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
@@ -747,6 +794,8 @@ void frmJobs::cmdSave_Click() {
 }
 
 void frmJobs::cmdDeleteJob_Click() {
+    if (refuseLocked())
+        return;
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
@@ -796,7 +845,7 @@ void frmJobs::settleChangedElsewhere(bool deleting) {
 }
 
 void frmJobs::lblJob_Click(int index) {
-    if (index < 0 || index > 10 || (index >= 4 && index <= 6))
+    if (index < 0 || index > 10 || (index >= 4 && index <= 6) || refuseLocked())
         return;
     const bool typeField = index >= 1 && index <= 3;
     frmEditJob dlg(window());
@@ -860,7 +909,7 @@ void frmJobs::changeType(qlonglong typeId) {
     m_job.increment = t.increment;
     // The count came by the former type's rule.
     if (m_job.countRule != t.countRule)
-        m_job.countedFile.clear();
+        m_job.countedFile.clear(), m_job.countedSha.clear();
     m_job.countRule = t.countRule;
     txtChar->setEnabled(m_job.byLine());
     // The quantity follows the new unit at once and never carries over from another: lines from the

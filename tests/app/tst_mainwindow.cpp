@@ -90,6 +90,7 @@ void tst_mainwindow::menuBar() {
         {"File/Backup", "mnuFileBackup", {}},
         {"File/Restore", "mnuFileRestore", {}},
         {"File/Database Password", "mnuFileDbPassword", {}},
+        {"File/Business Details", "mnuFileBusiness", {}},
         {"File/Database", "mnuFileDatabase", {}},
         {"File/Exit", "mnuFileExit", {}},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
@@ -103,6 +104,7 @@ void tst_mainwindow::menuBar() {
         {"Templates/Manage", "mnuTempManage", Qt::Key_F3},
         {"Reports/Report Manager", "mnuReportManager", Qt::Key_F4},
         {"Reports/Template Guide", "mnuReportTempList", {}},
+        {"Reports/Invoices", "mnuReportInvoices", {}},
         {"Help/Contents", "mnuHelpShow", Qt::Key_F1},
         {"Help/About", "mnuHelpAbout", {}},
     };

@@ -1,0 +1,502 @@
+// Billing: business details, invoices made through the windows, the PDF read back as text, numbers,
+// locked jobs, payments and aging, cancelling, and the server's own enforcement.
+#include "app/mdiMain.h"
+#include "invoicing/InvoicePdf.h"
+#include "invoicing/frmBusiness.h"
+#include "invoicing/frmInvoices.h"
+#include "invoicing/frmNewInvoice.h"
+#include "invoicing/frmPayment.h"
+#include "platform/MessageBox.h"
+#include "platform/Modal.h"
+#include "platform/Shell.h"
+#include "reference/frmAddAcct.h"
+#include "storage/Invoices.h"
+#include "storage/modMain.h"
+#include "support/TestApp.h"
+#include "workspace/frmJobs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest>
+#include <future>
+
+using platform::MessageBox;
+using platform::Modal;
+
+namespace {
+
+struct Fixture {
+    long client = 0, lineType = 0, hourType = 0;
+    QList<long> jobs; // three Line jobs, then the Hourly one
+};
+
+// Three Line jobs and one Hourly job in March 2026: 100, 250 and 333 lines at 0.15 (15.00, 37.50,
+// 49.95) and 90 minutes at 30.00 an hour (45.00); 147.45 in all.
+Fixture march() {
+    Fixture f;
+    f.client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    f.lineType = TestApp::addType(f.client, QStringLiteral("Dictation"), QStringLiteral("0.15"),
+                                  QStringLiteral("Line"), 65);
+    f.hourType = TestApp::addType(f.client, QStringLiteral("Review"), QStringLiteral("30"),
+                                  QStringLiteral("Hourly"), 0);
+    f.jobs << TestApp::addJob(QDate(2026, 3, 2), f.client, f.lineType, QStringLiteral("R-1"), 100)
+           << TestApp::addJob(QDate(2026, 3, 9), f.client, f.lineType, QStringLiteral("R-2"), 250)
+           << TestApp::addJob(QDate(2026, 3, 30), f.client, f.lineType, QStringLiteral("R-3"), 333)
+           << TestApp::addJob(QDate(2026, 3, 16), f.client, f.hourType, QStringLiteral("H-1"), 0);
+    TestApp::exec(QStringLiteral("update jobs set jobminutes=90, joblength='1:30:00' where id=?"),
+                  {qlonglong(f.jobs.last())});
+    // A job of April stays out of March.
+    TestApp::addJob(QDate(2026, 4, 1), f.client, f.lineType, QStringLiteral("R-4"), 10);
+    return f;
+}
+
+// GST 5% and QST 9.975%, both on.
+void setTaxes() {
+    Invoices::Business b;
+    b.name = QStringLiteral("Jane Typist");
+    b.address = QStringLiteral("1 Main St\nSpringfield");
+    b.payment = QStringLiteral("Bank transfer to 123-456");
+    b.taxes[0] = {QStringLiteral("GST"), Currency::fromUnits(50000), true};
+    b.taxes[1] = {QStringLiteral("QST"), Currency::fromUnits(99750), true};
+    DbError err;
+    QVERIFY2(Invoices::saveBusiness(b, &err), qPrintable(err.description));
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QList<qlonglong> ids(const QList<long>& jobs) {
+    QList<qlonglong> out;
+    for (long j : jobs)
+        out << j;
+    return out;
+}
+
+Invoices::Invoice make(const Fixture& f, const QList<long>& jobs, const QDate& today) {
+    Invoices::Invoice inv;
+    DbError err;
+    if (!Invoices::create(f.client, ids(jobs), today, &inv, &err))
+        qWarning("create failed: %s", qPrintable(err.description));
+    return inv;
+}
+
+} // namespace
+
+class tst_invoicing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        TestApp::initTestCase();
+        TestApp::mainWindow();
+    }
+    void init() {
+        TestApp::freshAppFolder();
+        platform::Shell::clear();
+        MessageBox::clear();
+    }
+    void cleanup() { TestApp::resetState(); }
+
+    void monthBilledThroughTheWindows_data() { TestApp::backendRows(); }
+    void monthBilledThroughTheWindows();
+    void businessDetailsRefuseABadFormat();
+    void numbersCountPerYear_data() { TestApp::backendRows(); }
+    void numbersCountPerYear();
+    void reprintKeepsTheBilledFigures();
+    void invoicedJobIsLocked_data() { TestApp::backendRows(); }
+    void invoicedJobIsLocked();
+    void paymentsStatesAndAging();
+    void cancelFreesTheJobsAndKeepsTheNumber();
+    void typistsSeeNoInvoicesAndCannotEditBilledWork();
+    void twoOwnersAtOnceGetDistinctNumbers();
+};
+
+void tst_invoicing::monthBilledThroughTheWindows() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    TestApp::setToday(QDate(2026, 4, 2));
+    const Fixture f = march();
+    Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmBusiness*>(d);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->txtFormat->text(), QStringLiteral("{year}-{n:3}"));
+        QCOMPARE(dlg->spnTerms->value(), 30);
+        dlg->txtName->setText(QStringLiteral("Jane Typist"));
+        dlg->chkTax[0]->setChecked(true);
+        dlg->txtTaxName[0]->setText(QStringLiteral("GST"));
+        dlg->txtTaxPercent[0]->setText(QStringLiteral("5"));
+        dlg->chkTax[1]->setChecked(true);
+        dlg->txtTaxName[1]->setText(QStringLiteral("QST"));
+        dlg->txtTaxPercent[1]->setText(QStringLiteral("9.975"));
+        dlg->cmdSave->click();
+    });
+    TestApp::mainWindow()->mnuFileBusiness->trigger();
+    QCOMPARE(Modal::pendingHandlers(), 0);
+
+    Modal::pushHandler([&f](QDialog* d) {
+        auto* list = qobject_cast<frmInvoices*>(d);
+        QVERIFY(list);
+        QCOMPARE(list->listed().size(), 0);
+        Modal::pushHandler([&f](QDialog* d2) {
+            auto* dlg = qobject_cast<frmNewInvoice*>(d2);
+            QVERIFY(dlg);
+            dlg->cmbClient->setCurrentIndex(dlg->cmbClient->findData(qlonglong(f.client)));
+            dlg->cmbPeriod->setCurrentIndex(dlg->cmbPeriod->findText(QStringLiteral("Month")));
+            dlg->dtpFrom->setDate(QDate(2026, 3, 15));
+            QCOMPARE(dlg->lstJobs->topLevelItemCount(), 4);
+            QCOMPARE(dlg->lblTotal->text(), QStringLiteral("4 of 4 jobs ticked: $147.45 before taxes"));
+            // Unticking one and ticking it again: the total follows.
+            dlg->lstJobs->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+            QCOMPARE(dlg->lblTotal->text(), QStringLiteral("3 of 4 jobs ticked: $132.45 before taxes"));
+            dlg->lstJobs->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            dlg->cmdCreate->click();
+        });
+        list->cmdNew->click();
+        QCOMPARE(list->listed().size(), 1);
+        QCOMPARE(list->listed().first().number, QStringLiteral("2026-001"));
+        QCOMPARE(list->lblTotals->text(), QStringLiteral("Billed: $169.53    Paid: $0.00    Open: $169.53"));
+        list->cmdClose->click();
+    });
+    TestApp::mainWindow()->mnuReportInvoices->trigger();
+    QCOMPARE(Modal::pendingHandlers(), 0);
+
+    const QString pdf = TestApp::appFolder() + QStringLiteral("/invoices/Invoice 2026-001 Acme Clinic.pdf");
+    QVERIFY(QFileInfo::exists(pdf));
+    QCOMPARE(platform::Shell::opened(), QStringList{pdf});
+    const QString text = pdfText(pdf);
+    for (const char* expected :
+         {"2026-001",  "Jane Typist", "Acme Clinic", "Date: 4/2/2026", "Due: 5/2/2026", "Dictation",
+          "683 lines", "$0.15",       "$102.45",     "Review",         "1.50 hours",    "$30.00",
+          "$45.00",    "Subtotal",    "$147.45",     "GST 5%",         "$7.37",         "QST 9.975%",
+          "$14.71",    "Total",       "$169.53",     "Line counts",    "R-1",           "R-3"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    // The April job and the Hourly job are in no line count.
+    QVERIFY(!text.contains(QStringLiteral("R-4")));
+    QVERIFY(!text.contains(QStringLiteral("H-1")));
+}
+
+void tst_invoicing::businessDetailsRefuseABadFormat() {
+    Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmBusiness*>(d);
+        QVERIFY(dlg);
+        dlg->txtFormat->setText(QStringLiteral("INV-{year}"));
+        dlg->cmdSave->click();
+        QVERIFY(dlg->isVisible());
+        QVERIFY(MessageBox::lastText().contains(QStringLiteral("{n}")));
+        QCOMPARE(dlg->txtFormat->text(), QStringLiteral("INV-{year}"));
+        dlg->txtFormat->setText(QStringLiteral("INV-{n:4}/{year}"));
+        dlg->spnFirst->setValue(40);
+        dlg->cmdSave->click();
+    });
+    TestApp::mainWindow()->mnuFileBusiness->trigger();
+    const Fixture f = march();
+    QCOMPARE(make(f, {f.jobs.at(0)}, QDate(2026, 4, 2)).number, QStringLiteral("INV-0040/2026"));
+    QCOMPARE(make(f, {f.jobs.at(1)}, QDate(2026, 4, 2)).number, QStringLiteral("INV-0041/2026"));
+    // A new year counts from 1 again.
+    QCOMPARE(make(f, {f.jobs.at(2)}, QDate(2027, 1, 4)).number, QStringLiteral("INV-0001/2027"));
+}
+
+void tst_invoicing::numbersCountPerYear() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const Fixture f = march();
+    QCOMPARE(make(f, {f.jobs.at(0)}, QDate(2026, 4, 2)).number, QStringLiteral("2026-001"));
+    QCOMPARE(make(f, {f.jobs.at(1)}, QDate(2026, 4, 3)).number, QStringLiteral("2026-002"));
+    QCOMPARE(make(f, {f.jobs.at(2)}, QDate(2027, 1, 4)).number, QStringLiteral("2027-001"));
+    // A job on an invoice is offered no more, and is refused when asked for.
+    Invoices::Invoice again;
+    DbError err;
+    QVERIFY(!Invoices::create(f.client, {f.jobs.at(0)}, QDate(2027, 1, 5), &again, &err));
+    QVERIFY(err.description.contains(QStringLiteral("another invoice")));
+    QVector<Invoices::Candidate> open;
+    QVERIFY(Invoices::candidates(f.client, QDate(), QDate(), &open, &err));
+    QCOMPARE(open.size(), 2); // the Hourly job and the April one
+    // The unique constraint holds whatever a program does.
+    QVERIFY(
+        !TestApp::exec(QStringLiteral("update invoice set invnumber='2026-001' where invnumber='2026-002'")));
+}
+
+void tst_invoicing::reprintKeepsTheBilledFigures() {
+    const Fixture f = march();
+    setTaxes();
+    const Invoices::Invoice made = make(f, f.jobs, QDate(2026, 4, 2));
+    QCOMPARE(made.total, Currency::fromUnits(1695300));
+    const QString before = InvoicePdf::html(made, {});
+    // Rates raised and taxes changed since: the reprint reads what was stored.
+    QVERIFY(TestApp::exec(QStringLiteral("update accttype set acctrate=acctrate*2")));
+    Invoices::Business b;
+    DbError err;
+    QVERIFY(Invoices::readBusiness(&b, &err));
+    b.taxes[0].percent = Currency::fromUnits(70000);
+    QVERIFY(Invoices::saveBusiness(b, &err));
+    Invoices::Invoice reread;
+    QVERIFY(Invoices::read(made.id, &reread, &err));
+    QCOMPARE(InvoicePdf::html(reread, {}), before);
+    const QString path = QDir(TestApp::appFolder()).filePath(QStringLiteral("reprint.pdf"));
+    QString why;
+    QVERIFY2(InvoicePdf::write(reread, {}, path, &why), qPrintable(why));
+    const QString text = pdfText(path);
+    QVERIFY(text.contains(QStringLiteral("$102.45")));
+    QVERIFY(text.contains(QStringLiteral("$169.53")));
+}
+
+void tst_invoicing::invoicedJobIsLocked() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const Fixture f = march();
+    const Invoices::Invoice made = make(f, {f.jobs.at(0), f.jobs.at(3)}, QDate(2026, 4, 2));
+    QCOMPARE(made.number, QStringLiteral("2026-001"));
+    QString number;
+    DbError err;
+    QVERIFY(Invoices::invoiceOfJob(f.jobs.at(0), &number, &err));
+    QCOMPARE(number, made.number);
+
+    frmJobs* w = TestApp::jobsWindow();
+    QVERIFY(w->openJob(f.jobs.at(0)));
+    QCOMPARE(w->lblInvoice->text(), QStringLiteral("On invoice 2026-001"));
+    for (QPushButton* b : {w->cmdSave, w->cmdDeleteJob, w->cmdCount, w->cmdStart}) {
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QCOMPARE(b->toolTip(), QStringLiteral("On invoice 2026-001"));
+    }
+    // Each way of changing it is refused, with the reason.
+    const auto refused = [&](const char* what, const std::function<void()>& act) {
+        MessageBox::clear();
+        act();
+        QVERIFY2(MessageBox::lastText().startsWith(QStringLiteral("On invoice 2026-001")), what);
+    };
+    refused("save", [w] { w->cmdSave_Click(); });
+    refused("delete", [w] { w->cmdDeleteJob_Click(); });
+    refused("time", [w] { w->cmdStart_Click(); });
+    refused("reset", [w] { w->cmdReset_Click(); });
+    refused("edit", [w] { w->lblJob_Click(10); });
+    const QString doc = QDir(TestApp::appFolder()).filePath(QStringLiteral("doc.txt"));
+    QVERIFY(TestApp::writeFile(doc, "Some words to count."));
+    refused("count", [w, &doc] { QVERIFY(!w->countDocument(doc)); });
+    QVERIFY(w->isJobLoaded());
+    w->cmdClose_Click();
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select joblines from jobs where id=?"), {qlonglong(f.jobs.at(0))})
+            .toInt(),
+        100);
+
+    // The storage refuses it too, whoever asks, and keeps the client and the type.
+    QVERIFY(
+        !TestApp::exec(QStringLiteral("update jobs set joblines=1 where id=?"), {qlonglong(f.jobs.at(0))}));
+    QVERIFY(!TestApp::exec(QStringLiteral("update jobs set jobuploaded='stamped' where id=?"),
+                           {qlonglong(f.jobs.at(3))}));
+    QVERIFY(!TestApp::exec(QStringLiteral("delete from jobs where id=?"), {qlonglong(f.jobs.at(0))}));
+    QVERIFY(!TestApp::exec(QStringLiteral("delete from invoice")));
+    bool invoiced = false;
+    QVERIFY(Invoices::clientInvoiced(f.client, &invoiced, &err) && invoiced);
+    QVERIFY(Invoices::typeInvoiced(f.hourType, &invoiced, &err) && invoiced);
+    QVERIFY(Invoices::typeInvoiced(f.lineType + 1000, &invoiced, &err) && !invoiced);
+    Modal::pushHandler([&f](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddAcct*>(d);
+        QVERIFY(dlg);
+        dlg->cmdDelete->click();
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("This client has jobs on an invoice, so it cannot be deleted."));
+        dlg->cmdCancel->click();
+    });
+    auto* acct = new frmAddAcct(TestApp::mainWindow());
+    acct->PopForm(f.client);
+    Modal::exec(acct);
+    delete acct;
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
+
+    // A job not invoiced is as free as ever.
+    QVERIFY(w->openJob(f.jobs.at(1)));
+    QVERIFY(w->lblInvoice->text().isEmpty());
+    QVERIFY(w->cmdSave->isEnabled() && w->cmdDeleteJob->isEnabled() && w->cmdStart->isEnabled());
+    w->cmdClose_Click();
+}
+
+void tst_invoicing::paymentsStatesAndAging() {
+    const Fixture f = march();
+    const long other = TestApp::addClient(QStringLiteral("Beta Law"));
+    const long otherType =
+        TestApp::addType(other, QStringLiteral("Letters"), QStringLiteral("20"), QStringLiteral("Report"), 0);
+    QList<long> beta;
+    for (int i = 0; i < 3; ++i)
+        beta << TestApp::addJob(QDate(2026, 1, 5), other, otherType, QStringLiteral("B-%1").arg(i), 1);
+    // Invoices of 15.00, 37.50, 49.95 (Acme) and 20.00 each (Beta), 30 days' terms, no taxes.
+    const Invoices::Invoice a1 = make(f, {f.jobs.at(0)}, QDate(2026, 1, 1)); // due 1/31: 135 days late
+    const Invoices::Invoice a2 = make(f, {f.jobs.at(1)}, QDate(2026, 4, 1)); // due 5/1: 45 days late
+    const Invoices::Invoice a3 = make(f, {f.jobs.at(2)}, QDate(2026, 6, 1)); // due 7/1: current
+    Fixture b;
+    b.client = other;
+    const Invoices::Invoice b1 = make(b, {beta.at(0)}, QDate(2026, 4, 20)); // due 5/20: 26 days late
+    const Invoices::Invoice b2 = make(b, {beta.at(1)}, QDate(2026, 3, 1));  // due 3/31: 76 days late
+    const Invoices::Invoice b3 = make(b, {beta.at(2)}, QDate(2026, 3, 2));  // paid in full
+    TestApp::setToday(QDate(2026, 6, 15));
+    DbError err;
+    // Two part payments add up; one pays in full; an overpayment asks first.
+    QVERIFY(Invoices::addPayment(
+        a2.id, {QDate(2026, 5, 5), Currency::fromUnits(100000), QStringLiteral("cheque")}, &err));
+    QVERIFY(Invoices::addPayment(a2.id, {QDate(2026, 5, 9), Currency::fromUnits(50000), QString()}, &err));
+    QVERIFY(Invoices::addPayment(b3.id, {QDate(2026, 3, 20), Currency::fromUnits(200000), QString()}, &err));
+    QVERIFY(!Invoices::addPayment(b2.id, {QDate(2026, 3, 20), Currency(), QString()}, &err));
+
+    frmInvoices list;
+    QCOMPARE(list.listed().size(), 6);
+    auto stateOf = [&list](const QString& number) {
+        for (const Invoices::Listed& l : list.listed())
+            if (l.number == number)
+                return Invoicing::stateName(l.state());
+        return QString();
+    };
+    QCOMPARE(stateOf(a1.number), QStringLiteral("Open"));
+    QCOMPARE(stateOf(a2.number), QStringLiteral("Partly paid"));
+    QCOMPARE(stateOf(b3.number), QStringLiteral("Paid"));
+
+    // The overpayment through the window: No records nothing, Yes records it.
+    QVERIFY(list.select(b1.number));
+    Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmPayment*>(d);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->txtAmount->text(), QStringLiteral("$20.00"));
+        dlg->txtAmount->setText(QStringLiteral("25"));
+        MessageBox::setNextAnswer(MessageBox::AnswerNo);
+        dlg->cmdSave->click();
+        QVERIFY(MessageBox::lastText().contains(QStringLiteral("more than the $20.00 still open")));
+        QVERIFY(dlg->isVisible());
+        dlg->txtAmount->setText(QStringLiteral("5"));
+        dlg->cmdSave->click();
+    });
+    list.cmdPayment->click();
+    QCOMPARE(stateOf(b1.number), QStringLiteral("Partly paid"));
+
+    // Billed 15 + 37.50 + 49.95 + 3 × 20 = 162.45; paid 15 + 20 + 5 = 40; open 122.45.
+    QCOMPARE(list.lblTotals->text(), QStringLiteral("Billed: $162.45    Paid: $40.00    Open: $122.45"));
+    // Acme: 15.00 over 90, 22.50 in 31–60, 49.95 current. Beta: 15.00 in 1–30, 20.00 in 61–90.
+    auto row = [&list](int r) {
+        QStringList cells;
+        for (int c = 0; c < list.lstAging->columnCount(); ++c)
+            cells << list.lstAging->topLevelItem(r)->text(c);
+        return cells;
+    };
+    QCOMPARE(list.lstAging->headerItem()->text(2), QStringLiteral("1\u201330"));
+    QCOMPARE(list.lstAging->topLevelItemCount(), 3);
+    QCOMPARE(row(0), (QStringList{"Acme Clinic", "$49.95", "$0.00", "$22.50", "$0.00", "$15.00", "$87.45"}));
+    QCOMPARE(row(1), (QStringList{"Beta Law", "$0.00", "$15.00", "$0.00", "$20.00", "$0.00", "$35.00"}));
+    QCOMPARE(row(2), (QStringList{"All", "$49.95", "$15.00", "$22.50", "$20.00", "$15.00", "$122.45"}));
+
+    // The filters: a client, a state.
+    list.cmbClient->setCurrentIndex(list.cmbClient->findText(QStringLiteral("Beta Law")));
+    QCOMPARE(list.listed().size(), 3);
+    list.cmbState->setCurrentIndex(list.cmbState->findText(QStringLiteral("Paid")));
+    QCOMPARE(list.listed().size(), 1);
+    QCOMPARE(list.listed().first().number, b3.number);
+    QVERIFY(!list.cmdPayment->isEnabled() || list.listed().first().state() == Invoicing::State::Paid);
+}
+
+void tst_invoicing::cancelFreesTheJobsAndKeepsTheNumber() {
+    const Fixture f = march();
+    TestApp::setToday(QDate(2026, 4, 2));
+    const Invoices::Invoice made = make(f, f.jobs, QDate(2026, 4, 2));
+    frmInvoices list;
+    QVERIFY(list.select(made.number));
+    list.cmdShow->click();
+    const QString first = TestApp::appFolder() + QStringLiteral("/invoices/Invoice 2026-001 Acme Clinic.pdf");
+    QVERIFY(QFileInfo::exists(first));
+    // No keeps it as it is.
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    list.cmdCancelInvoice->click();
+    QCOMPARE(list.listed().first().state(), Invoicing::State::Open);
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    list.cmdCancelInvoice->click();
+    QCOMPARE(list.listed().first().state(), Invoicing::State::Cancelled);
+    QVERIFY(!list.cmdPayment->isEnabled());
+    QCOMPARE(list.lblTotals->text(), QStringLiteral("Billed: $0.00    Paid: $0.00    Open: $0.00"));
+    // The first PDF stays; a new copy is marked.
+    QVERIFY(QFileInfo::exists(first));
+    const QString cancelled =
+        TestApp::appFolder() + QStringLiteral("/invoices/Invoice 2026-001 Acme Clinic CANCELLED.pdf");
+    QVERIFY(pdfText(cancelled).contains(QStringLiteral("CANCELLED")));
+    // The jobs are free again and can be changed; the next invoice takes the next number.
+    QVERIFY(
+        TestApp::exec(QStringLiteral("update jobs set joblines=101 where id=?"), {qlonglong(f.jobs.at(0))}));
+    QCOMPARE(make(f, f.jobs, QDate(2026, 4, 3)).number, QStringLiteral("2026-002"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from invoice")).toInt(), 2);
+    DbError err;
+    QVERIFY(!Invoices::addPayment(made.id, {QDate(2026, 4, 3), Currency::fromUnits(10000), QString()}, &err));
+}
+
+void tst_invoicing::typistsSeeNoInvoicesAndCannotEditBilledWork() {
+    if (!TestApp::useBackend(QStringLiteral("server"))) {
+        if (TestApp::serverRequired())
+            QFAIL("the test server is unavailable");
+        QSKIP("no test server");
+    }
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long type = TestApp::addType(client, QStringLiteral("Dictation"), QStringLiteral("0.15"),
+                                       QStringLiteral("Line"), 65);
+    const QString typist = TestApp::serverConnection(TestApp::kTypist);
+    QVERIFY(
+        TestApp::execOn(typist,
+                        QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines) "
+                                       "values (?,?,?,?,?)"),
+                        {QDate(2026, 3, 3), qlonglong(client), qlonglong(type), QStringLiteral("T-1"), 200}));
+    const qlonglong job = TestApp::scalar(QStringLiteral("select max(id) from jobs")).toLongLong();
+    // The owner bills the typist's job.
+    Invoices::Invoice inv;
+    DbError err;
+    QVERIFY2(Invoices::create(client, {job}, QDate(2026, 4, 2), &inv, &err), qPrintable(err.description));
+    QCOMPARE(inv.total, Currency::fromUnits(300000));
+    // The typist's own raw statements are refused by the server.
+    QVERIFY(!TestApp::execOn(typist, QStringLiteral("update jobs set joblines=999 where id=?"), {job}));
+    QVERIFY(!TestApp::execOn(typist, QStringLiteral("delete from jobs where id=?"), {job}));
+    QVERIFY(!TestApp::execOn(typist, QStringLiteral("update invoice set invcancelled=1")));
+    Recordset rs;
+    QVERIFY(!rs.Open(typist, QStringLiteral("select count(*) from invoice"), {}, &err));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select joblines from jobs where id=?"), {job}).toInt(), 200);
+    // The typist learns why the job is locked, and may not open the invoices.
+    TestApp::joinServer(TestApp::kTypist);
+    QString number;
+    QVERIFY(Invoices::invoiceOfJob(job, &number, &err));
+    QCOMPARE(number, inv.number);
+    QString refusal;
+    QVERIFY(!Invoices::mayInvoice(&refusal, &err));
+    MessageBox::clear();
+    TestApp::mainWindow()->mnuReportInvoices->trigger();
+    QVERIFY(MessageBox::lastText().startsWith(
+        QStringLiteral("Invoices on the database server are the agency owner's")));
+    QCOMPARE(Modal::shownCount(), 0);
+}
+
+void tst_invoicing::twoOwnersAtOnceGetDistinctNumbers() {
+    if (!TestApp::useBackend(QStringLiteral("server"))) {
+        if (TestApp::serverRequired())
+            QFAIL("the test server is unavailable");
+        QSKIP("no test server");
+    }
+    const Fixture f = march();
+    QList<long> jobs;
+    for (int i = 0; i < 16; ++i)
+        jobs << TestApp::addJob(QDate(2026, 3, 20), f.client, f.lineType, QStringLiteral("P-%1").arg(i), 10);
+    // Sixteen invoices made from sixteen threads, each its own session of the server.
+    std::vector<std::future<QString>> made;
+    for (long j : jobs)
+        made.push_back(
+            std::async(std::launch::async, [&f, j] { return make(f, {j}, QDate(2026, 4, 2)).number; }));
+    QSet<QString> numbers;
+    for (auto& m : made)
+        numbers.insert(m.get());
+    QCOMPARE(numbers.size(), 16);
+    QVERIFY(numbers.contains(QStringLiteral("2026-001")) && numbers.contains(QStringLiteral("2026-016")));
+}
+
+QTEST_MAIN(tst_invoicing)
+#include "tst_invoicing.moc"
