@@ -6,12 +6,15 @@
 #include "platform/Shell.h"
 #include "storage/modMain.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QUrl>
@@ -41,20 +44,103 @@ QString percentText(const Currency& c) {
     return QLocale().toString(c.toDouble(), 'g', 8) + QLatin1Char('%');
 }
 
+constexpr int kRowsPerTable = 40;
+
 QPageSize pageSizeOfLocale() {
     return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
                                                                       : QPageSize(QPageSize::A4);
 }
 
+bool hasLineCounts(const Invoices::Invoice& inv) {
+    for (const Invoices::BilledJob& j : inv.jobs)
+        if (j.unit == Unit::Line)
+            return true;
+    return false;
+}
+
+QFont sansSerif(double points) {
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    return f;
+}
+
+// The appendix of line counts, painted row by row: laid out as a document it would take seconds for
+// an invoice of a few thousand jobs. A heading on every page.
+void paintLineCounts(QPainter* p, QPdfWriter& pdf, const Invoices::Invoice& inv) {
+    struct Column {
+        const char* caption;
+        double width; // of the line's width
+        bool right;
+    };
+    static const Column columns[] = {
+        {"Reference", 0.09, false}, {"Date", 0.08, false}, {"Document", 0.13, false}, {"Rule", 0.17, false},
+        {"Characters", 0.09, true}, {"Lines", 0.05, true}, {"SHA-256", 0.39, false}};
+    const double width = pdf.width(), height = pdf.height();
+    const QFont body = sansSerif(7);
+    QFont bold = body;
+    bold.setBold(true);
+    QFont digest(QStringLiteral("Monospace"));
+    digest.setStyleHint(QFont::Monospace);
+    digest.setPointSizeF(5);
+    const QFont title = [] {
+        QFont f = sansSerif(12);
+        f.setBold(true);
+        return f;
+    }();
+    const double row = QFontMetricsF(body, &pdf).height() * 1.35;
+    const double gap = QFontMetricsF(body, &pdf).averageCharWidth();
+    double y = 0;
+    auto cells = [&](const QStringList& texts, bool heading) {
+        double x = 0;
+        for (int c = 0; c < texts.size(); ++c) {
+            const double w = columns[c].width * width;
+            const QFont& f = heading ? bold : (c == 6 ? digest : body);
+            p->setFont(f);
+            const QRectF box(x, y, w - gap, row);
+            const QString shown = QFontMetricsF(f, &pdf).elidedText(texts.at(c), Qt::ElideRight, box.width());
+            p->drawText(box, Qt::AlignVCenter | (columns[c].right ? Qt::AlignRight : Qt::AlignLeft), shown);
+            x += w;
+        }
+        y += row;
+    };
+    auto heading = [&](bool first) {
+        y = 0;
+        p->setFont(title);
+        const double h = QFontMetricsF(title, &pdf).height() * 1.5;
+        p->drawText(QRectF(0, 0, width, h), Qt::AlignLeft | Qt::AlignVCenter,
+                    first ? QStringLiteral("Line counts") : QStringLiteral("Line counts (continued)"));
+        y = h;
+        QStringList captions;
+        for (const Column& c : columns)
+            captions << QString::fromLatin1(c.caption);
+        cells(captions, true);
+        p->drawLine(QPointF(0, y), QPointF(width, y));
+    };
+    heading(true);
+    for (const Invoices::BilledJob& j : inv.jobs) {
+        if (j.unit != Unit::Line)
+            continue;
+        if (y + row > height) {
+            pdf.newPage();
+            heading(false);
+        }
+        cells({j.reference, TextRules::dateText(j.date), j.countFile,
+               DocumentCount::ruleName(DocumentCount::ruleFromCode(j.countRule)),
+               QString::number(j.characters), QString::number(j.lines), j.countSha},
+              false);
+    }
+}
+
 } // namespace
 
-QString html(const Invoices::Invoice& inv, const QByteArray& logo) {
+QString html(const Invoices::Invoice& inv, const QByteArray& logo, bool withLineCounts) {
     QString h = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 10pt;\">");
     if (inv.cancelled)
         h += QStringLiteral("<p style=\"font-size: 20pt; color: #b00000;\"><b>CANCELLED</b></p>");
     h += QStringLiteral("<table width=\"100%\"><tr><td valign=\"top\">");
     if (!logo.isEmpty())
-        h += QStringLiteral("<img src=\"qw:logo\" height=\"60\"><br>");
+        h += QStringLiteral("<img src=\"qw:logo\"><br>");
     h += QStringLiteral("<b>") + esc(inv.businessBlock) + QStringLiteral("</b></td>");
     h += QStringLiteral(
         "<td align=\"right\" valign=\"top\"><span style=\"font-size: 18pt;\">Invoice</span><br>");
@@ -92,32 +178,30 @@ QString html(const Invoices::Invoice& inv, const QByteArray& logo) {
     if (!inv.payment.isEmpty())
         h += QStringLiteral("<p><b>Payment details</b><br>") + esc(inv.payment) + QStringLiteral("</p>");
 
-    bool counted = false;
-    for (const Invoices::BilledJob& j : inv.jobs)
-        counted = counted || j.unit == Unit::Line;
-    if (counted) {
-        h += QStringLiteral(
-            "<h3 style=\"page-break-before: always;\">Line counts</h3>"
-            "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\" "
-            "style=\"border-collapse: collapse; font-size: 8pt;\"><tr><th align=\"left\">Reference</th>"
+    if (withLineCounts && hasLineCounts(inv)) {
+        // Tables of a few dozen rows, each with its heading: one long table makes the layout slow.
+        const QString head = QStringLiteral(
+            "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\" border=\"1\" "
+            "style=\"border-collapse: collapse; font-size: 7pt;\"><tr><th align=\"left\">Reference</th>"
             "<th align=\"left\">Date</th><th align=\"left\">Document</th><th align=\"left\">Rule</th>"
             "<th align=\"right\">Characters</th><th align=\"right\">Lines</th>"
             "<th align=\"left\">SHA-256</th></tr>");
+        h += QStringLiteral("<h3 style=\"page-break-before: always;\">Line counts</h3>");
+        int rows = 0;
         for (const Invoices::BilledJob& j : inv.jobs) {
             if (j.unit != Unit::Line)
                 continue;
-            // The digest in two halves, so that it fits the page.
-            const QString sha = j.countSha.isEmpty() ? QString()
-                                                     : esc(j.countSha.left(32)) + QStringLiteral("<br>") +
-                                                           esc(j.countSha.mid(32));
+            if (rows % kRowsPerTable == 0)
+                h += (rows ? QStringLiteral("</table>") : QString()) + head;
+            ++rows;
             h += QStringLiteral("<tr><td>") + esc(j.reference) + QStringLiteral("</td><td>") +
                  esc(TextRules::dateText(j.date)) + QStringLiteral("</td><td>") + esc(j.countFile) +
                  QStringLiteral("</td><td>") +
                  esc(DocumentCount::ruleName(DocumentCount::ruleFromCode(j.countRule))) +
                  QStringLiteral("</td><td align=\"right\">") + QString::number(j.characters) +
                  QStringLiteral("</td><td align=\"right\">") + QString::number(j.lines) +
-                 QStringLiteral("</td><td style=\"font-family: monospace;\">") + sha +
-                 QStringLiteral("</td></tr>");
+                 QStringLiteral("</td><td style=\"font-family: monospace; font-size: 6pt;\">") +
+                 esc(j.countSha) + QStringLiteral("</td></tr>");
         }
         h += QStringLiteral("</table>");
     }
@@ -136,14 +220,37 @@ bool write(const Invoices::Invoice& invoice, const QByteArray& logo, const QStri
     pdf.setPageLayout(QPageLayout(pageSizeOfLocale(), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                                   QPageLayout::Millimeter));
     QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&pdf);
+    doc.setDefaultFont(sansSerif(10));
     if (!logo.isEmpty()) {
         QImage image;
+        // About 15 mm high, whatever the image's own size.
         if (image.loadFromData(logo))
-            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qw:logo")), image);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qw:logo")),
+                            image.scaledToHeight(pdf.resolution() * 6 / 10, Qt::SmoothTransformation));
     }
-    doc.setHtml(html(invoice, logo));
-    doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
-    doc.print(&pdf);
+    doc.setHtml(html(invoice, logo, false));
+    const QSizeF page(pdf.width(), pdf.height());
+    doc.setPageSize(page);
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        if (error)
+            *error = QStringLiteral("The invoice could not be written to %1.").arg(path);
+        return false;
+    }
+    for (int n = 0; n < doc.pageCount(); ++n) {
+        if (n > 0)
+            pdf.newPage();
+        painter.save();
+        painter.translate(0, -n * page.height());
+        doc.drawContents(&painter, QRectF(QPointF(0, n * page.height()), page));
+        painter.restore();
+    }
+    if (hasLineCounts(invoice)) {
+        pdf.newPage();
+        paintLineCounts(&painter, pdf, invoice);
+    }
+    painter.end();
     // QPdfWriter reports no failure of its own: the file tells.
     const QFileInfo written(path);
     if (!written.exists() || written.size() == 0) {

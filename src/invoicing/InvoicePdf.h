@@ -9,8 +9,9 @@
 // the line counts of its counted jobs. A4, or Letter where the locale measures in inches.
 namespace InvoicePdf {
 
-// The invoice's document as HTML, which the PDF is laid out from.
-QString html(const Invoices::Invoice& invoice, const QByteArray& logo);
+// The invoice's pages as HTML, which the PDF is laid out from; with the line counts as a table, the
+// whole document (the PDF paints them itself).
+QString html(const Invoices::Invoice& invoice, const QByteArray& logo, bool withLineCounts = false);
 
 // Writes the PDF; a cancelled invoice is marked "CANCELLED". False with the reason when it cannot be
 // written.

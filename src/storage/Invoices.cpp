@@ -7,6 +7,7 @@
 #include "storage/modMain.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace Invoices {
 
@@ -274,17 +275,13 @@ bool create(qlonglong clientId, const QList<qlonglong>& jobIds, const QDate& tod
         if (!tx.begin(err))
             return false;
         // The jobs as they are now, inside the transaction: one another invoice took since is refused.
-        QStringList marks;
-        QVariantList params{clientId};
-        for (qlonglong id : jobIds) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
-        QVector<Candidate> jobs;
-        if (!readCandidates(
-                cn, QStringLiteral(" and jobs.id in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                params, &jobs, err))
+        QVector<Candidate> free, jobs;
+        if (!readCandidates(cn, QString(), {clientId}, &free, err))
             return false;
+        const QSet<qlonglong> wanted(jobIds.cbegin(), jobIds.cend());
+        for (const Candidate& c : free)
+            if (wanted.contains(c.jobId))
+                jobs.append(c);
         if (jobs.size() != jobIds.size()) {
             setDbError(err, kRefused,
                        QStringLiteral("%1 of the ticked jobs are on another invoice now or no longer exist. "

@@ -75,7 +75,8 @@ QString pdfText(const QString& path) {
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // Ligatures (the "fi" of a file name) read back as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
 QList<qlonglong> ids(const QList<long>& jobs) {
@@ -115,6 +116,7 @@ private slots:
     void numbersCountPerYear_data() { TestApp::backendRows(); }
     void numbersCountPerYear();
     void reprintKeepsTheBilledFigures();
+    void countedDocumentIsCitedWithItsDigest();
     void invoicedJobIsLocked_data() { TestApp::backendRows(); }
     void invoicedJobIsLocked();
     void paymentsStatesAndAging();
@@ -250,6 +252,41 @@ void tst_invoicing::reprintKeepsTheBilledFigures() {
     const QString text = pdfText(path);
     QVERIFY(text.contains(QStringLiteral("$102.45")));
     QVERIFY(text.contains(QStringLiteral("$169.53")));
+}
+
+void tst_invoicing::countedDocumentIsCitedWithItsDigest() {
+    const Fixture f = march();
+    const QString doc = QDir(TestApp::appFolder()).filePath(QStringLiteral("R-1 final.txt"));
+    const QByteArray text = QByteArray("The patient was seen today in follow-up. ").repeated(20);
+    QVERIFY(TestApp::writeFile(doc, text));
+    frmJobs* w = TestApp::jobsWindow();
+    QVERIFY(w->openJob(f.jobs.at(0)));
+    QVERIFY(w->countDocument(doc));
+    w->cmdSave_Click();
+    QVERIFY(!w->isJobLoaded());
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select jobcountsha from jobs where id=?"), {qlonglong(f.jobs.at(0))})
+            .toString(),
+        sha);
+    // Typed over, the count no longer cites the document.
+    QVERIFY(w->openJob(f.jobs.at(1)));
+    QVERIFY(w->countDocument(doc));
+    w->txtChar->setText(QStringLiteral("1300"));
+    w->txtChar_LostFocus();
+    w->cmdSave_Click();
+    QVERIFY(
+        TestApp::scalar(QStringLiteral("select jobcountsha from jobs where id=?"), {qlonglong(f.jobs.at(1))})
+            .isNull());
+
+    const Invoices::Invoice made = make(f, {f.jobs.at(0), f.jobs.at(1)}, QDate(2026, 4, 2));
+    const QString pdf = InvoicePdf::saveAndShow(made, false);
+    const QString shown = pdfText(pdf);
+    QVERIFY(shown.contains(QStringLiteral("R-1 final.txt")));
+    QVERIFY(shown.contains(sha));
+    QVERIFY(shown.contains(QString::number(text.size())));
+    QVERIFY(shown.contains(QStringLiteral("1300")));
 }
 
 void tst_invoicing::invoicedJobIsLocked() {
