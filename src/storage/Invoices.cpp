@@ -66,9 +66,7 @@ QString candidateSql() {
                           "accttype.acctunit,jobs.joblines,jobs.jobminutes,accttype.acctrate,") +
            Amounts::jobAmountSql() +
            QStringLiteral(",jobs.jobchar,jobs.jobcountfile,jobs.jobcountsha,accttype.acctcountrule") +
-           ListedJobs::fromSql() +
-           QStringLiteral(" and jobs.jobacctid=? and not exists (select 1 from invjob,invoice where "
-                          "invjob.jobid=jobs.id and invoice.id=invjob.invid and invoice.invcancelled=0)");
+           ListedJobs::fromSql() + QStringLiteral(" and jobs.jobacctid=?") + freeJobCondition();
 }
 
 Candidate candidateOf(const Recordset& rs, int r) {
@@ -273,6 +271,10 @@ bool create(qlonglong clientId, const QList<qlonglong>& jobIds, const QDate& tod
     for (int attempt = 0; attempt < kNumberingTries; ++attempt) {
         Transaction tx{cn};
         if (!tx.begin(err))
+            return false;
+        // One invoice is made at a time, so that two owners cannot bill one job twice; on the local
+        // file BEGIN IMMEDIATE does the same. The number's constraint stays the last guard.
+        if (cn.isServer() && !cn.Execute(QStringLiteral("LOCK TABLE invoice IN EXCLUSIVE MODE"), {}, err))
             return false;
         // The jobs as they are now, inside the transaction: one another invoice took since is refused.
         QVector<Candidate> free, jobs;
@@ -578,6 +580,13 @@ bool clientInvoiced(qlonglong clientId, bool* invoiced, DbError* err) {
 
 bool typeInvoiced(qlonglong typeId, bool* invoiced, DbError* err) {
     return anyInvoiced(QStringLiteral("jobs.jobtypeid=?"), typeId, invoiced, err);
+}
+
+QString freeJobCondition() {
+    if (Connection::isServerConnectionString(modMain::sDBConn))
+        return QStringLiteral(" and qw_job_invoice(jobs.id) is null");
+    return QStringLiteral(" and not exists (select 1 from invjob,invoice where invjob.jobid=jobs.id and "
+                          "invoice.id=invjob.invid and invoice.invcancelled=0)");
 }
 
 QString onInvoiceText(const QString& number) {

@@ -142,6 +142,10 @@ bool invoiceOfJob(qlonglong jobId, QString* number, DbError* err);
 // Whether a client or a type has jobs on an invoice that is not cancelled: then it cannot be deleted.
 bool clientInvoiced(qlonglong clientId, bool* invoiced, DbError* err);
 bool typeInvoiced(qlonglong typeId, bool* invoiced, DbError* err);
+// " and ..." keeping only the jobs (of the query's table jobs) that no invoice holds: those that can
+// still be changed, stamped or re-rated. On the server it asks through the definer's function, so a
+// typist may use it too.
+QString freeJobCondition();
 // What the job frame shows of an invoiced job: "On invoice 2026-004".
 QString onInvoiceText(const QString& number);
 
