@@ -121,7 +121,8 @@ void frmUpload::listReferences(const QDate& date) {
     DbError err;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select jobs.id,jobs.jobreference") + ListedJobs::fromSql() +
-                     QStringLiteral(" and jobs.jobdate=? and jobs.jobuploaded=?") + Invoices::freeJobCondition(),
+                     QStringLiteral(" and jobs.jobdate=? and jobs.jobuploaded=?") +
+                     Invoices::freeJobCondition(),
                  {date, kNotSubmitted}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmbDate_Click"), QStringLiteral("frmUpload"));
         return;

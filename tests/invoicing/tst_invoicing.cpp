@@ -6,11 +6,13 @@
 #include "invoicing/frmInvoices.h"
 #include "invoicing/frmNewInvoice.h"
 #include "invoicing/frmPayment.h"
+#include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
 #include "reference/frmAddAcct.h"
 #include "storage/Invoices.h"
+#include "storage/ServerDump.h"
 #include "storage/modMain.h"
 #include "support/TestApp.h"
 #include "workspace/frmJobs.h"
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -117,12 +120,14 @@ private slots:
     void numbersCountPerYear();
     void reprintKeepsTheBilledFigures();
     void countedDocumentIsCitedWithItsDigest();
+    void olderFilesGainTheInvoiceTables();
     void invoicedJobIsLocked_data() { TestApp::backendRows(); }
     void invoicedJobIsLocked();
     void paymentsStatesAndAging();
     void cancelFreesTheJobsAndKeepsTheNumber();
     void typistsSeeNoInvoicesAndCannotEditBilledWork();
     void twoOwnersAtOnceGetDistinctNumbers();
+    void serverBackupCarriesTheInvoices();
 };
 
 void tst_invoicing::monthBilledThroughTheWindows() {
@@ -289,6 +294,18 @@ void tst_invoicing::countedDocumentIsCitedWithItsDigest() {
     QVERIFY(shown.contains(QStringLiteral("1300")));
 }
 
+void tst_invoicing::olderFilesGainTheInvoiceTables() {
+    TestApp::freshFirstVersionAppFolder();
+    const Fixture f = march();
+    QCOMPARE(make(f, {f.jobs.at(0)}, QDate(2026, 4, 2)).number, QStringLiteral("2026-001"));
+    Invoices::ClientBilling billing;
+    DbError err;
+    QVERIFY(Invoices::readClientBilling(f.client, &billing, &err));
+    QCOMPARE(billing.name, QStringLiteral("Acme Clinic"));
+    QCOMPARE(billing.termsDays, -1);
+    QVERIFY(!TestApp::exec(QStringLiteral("delete from jobs where id=?"), {qlonglong(f.jobs.at(0))}));
+}
+
 void tst_invoicing::invoicedJobIsLocked() {
     QFETCH(QString, backend);
     TESTAPP_USE_BACKEND(backend);
@@ -352,6 +369,17 @@ void tst_invoicing::invoicedJobIsLocked() {
     Modal::exec(acct);
     delete acct;
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 1);
+
+    // Stamping offers only the jobs no invoice holds: of March 2, none; of March 9, R-2.
+    {
+        frmUpload up(TestApp::mainWindow());
+        up.PopDateCombo();
+        QCOMPARE(up.cmbDate->findText(QStringLiteral("3/2/2026")), -1);
+        up.cmbDate->setCurrentIndex(up.cmbDate->findText(QStringLiteral("3/9/2026")));
+        up.cmbDate_Click();
+        QCOMPARE(up.List1->count(), 1);
+        QCOMPARE(up.List1->item(0)->text(), QStringLiteral("R-2"));
+    }
 
     // A job not invoiced is as free as ever.
     QVERIFY(w->openJob(f.jobs.at(1)));
@@ -533,6 +561,37 @@ void tst_invoicing::twoOwnersAtOnceGetDistinctNumbers() {
         numbers.insert(m.get());
     QCOMPARE(numbers.size(), 16);
     QVERIFY(numbers.contains(QStringLiteral("2026-001")) && numbers.contains(QStringLiteral("2026-016")));
+}
+
+void tst_invoicing::serverBackupCarriesTheInvoices() {
+    if (!TestApp::useBackend(QStringLiteral("server"))) {
+        if (TestApp::serverRequired())
+            QFAIL("the test server is unavailable");
+        QSKIP("no test server");
+    }
+    if (ServerDump::program(QStringLiteral("pg_dump")).isEmpty())
+        QSKIP("no pg_dump");
+    const Fixture f = march();
+    setTaxes();
+    const Invoices::Invoice made = make(f, f.jobs, QDate(2026, 4, 2));
+    DbError err;
+    QVERIFY(Invoices::addPayment(
+        made.id, {QDate(2026, 4, 9), Currency::fromUnits(500000), QStringLiteral("part")}, &err));
+    const QString file = QDir(TestApp::appFolder()).filePath(QStringLiteral("server.dump"));
+    QVERIFY2(ServerDump::dump(TestApp::serverAddress(TestApp::kOwner), file, &err),
+             qPrintable(err.description));
+    TestApp::emptyServer();
+    QVERIFY2(ServerDump::restore(TestApp::serverAddress(TestApp::kOwner), file, &err),
+             qPrintable(err.description));
+    Invoices::Invoice back;
+    QVERIFY2(Invoices::read(made.id, &back, &err), qPrintable(err.description));
+    QCOMPARE(InvoicePdf::html(back, {}, true), InvoicePdf::html(made, {}, true));
+    QCOMPARE(back.paid, Currency::fromUnits(500000));
+    QCOMPARE(Invoices::create(f.client, {f.jobs.at(0)}, QDate(2026, 4, 3), &back, &err), false);
+    // The restored jobs are locked as before, and numbering goes on.
+    QVERIFY(
+        !TestApp::exec(QStringLiteral("update jobs set joblines=1 where id=?"), {qlonglong(f.jobs.at(0))}));
+    QCOMPARE(make(f, {f.jobs.at(0) + 4}, QDate(2026, 4, 3)).number, QStringLiteral("2026-002"));
 }
 
 QTEST_MAIN(tst_invoicing)
