@@ -28,12 +28,16 @@ frmNewInvoice::frmNewInvoice(QWidget* parent)
     cmbClient->setObjectName(QStringLiteral("cmbClient"));
     cmbPeriod = new QComboBox(this);
     cmbPeriod->setObjectName(QStringLiteral("cmbPeriod"));
-    cmbPeriod->addItem(QStringLiteral("Day"), Day);
-    cmbPeriod->addItem(QStringLiteral("Week"), Week);
-    cmbPeriod->addItem(QStringLiteral("Month"), Month);
-    cmbPeriod->addItem(QStringLiteral("From - To"), Range);
-    cmbPeriod->addItem(QStringLiteral("All not yet invoiced"), AllOpen);
-    cmbPeriod->setCurrentIndex(Month);
+    const std::pair<const char*, Period> periods[] = {{"Today", Today},
+                                                      {"This Week", ThisWeek},
+                                                      {"This Month", ThisMonth},
+                                                      {"Last Month", LastMonth},
+                                                      {"From/To", FromTo},
+                                                      {"Other", Other},
+                                                      {"All not yet invoiced", AllOpen}};
+    for (const auto& p : periods)
+        cmbPeriod->addItem(QString::fromLatin1(p.first), p.second);
+    cmbPeriod->setCurrentIndex(LastMonth);
     const QDate today = platform::Clock::today();
     dtpFrom = new QDateEdit(today, this);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
@@ -87,22 +91,31 @@ frmNewInvoice::frmNewInvoice(QWidget* parent)
 
 void frmNewInvoice::listJobs() {
     const auto period = Period(cmbPeriod->currentData().toInt());
-    dtpFrom->setEnabled(period != AllOpen);
-    dtpTo->setVisible(period == Range);
-    QDate from = dtpFrom->date(), to = dtpFrom->date();
+    dtpFrom->setEnabled(period == FromTo || period == Other);
+    dtpTo->setEnabled(period == FromTo);
+    const QDate today = platform::Clock::today();
+    QDate from = today, to = today;
     switch (period) {
-    case Day:
+    case Today:
         break;
-    case Week:
-        from = Periods::WeekFirst(from);
-        to = Periods::WeekLast(to);
+    case ThisWeek:
+        from = Periods::WeekFirst(today);
+        to = Periods::WeekLast(today);
         break;
-    case Month:
-        from = Periods::MonthFirst(from);
-        to = Periods::MonthLast(to);
+    case ThisMonth:
+        from = Periods::MonthFirst(today);
+        to = Periods::MonthLast(today);
         break;
-    case Range:
+    case LastMonth:
+        from = Periods::MonthFirst(Periods::MonthFirst(today).addDays(-1));
+        to = Periods::MonthLast(from);
+        break;
+    case FromTo:
+        from = dtpFrom->date();
         to = dtpTo->date();
+        break;
+    case Other:
+        from = to = dtpFrom->date();
         break;
     case AllOpen:
         from = to = QDate();

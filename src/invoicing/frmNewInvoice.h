@@ -17,8 +17,9 @@ class frmNewInvoice : public QDialog {
 public:
     explicit frmNewInvoice(QWidget* parent = nullptr);
 
-    // The period choices, as the job list offers them, and every job not yet invoiced.
-    enum Period { Day, Week, Month, Range, AllOpen };
+    // The period choices, as the job list offers them (with last month, the one usually billed), and
+    // every job not yet invoiced. Other is the day chosen in dtpFrom.
+    enum Period { Today, ThisWeek, ThisMonth, LastMonth, FromTo, Other, AllOpen };
 
     QComboBox* cmbClient = nullptr;
     QComboBox* cmbPeriod = nullptr;

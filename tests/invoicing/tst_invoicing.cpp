@@ -160,8 +160,17 @@ void tst_invoicing::monthBilledThroughTheWindows() {
             auto* dlg = qobject_cast<frmNewInvoice*>(d2);
             QVERIFY(dlg);
             dlg->cmbClient->setCurrentIndex(dlg->cmbClient->findData(qlonglong(f.client)));
-            dlg->cmbPeriod->setCurrentIndex(dlg->cmbPeriod->findText(QStringLiteral("Month")));
-            dlg->dtpFrom->setDate(QDate(2026, 3, 15));
+            // Last month is offered first; this month holds the April job alone; from/to any range.
+            QCOMPARE(dlg->cmbPeriod->currentText(), QStringLiteral("Last Month"));
+            dlg->cmbPeriod->setCurrentIndex(dlg->cmbPeriod->findText(QStringLiteral("This Month")));
+            QCOMPARE(dlg->lstJobs->topLevelItemCount(), 1);
+            dlg->cmbPeriod->setCurrentIndex(dlg->cmbPeriod->findText(QStringLiteral("From/To")));
+            dlg->dtpFrom->setDate(QDate(2026, 3, 9));
+            dlg->dtpTo->setDate(QDate(2026, 3, 16));
+            QCOMPARE(dlg->lstJobs->topLevelItemCount(), 2);
+            dlg->cmbPeriod->setCurrentIndex(dlg->cmbPeriod->findText(QStringLiteral("All not yet invoiced")));
+            QCOMPARE(dlg->lstJobs->topLevelItemCount(), 5);
+            dlg->cmbPeriod->setCurrentIndex(dlg->cmbPeriod->findText(QStringLiteral("Last Month")));
             QCOMPARE(dlg->lstJobs->topLevelItemCount(), 4);
             QCOMPARE(dlg->lblTotal->text(), QStringLiteral("4 of 4 jobs ticked: $147.45 before taxes"));
             // Unticking one and ticking it again: the total follows.
