@@ -125,6 +125,7 @@ private slots:
     void invoicedJobIsLocked();
     void paymentsStatesAndAging();
     void cancelFreesTheJobsAndKeepsTheNumber();
+    void printingReachesThePrinter();
     void typistsSeeNoInvoicesAndCannotEditBilledWork();
     void twoOwnersAtOnceGetDistinctNumbers();
     void serverBackupCarriesTheInvoices();
@@ -506,6 +507,36 @@ void tst_invoicing::cancelFreesTheJobsAndKeepsTheNumber() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from invoice")).toInt(), 2);
     DbError err;
     QVERIFY(!Invoices::addPayment(made.id, {QDate(2026, 4, 3), Currency::fromUnits(10000), QString()}, &err));
+}
+
+void tst_invoicing::printingReachesThePrinter() {
+    const QString cups = qEnvironmentVariable("QW_CUPS_DIR");
+    if (cups.isEmpty() || QFileInfo::exists(cups + QStringLiteral("/unavailable"))) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the private print scheduler is unavailable");
+        QSKIP("the private print scheduler is unavailable (it needs root)");
+    }
+    const QDir out(cups + QStringLiteral("/out"));
+    const QStringList before = out.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+    // A client of its own, so that this test finds its job among any other test's.
+    Fixture f;
+    const QString client = QStringLiteral("Invoice Probe %1").arg(QCoreApplication::applicationPid());
+    f.client = TestApp::addClient(client);
+    f.lineType = TestApp::addType(f.client, QStringLiteral("Probe"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+    const Invoices::Invoice made =
+        make(f, {TestApp::addJob(QDate(2026, 3, 2), f.client, f.lineType, QStringLiteral("P-1"), 4)}, QDate(2026, 4, 2));
+    frmInvoices list;
+    QVERIFY(list.select(made.number));
+    list.cmdPrint->click();
+    QCOMPARE(MessageBox::shown().size(), 0);
+    QVERIFY(platform::Shell::opened().isEmpty());
+    auto printed = [&] {
+        for (const QString& pdf : out.entryList({QStringLiteral("job-*.pdf")}, QDir::Files))
+            if (!before.contains(pdf) && pdfText(out.filePath(pdf)).contains(client))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
 }
 
 void tst_invoicing::typistsSeeNoInvoicesAndCannotEditBilledWork() {
