@@ -7,6 +7,8 @@
 #include "invoicing/frmNewInvoice.h"
 #include "invoicing/frmPayment.h"
 #include "jobrecords/frmUpload.h"
+#include "office/Office.h"
+#include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
@@ -126,6 +128,7 @@ private slots:
     void paymentsStatesAndAging();
     void cancelFreesTheJobsAndKeepsTheNumber();
     void printingReachesThePrinter();
+    void listSavedAsSpreadsheet();
     void typistsSeeNoInvoicesAndCannotEditBilledWork();
     void twoOwnersAtOnceGetDistinctNumbers();
     void serverBackupCarriesTheInvoices();
@@ -522,9 +525,11 @@ void tst_invoicing::printingReachesThePrinter() {
     Fixture f;
     const QString client = QStringLiteral("Invoice Probe %1").arg(QCoreApplication::applicationPid());
     f.client = TestApp::addClient(client);
-    f.lineType = TestApp::addType(f.client, QStringLiteral("Probe"), QStringLiteral("1"), QStringLiteral("Line"), 65);
+    f.lineType =
+        TestApp::addType(f.client, QStringLiteral("Probe"), QStringLiteral("1"), QStringLiteral("Line"), 65);
     const Invoices::Invoice made =
-        make(f, {TestApp::addJob(QDate(2026, 3, 2), f.client, f.lineType, QStringLiteral("P-1"), 4)}, QDate(2026, 4, 2));
+        make(f, {TestApp::addJob(QDate(2026, 3, 2), f.client, f.lineType, QStringLiteral("P-1"), 4)},
+             QDate(2026, 4, 2));
     frmInvoices list;
     QVERIFY(list.select(made.number));
     list.cmdPrint->click();
@@ -537,6 +542,43 @@ void tst_invoicing::printingReachesThePrinter() {
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
+}
+
+void tst_invoicing::listSavedAsSpreadsheet() {
+    const Fixture f = march();
+    TestApp::setToday(QDate(2026, 4, 2));
+    const Invoices::Invoice first = make(f, {f.jobs.at(0)}, QDate(2026, 4, 2));
+    make(f, {f.jobs.at(1)}, QDate(2026, 4, 2));
+    DbError err;
+    QVERIFY(Invoices::addPayment(first.id, {QDate(2026, 4, 2), Currency::fromUnits(50000), QString()}, &err));
+    QStringList shown;
+    office::setShowHandler([&shown](const QString& file) {
+        shown << file;
+        return true;
+    });
+    frmInvoices list;
+    list.cmdSaveList->click();
+    office::setShowHandler({});
+    QCOMPARE(MessageBox::shown().size(), 0);
+    QCOMPARE(shown.size(), 1);
+    const QString saved = TestApp::appFolder() + QStringLiteral("/reports/Invoices 2026-04-02.xls");
+    QVERIFY(QFileInfo::exists(saved));
+    office::Workbook book;
+    QVERIFY(!book.open(saved));
+    // The heading, then the invoices as listed: newest first.
+    const QStringList heading{"Number", "Date", "Client", "Due", "Total", "Paid", "Open", "State"};
+    for (int c = 0; c < heading.size(); ++c) {
+        office::CellInfo cell;
+        QVERIFY(!book.cell(1, c + 1, &cell));
+        QCOMPARE(cell.text, heading.at(c));
+    }
+    office::CellInfo number, open, state;
+    QVERIFY(!book.cell(3, 1, &number) && !book.cell(3, 7, &open) && !book.cell(3, 8, &state));
+    QCOMPARE(number.text, QStringLiteral("2026-001"));
+    QCOMPARE(open.value, 10.0);
+    QCOMPARE(state.text, QStringLiteral("Partly paid"));
+    book.close();
+    office::shutdown();
 }
 
 void tst_invoicing::typistsSeeNoInvoicesAndCannotEditBilledWork() {
