@@ -127,9 +127,11 @@ bool mayInvoice(QString* refusal, DbError* err) {
     return false;
 }
 
-bool readBusiness(Business* out, DbError* err) {
+namespace {
+
+bool readBusinessOn(Connection& cn, Business* out, DbError* err) {
     Recordset rs;
-    if (!rs.Open(modMain::sDBConn,
+    if (!rs.Open(cn,
                  QStringLiteral("select bizname,bizaddress,bizphone,bizemail,biztaxnumber,bizpayment,bizlogo,"
                                 "bizformat,bizfirst,bizterms,biztax1name,biztax1pct,biztax1on,biztax2name,"
                                 "biztax2pct,biztax2on from business where id=1"),
@@ -155,6 +157,13 @@ bool readBusiness(Business* out, DbError* err) {
         out->taxes[t].on = rs.Fields(12 + 3 * t).toInt() != 0;
     }
     return true;
+}
+
+} // namespace
+
+bool readBusiness(Business* out, DbError* err) {
+    Connection cn;
+    return cn.Open(modMain::sDBConn, err) && readBusinessOn(cn, out, err);
 }
 
 bool saveBusiness(const Business& b, DbError* err) {
@@ -200,9 +209,11 @@ bool saveBusiness(const Business& b, DbError* err) {
         values, err);
 }
 
-bool readClientBilling(qlonglong clientId, ClientBilling* out, DbError* err) {
+namespace {
+
+bool readClientBillingOn(Connection& cn, qlonglong clientId, ClientBilling* out, DbError* err) {
     Recordset rs;
-    if (!rs.Open(modMain::sDBConn,
+    if (!rs.Open(cn,
                  QStringLiteral("select acctname,acctaddress,acctemail,acctterms from jobacct where id=?"),
                  {clientId}, err))
         return false;
@@ -214,6 +225,15 @@ bool readClientBilling(qlonglong clientId, ClientBilling* out, DbError* err) {
     out->email = rs.Fields(2).toString();
     out->termsDays = rs.Fields(3).isNull() ? -1 : rs.Fields(3).toInt();
     return true;
+}
+
+bool readOn(Connection& cn, qlonglong invoiceId, Invoice* out, DbError* err);
+
+} // namespace
+
+bool readClientBilling(qlonglong clientId, ClientBilling* out, DbError* err) {
+    Connection cn;
+    return cn.Open(modMain::sDBConn, err) && readClientBillingOn(cn, clientId, out, err);
 }
 
 bool candidates(qlonglong clientId, const QDate& from, const QDate& to, QVector<Candidate>* out,
@@ -257,16 +277,20 @@ QVector<Line> linesFor(const QVector<Candidate>& jobs) {
 
 bool create(qlonglong clientId, const QList<qlonglong>& jobIds, const QDate& today, Invoice* out,
             DbError* err) {
+    return create(modMain::sDBConn, clientId, jobIds, today, out, err);
+}
+
+bool create(const QString& connectionString, qlonglong clientId, const QList<qlonglong>& jobIds,
+            const QDate& today, Invoice* out, DbError* err) {
     if (jobIds.isEmpty()) {
         setDbError(err, kRefused, QStringLiteral("Tick at least one job to invoice."));
         return false;
     }
+    Connection cn;
     Business biz;
     ClientBilling client;
-    if (!readBusiness(&biz, err) || !readClientBilling(clientId, &client, err))
-        return false;
-    Connection cn;
-    if (!cn.Open(modMain::sDBConn, err))
+    if (!cn.Open(connectionString, err) || !readBusinessOn(cn, &biz, err) ||
+        !readClientBillingOn(cn, clientId, &client, err))
         return false;
     for (int attempt = 0; attempt < kNumberingTries; ++attempt) {
         Transaction tx{cn};
@@ -377,7 +401,7 @@ bool create(qlonglong clientId, const QList<qlonglong>& jobIds, const QDate& tod
         }
         if (!tx.commit(err))
             return false;
-        return read(inv.id, out, err);
+        return readOn(cn, inv.id, out, err);
     }
     setDbError(err, kRefused, QStringLiteral("No free invoice number was found; try again."));
     return false;
@@ -385,8 +409,12 @@ bool create(qlonglong clientId, const QList<qlonglong>& jobIds, const QDate& tod
 
 bool read(qlonglong invoiceId, Invoice* out, DbError* err) {
     Connection cn;
-    if (!cn.Open(modMain::sDBConn, err))
-        return false;
+    return cn.Open(modMain::sDBConn, err) && readOn(cn, invoiceId, out, err);
+}
+
+namespace {
+
+bool readOn(Connection& cn, qlonglong invoiceId, Invoice* out, DbError* err) {
     Recordset rs;
     if (!rs.Open(cn,
                  QStringLiteral(
@@ -459,6 +487,8 @@ bool read(qlonglong invoiceId, Invoice* out, DbError* err) {
     *out = inv;
     return true;
 }
+
+} // namespace
 
 bool list(qlonglong clientId, int year, QVector<Listed>* out, DbError* err) {
     QString sql =

@@ -110,6 +110,9 @@ QVector<Line> linesFor(const QVector<Candidate>& jobs);
 // must still be free; all or nothing. The invoice as stored comes back in `out`.
 bool create(qlonglong clientId, const QList<qlonglong>& jobIds, const QDate& today, Invoice* out,
             DbError* err);
+// The same on the database of that connection string (another program's, in the tests and the benchmark).
+bool create(const QString& connectionString, qlonglong clientId, const QList<qlonglong>& jobIds,
+            const QDate& today, Invoice* out, DbError* err);
 // An invoice as it was stored, with its payments' sum and its jobs.
 bool read(qlonglong invoiceId, Invoice* out, DbError* err);
 

@@ -301,6 +301,7 @@ QByteArray readFile(const QString& path) {
 // --- The agency's server ---
 
 const QString kOwner = QStringLiteral("qw_olga");
+const QString kOtherOwner = QStringLiteral("qw_oscar");
 const QString kTypist = QStringLiteral("qw_alice");
 const QString kOtherTypist = QStringLiteral("qw_bob");
 const QString kServerAdmin = QStringLiteral("qwadmin");
@@ -341,7 +342,8 @@ bool prepareServer() {
     // Each role with its password, set by the server's own quoting.
     const QList<QPair<QString, QString>> members{{kTypist, QStringLiteral("quillwright_typist")},
                                                  {kOtherTypist, QStringLiteral("quillwright_typist")},
-                                                 {kOwner, QStringLiteral("quillwright_owner")}};
+                                                 {kOwner, QStringLiteral("quillwright_owner")},
+                                                 {kOtherOwner, QStringLiteral("quillwright_owner")}};
     for (const auto& m : members) {
         if (scalarOn(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.first})
                     .toLongLong() == 0 &&
