@@ -619,6 +619,17 @@ QString freeJobCondition() {
                           "invoice.id=invjob.invid and invoice.invcancelled=0)");
 }
 
+bool countFreeJobsOfType(qlonglong typeId, qlonglong* count, DbError* err) {
+    Recordset rs;
+    if (!rs.Open(modMain::sDBConn,
+                 QStringLiteral("select count(*)") + ListedJobs::fromSql() +
+                     QStringLiteral(" and jobs.jobtypeid=?") + freeJobCondition(),
+                 {typeId}, err))
+        return false;
+    *count = rs.Fields(0).toLongLong();
+    return true;
+}
+
 QString onInvoiceText(const QString& number) {
     return QStringLiteral("On invoice %1").arg(number);
 }

@@ -369,6 +369,10 @@ void tst_invoicing::invoicedJobIsLocked() {
     QVERIFY(Invoices::clientInvoiced(f.client, &invoiced, &err) && invoiced);
     QVERIFY(Invoices::typeInvoiced(f.hourType, &invoiced, &err) && invoiced);
     QVERIFY(Invoices::typeInvoiced(f.lineType + 1000, &invoiced, &err) && !invoiced);
+    // Of the Line type's four jobs, three are free for a change of its rate.
+    qlonglong free = 0;
+    QVERIFY(Invoices::countFreeJobsOfType(f.lineType, &free, &err));
+    QCOMPARE(free, 3);
     Modal::pushHandler([&f](QDialog* d) {
         auto* dlg = qobject_cast<frmAddAcct*>(d);
         QVERIFY(dlg);
