@@ -8,6 +8,7 @@
 #include "database/frmDatabase.h"
 #include "database/frmPassword.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "invoicing/frmBusiness.h"
 #include "invoicing/frmInvoices.h"
 #include "jobrecords/frmAddJob.h"
@@ -16,6 +17,7 @@
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
 #include "platform/WindowPlacement.h"
+#include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
@@ -80,6 +82,9 @@ mdiMain::mdiMain(QWidget* parent)
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
                         frmDatabase::open(this, isJobLoaded(), [this] {
+                            // The production view shows the jobs of the database it opened on.
+                            if (m_production)
+                                m_production->close();
                             showDatabaseRole();
                             if (m_jobs)
                                 m_jobs->ShowList(QStringLiteral("job"), QDate());
@@ -121,6 +126,8 @@ mdiMain::mdiMain(QWidget* parent)
                                  &mdiMain::mnuReportTempList_Click);
     mnuReportInvoices = addEntry(mnuReports, QStringLiteral("&Invoices..."), "mnuReportInvoices",
                                  &mdiMain::mnuReportInvoices_Click);
+    mnuReportProduction = addEntry(mnuReports, QStringLiteral("&Production..."), "mnuReportProduction",
+                                   &mdiMain::mnuReportProduction_Click, Qt::Key_F9);
 
     mnuHelp = menu(bar, QStringLiteral("&Help"), "mnuHelp");
     mnuHelpShow = addEntry(mnuHelp, QStringLiteral("&Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click,
@@ -130,7 +137,10 @@ mdiMain::mdiMain(QWidget* parent)
     lblRole = platform::plainLabel(this);
     lblRole->setObjectName(QStringLiteral("lblRole"));
     statusBar()->addPermanentWidget(lblRole);
-    statusBar()->hide();
+    lblRole->hide();
+    lblToday = platform::plainLabel(this);
+    lblToday->setObjectName(QStringLiteral("lblToday"));
+    statusBar()->addWidget(lblToday);
 
     // A user who leaves the application open for weeks still gets the backups that fall due.
     m_backupTimer = new QTimer(this);
@@ -173,6 +183,7 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::jobClosed, this, &mdiMain::jobsChanged);
     connect(w, &frmJobs::jobClosed, this, [this] {
         if (m_backupWaiting)
             backupCheck_Timer();
@@ -181,6 +192,7 @@ frmJobs* mdiMain::jobsWindow() {
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
     connect(w, &frmJobs::clockRunningLong, this, &mdiMain::remindOfLongRun);
+    connect(w, &frmJobs::jobDueSoon, this, &mdiMain::warnOfDueJob);
     w->Form_Load();
     sub->show();
     w->show();
@@ -287,6 +299,7 @@ void mdiMain::mnuFileBackup_Click() {
 void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
+        jobsChanged();
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"), QDate());
     });
@@ -306,8 +319,10 @@ void mdiMain::backupCheck_Timer() {
 
 void mdiMain::mnuDataJobsAdd_Click() {
     frmAddJob dlg(this, isJobLoaded());
-    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0)
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0) {
+        jobsChanged();
         jobsWindow()->openJob(dlg.newJobId());
+    }
 }
 
 void mdiMain::mnuDataJobList_Click() {
@@ -343,6 +358,8 @@ void mdiMain::editClient(qlonglong id) {
         dlg.PopForm(id);
     connect(&dlg, &frmAddAcct::saved, this, [this] {
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataAcctList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -354,6 +371,8 @@ void mdiMain::editType(qlonglong id) {
         dlg.PopForm(id);
     connect(&dlg, &frmAddType::saved, this, [this] {
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataTypeList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -407,6 +426,34 @@ void mdiMain::mnuReportInvoices_Click() {
     frmInvoices dlg(this);
     platform::Modal::exec(&dlg);
 }
+
+void mdiMain::mnuReportProduction_Click() {
+    if (!m_production) {
+        auto* w = new frmProduction(this);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        // A window of its own beside the main window, not over it.
+        w->setWindowFlag(Qt::Window);
+        m_production = w;
+    }
+    m_production->show();
+    m_production->raise();
+    m_production->activateWindow();
+}
+
+QWidget* mdiMain::productionWindow() const {
+    return m_production.data();
+}
+
+void mdiMain::showToday() {
+    lblToday->setText(frmProduction::todayText());
+}
+
+void mdiMain::jobsChanged() {
+    showToday();
+    if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+        production->refresh();
+}
+
 void mdiMain::mnuHelpShow_Click() {
     Help::ShowContents();
 }
@@ -440,6 +487,28 @@ QIcon clockIcon(bool running) {
 }
 } // namespace
 
+bool mdiMain::ensureTray() {
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return m_tray != nullptr;
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setObjectName(QStringLiteral("trayIcon"));
+    auto* menu = new QMenu(this);
+    trayStartPause = menu->addAction(QStringLiteral("Start"));
+    trayShow = menu->addAction(QStringLiteral("Show"));
+    connect(trayStartPause, &QAction::triggered, this, [this] {
+        if (m_jobs && m_jobs->isJobLoaded())
+            m_jobs->cmdStart_Click();
+    });
+    connect(trayShow, &QAction::triggered, this, &mdiMain::bringToFront);
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, &mdiMain::bringToFront);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger)
+            bringToFront();
+    });
+    m_tray->setContextMenu(menu);
+    return true;
+}
+
 void mdiMain::showClock(const QString& reference, int seconds, bool running) {
     const QString title = titleFor(reference, seconds, running);
     if (windowTitle() != title)
@@ -449,25 +518,7 @@ void mdiMain::showClock(const QString& reference, int seconds, bool running) {
             m_tray->hide();
         return;
     }
-    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(this);
-        m_tray->setObjectName(QStringLiteral("trayIcon"));
-        auto* menu = new QMenu(this);
-        trayStartPause = menu->addAction(QStringLiteral("Start"));
-        trayShow = menu->addAction(QStringLiteral("Show"));
-        connect(trayStartPause, &QAction::triggered, this, [this] {
-            if (m_jobs && m_jobs->isJobLoaded())
-                m_jobs->cmdStart_Click();
-        });
-        connect(trayShow, &QAction::triggered, this, &mdiMain::bringToFront);
-        connect(m_tray, &QSystemTrayIcon::messageClicked, this, &mdiMain::bringToFront);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::Trigger)
-                bringToFront();
-        });
-        m_tray->setContextMenu(menu);
-    }
-    if (!m_tray)
+    if (!ensureTray())
         return;
     if (m_trayState != int(running)) {
         m_trayState = int(running);
@@ -494,6 +545,26 @@ void mdiMain::remindOfLongRun(const QString& reference, int hours) {
         m_jobs->cmdStart_Click();
 }
 
+void mdiMain::warnOfDueJob(const QString& reference, const QString& client, const QDateTime& due, bool stat) {
+    const QString text =
+        QStringLiteral("%1Job %2 of %3 is due at %4.")
+            .arg(stat ? QStringLiteral("STAT: ") : QString(), reference, client, Turnaround::timeText(due));
+    // The tray says it also while no job is loaded: the icon then stays until a job comes and goes.
+    if (ensureTray()) {
+        if (!m_tray->isVisible()) {
+            m_trayState = 0;
+            m_tray->setIcon(clockIcon(false));
+            trayStartPause->setText(QStringLiteral("Start"));
+            m_tray->setToolTip(windowTitle());
+            m_tray->show();
+        }
+        m_tray->showMessage(QStringLiteral("Quillwright"), text, QSystemTrayIcon::Warning);
+        return;
+    }
+    platform::MessageBox::show(text, platform::MessageBox::Ok, platform::MessageBox::Exclamation,
+                               QStringLiteral("Job due"));
+}
+
 void mdiMain::bringToFront() {
     showNormal();
     raise();
@@ -515,7 +586,8 @@ void mdiMain::showDatabaseRole() {
         lblRole->setText(QStringLiteral("Server: %1 (%2)").arg(role, membership));
     // Why it did not connect, for a look when the first command reports it too.
     lblRole->setToolTip(err.description);
-    statusBar()->setVisible(server);
+    lblRole->setVisible(server);
+    showToday();
 }
 
 void mdiMain::offerJournaledJob() {

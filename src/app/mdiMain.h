@@ -58,6 +58,7 @@ public:
     QAction* mnuReportManager = nullptr;
     QAction* mnuReportTempList = nullptr;
     QAction* mnuReportInvoices = nullptr;
+    QAction* mnuReportProduction = nullptr;
     QAction* mnuHelpShow = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -82,6 +83,9 @@ public:
     void mnuReportTempList_Click();
     // The invoices are the owner's on the agency's server: a typist is told so.
     void mnuReportInvoices_Click();
+    // The production view, a window of its own: opened, or brought to the front when it is open.
+    void mnuReportProduction_Click();
+    QWidget* productionWindow() const;
     void mnuHelpShow_Click();
     void mnuHelpAbout_Click();
 
@@ -90,6 +94,13 @@ public:
     // connection strings are built, and again whenever File > Database... changes them.
     void showDatabaseRole();
     QLabel* lblRole = nullptr;
+
+    // Today's lines, amount and share of the daily target, in the status bar; read again whenever a
+    // job is saved, added or deleted, and when the job database changes.
+    void showToday();
+    QLabel* lblToday = nullptr;
+    // Jobs were saved, added or deleted: today's figures and an open production view are read again.
+    void jobsChanged();
 
     // After a crash with a job loaded: says which job it was, with its time, and offers to reopen it
     // (Reopen) or to forget it (Discard). Called once the window is shown.
@@ -120,13 +131,18 @@ private:
     // The loaded job's clock, shown in the title and the tray.
     void showClock(const QString& reference, int seconds, bool running);
     void remindOfLongRun(const QString& reference, int hours);
+    // A job not yet submitted is due soon: said once, through the tray while it shows, else in a box.
+    void warnOfDueJob(const QString& reference, const QString& client, const QDateTime& due, bool stat);
     void bringToFront();
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<frmJobs> m_jobs;
+    QPointer<QWidget> m_production;
     QTimer* m_backupTimer = nullptr;
     bool m_backupWaiting = false;
     QSystemTrayIcon* m_tray = nullptr;
+    // The tray icon with its menu, made at its first use; false where the desktop has no tray.
+    bool ensureTray();
     // What the tray shows: a running clock or a standing one.
     int m_trayState = -1;
 };

@@ -1,5 +1,6 @@
 #include "reference/frmAddAcct.h"
 
+#include "domain/Turnaround.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
@@ -7,6 +8,7 @@
 #include "storage/ListedJobs.h"
 #include "storage/modMain.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,6 +50,15 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     txtTerms->setObjectName(QStringLiteral("txtTerms"));
     txtTerms->setPlaceholderText(QStringLiteral("the default"));
     Layouts::widthInChars(txtTerms, 12);
+    lblTurnaround = platform::plainLabel(QStringLiteral("Turnaround (hours):"), this);
+    lblTurnaround->setObjectName(QStringLiteral("lblTurnaround"));
+    txtTurnaround = new QLineEdit(this);
+    txtTurnaround->setObjectName(QStringLiteral("txtTurnaround"));
+    txtTurnaround->setPlaceholderText(QStringLiteral("none"));
+    Layouts::widthInChars(txtTurnaround, 8);
+    chkWeekends = new QCheckBox(QStringLiteral("Count weekends"), this);
+    chkWeekends->setObjectName(QStringLiteral("chkWeekends"));
+    chkWeekends->setChecked(true);
 
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -64,10 +75,12 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     auto* grid = new QGridLayout(this);
     Layouts::labelled(grid, 0, Label1, lblID);
     Layouts::labelled(grid, 1, Label3, txtName);
-    Layouts::labelled(grid, 2, platform::plainLabel(QStringLiteral("Address:"), this), txtAddress);
-    Layouts::labelled(grid, 3, platform::plainLabel(QStringLiteral("E-mail:"), this), txtEmail);
-    Layouts::labelled(grid, 4, platform::plainLabel(QStringLiteral("Terms (days):"), this), txtTerms);
-    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 5, 1);
+    grid->addLayout(Layouts::row({txtTurnaround, chkWeekends}), 2, 1);
+    grid->addWidget(lblTurnaround, 2, 0);
+    Layouts::labelled(grid, 3, platform::plainLabel(QStringLiteral("Address:"), this), txtAddress);
+    Layouts::labelled(grid, 4, platform::plainLabel(QStringLiteral("E-mail:"), this), txtEmail);
+    Layouts::labelled(grid, 5, platform::plainLabel(QStringLiteral("Terms (days):"), this), txtTerms);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 6, 1);
     Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAcct::cmdDelete_Click);
@@ -85,8 +98,9 @@ void frmAddAcct::PopForm(long iID) {
     m_iID = iID;
     Recordset rs;
     DbError err;
-    if (rs.Open(modMain::sDBConn, QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(iID)},
-                &err) &&
+    if (rs.Open(modMain::sDBConn,
+                QStringLiteral("select acctname,acctturnaround,acctweekends from jobacct where id=?"),
+                {qlonglong(iID)}, &err) &&
         !rs.Eof()) {
         lblID->setText(QString::number(iID));
         txtName->setText(rs.Fields(0).toString());
@@ -96,6 +110,8 @@ void frmAddAcct::PopForm(long iID) {
             txtEmail->setText(billing.email);
             txtTerms->setText(billing.termsDays < 0 ? QString() : QString::number(billing.termsDays));
         }
+        txtTurnaround->setText(rs.Fields(1).isNull() ? QString() : QString::number(rs.Fields(1).toInt()));
+        chkWeekends->setChecked(rs.Fields(2).isNull() || rs.Fields(2).toInt() != 0);
     }
     setWindowTitle(QStringLiteral("Edit Client"));
 }
@@ -106,6 +122,12 @@ void frmAddAcct::closeAndList() {
 }
 
 void frmAddAcct::cmdSave_Click() {
+    std::optional<int> hours;
+    if (!Turnaround::parseHours(txtTurnaround->text(), &hours)) {
+        MessageBox::show(Turnaround::hoursRefusal());
+        txtTurnaround->setFocus();
+        return;
+    }
     const QString terms = txtTerms->text().trimmed();
     bool whole = true;
     const int days = terms.isEmpty() ? -1 : terms.toInt(&whole);
@@ -119,18 +141,23 @@ void frmAddAcct::cmdSave_Click() {
     auto blankNull = [](const QString& s) {
         return s.trimmed().isEmpty() ? QVariant() : QVariant(s.trimmed());
     };
-    const QVariantList billing{blankNull(txtAddress->toPlainText()), blankNull(txtEmail->text()),
-                               days < 0 ? QVariant() : QVariant(days)};
+    const QVariant turnaround = hours ? QVariant(*hours) : QVariant();
+    const int weekends = chkWeekends->isChecked() ? 1 : 0;
+    const QVariantList fields{txtName->text(),
+                              turnaround,
+                              weekends,
+                              blankNull(txtAddress->toPlainText()),
+                              blankNull(txtEmail->text()),
+                              days < 0 ? QVariant() : QVariant(days)};
     if (lblID->text() != kNoClient)
-        modMain::ActionQry(
-            QStringLiteral("update jobacct set acctname=?,acctaddress=?,acctemail=?,acctterms=? "
-                           "where ID=?"),
-            QVariantList{txtName->text()} + billing + QVariantList{qlonglong(m_iID)});
+        modMain::ActionQry(QStringLiteral("update jobacct set acctname=?,acctturnaround=?,acctweekends=?,"
+                                          "acctaddress=?,acctemail=?,acctterms=? where ID=?"),
+                           fields + QVariantList{qlonglong(m_iID)});
     else
         modMain::ActionQry(
-            QStringLiteral("insert into jobacct (acctname,acctaddress,acctemail,acctterms) values "
-                           "(?,?,?,?)"),
-            QVariantList{txtName->text()} + billing);
+            QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends,acctaddress,"
+                           "acctemail,acctterms) values (?,?,?,?,?,?)"),
+            fields);
     closeAndList();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,6 +25,11 @@ public:
     QPlainTextEdit* txtAddress = nullptr;
     QLineEdit* txtEmail = nullptr;
     QLineEdit* txtTerms = nullptr;
+    // The client's default turnaround in hours (blank: none), used for types without one of their
+    // own, and whether the hours run through weekends.
+    QLabel* lblTurnaround = nullptr;
+    QLineEdit* txtTurnaround = nullptr;
+    QCheckBox* chkWeekends = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -12,7 +12,9 @@ namespace {
 
 // Columns added since the first version, with the definitions that give older rows their meaning:
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
-// billed minutes bills by its lines, a journaled job has no row version to check.
+// billed minutes bills by its lines, a journaled job has no row version to check. A job from before
+// turnarounds has no received or due time and is not STAT (its received time is then read from its
+// date and start: Turnaround::receivedOf); clients count weekends and nothing has a turnaround.
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -22,6 +24,14 @@ const AddedColumn kAddedColumns[] = {
     {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
     {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
     {"jobs", "jobminutes", "INTEGER"},
+    {"jobs", "jobreceived", "DATETIME"},
+    {"jobs", "jobdue", "DATETIME"},
+    {"jobs", "jobstat", "INTEGER NOT NULL DEFAULT 0"},
+    {"jobs", "jobfinished", "DATETIME"},
+    {"accttype", "acctturnaround", "INTEGER"},
+    {"accttype", "acctstat", "INTEGER NOT NULL DEFAULT 0"},
+    {"jobacct", "acctturnaround", "INTEGER"},
+    {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1"},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
     {"journal", "jobversion", "TEXT"},
     // A client's billing details; blank terms take the business's default.
@@ -31,6 +41,19 @@ const AddedColumn kAddedColumns[] = {
     // The document a Line job was counted from and its SHA-256, for the invoice's line counts.
     {"jobs", "jobcountfile", "TEXT"},
     {"jobs", "jobcountsha", "TEXT"},
+    {"journal", "jobreceived", "DATETIME"},
+    {"journal", "jobdue", "DATETIME"},
+    {"journal", "jobstat", "INTEGER"},
+};
+
+// Indexes of added columns, made where their table is.
+struct AddedIndex {
+    const char* table;
+    const char* name;
+    const char* column;
+};
+const AddedIndex kAddedIndexes[] = {
+    {"jobs", "jobs_jobdue", "jobdue"},
 };
 
 } // namespace
@@ -73,6 +96,18 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
             sqlite3_free(msg);
             return false;
         }
+    }
+    for (const AddedIndex& i : kAddedIndexes) {
+        Recordset rs;
+        if (!rs.Open(*this,
+                     QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+                     {QString::fromLatin1(i.table)}, err))
+            return false;
+        if (rs.Fields(0).toInt() > 0 &&
+            !Execute(QStringLiteral("create index if not exists %1 on %2 (%3)")
+                         .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column)),
+                     {}, err))
+            return false;
     }
     const QMutexLocker lock(&mutex);
     done.insert(key);

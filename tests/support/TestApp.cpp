@@ -152,6 +152,9 @@ void resetState() {
     }
     if (gMain)
         gMain->unlockMenus();
+    // The production view of one test is not the next one's.
+    if (QWidget* production = gMain ? gMain->productionWindow() : nullptr)
+        delete production;
     platform::MessageBox::clear();
     platform::Modal::setTestMode(true);
     platform::FileDialog::setTestMode(true);
