@@ -73,6 +73,9 @@ frmInvoices::frmInvoices(QWidget* parent)
     lstInvoices->setMinimumWidth(lstInvoices->fontMetrics().averageCharWidth() * 90);
     lblTotals = platform::plainLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
+    lblPayments = platform::plainLabel(this);
+    lblPayments->setObjectName(QStringLiteral("lblPayments"));
+    lblPayments->setWordWrap(true);
     QStringList agingHeaders{QStringLiteral("Client")};
     agingHeaders << Invoicing::agingBuckets() << QStringLiteral("Open");
     lstAging = table(this, "lstAging", agingHeaders, 6);
@@ -96,7 +99,7 @@ frmInvoices::frmInvoices(QWidget* parent)
     grid->addWidget(lstAging, 4, 0);
     grid->addLayout(Layouts::column({cmdNew, cmdPayment, cmdCancelInvoice, cmdShow, cmdPrint, cmdSaveList}),
                     1, 1, Qt::AlignTop);
-    grid->addLayout(Layouts::row({cmdClose}, Layouts::Align::Right), 5, 0, 1, 2);
+    grid->addLayout(Layouts::row({cmdClose}, Layouts::Align::Right), 6, 0, 1, 2);
 
     fillFilters();
     for (QComboBox* c : {cmbClient, cmbState, cmbYear})
@@ -239,6 +242,19 @@ void frmInvoices::selectionChanged() {
     cmdCancelInvoice->setEnabled(live);
     cmdShow->setEnabled(l);
     cmdPrint->setEnabled(l);
+    QVector<Invoices::Payment> paid;
+    DbError err;
+    if (l && !Invoices::payments(l->id, &paid, &err))
+        modMain::ErrorReport(err, QStringLiteral("selectionChanged"), QStringLiteral("frmInvoices"));
+    QStringList parts;
+    for (const Invoices::Payment& p : paid)
+        parts << (TextRules::dateText(p.date) + QLatin1Char(' ') + TextRules::currencyText(p.amount) +
+                  (p.note.isEmpty() ? QString() : QStringLiteral(" (") + p.note + QLatin1Char(')')));
+    lblPayments->setText(
+        !l ? QString()
+        : parts.isEmpty()
+            ? QStringLiteral("No payments recorded for %1.").arg(l->number)
+            : QStringLiteral("Payments of %1: %2").arg(l->number, parts.join(QStringLiteral("; "))));
 }
 
 void frmInvoices::cmdNew_Click() {

@@ -22,6 +22,8 @@ public:
     QComboBox* cmbYear = nullptr;
     QTreeWidget* lstInvoices = nullptr;
     QLabel* lblTotals = nullptr;
+    // The chosen invoice's payments: date, amount and note of each.
+    QLabel* lblPayments = nullptr;
     QTreeWidget* lstAging = nullptr;
     QPushButton* cmdNew = nullptr;
     QPushButton* cmdPayment = nullptr;

@@ -441,6 +441,9 @@ void tst_invoicing::paymentsStatesAndAging() {
     };
     QCOMPARE(stateOf(a1.number), QStringLiteral("Open"));
     QCOMPARE(stateOf(a2.number), QStringLiteral("Partly paid"));
+    QVERIFY(list.select(a2.number));
+    QCOMPARE(list.lblPayments->text(),
+             QStringLiteral("Payments of 2026-002: 5/5/2026 $10.00 (cheque); 5/9/2026 $5.00"));
     QCOMPARE(stateOf(b3.number), QStringLiteral("Paid"));
 
     // The overpayment through the window: No records nothing, Yes records it.
