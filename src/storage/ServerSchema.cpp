@@ -99,8 +99,8 @@ END $policies$;
 // Invoices are the owner's: a typist has no right on their tables. Numbers are unique across every
 // owner (a second owner numbering at the same moment fails on the constraint and numbers again). A
 // job on an invoice that is not cancelled can be neither changed nor deleted, by any role: the
-// trigger reads the invoices with its definer's rights, since a typist may not read them. The owner
-// frees a job by cancelling its invoice.
+// trigger reads the invoices with its definer's rights, since a typist may not read them; a typist
+// learns the invoice of their own jobs alone. The owner frees a job by cancelling its invoice.
 const char* const kInvoiceTables = R"SQL(
 ALTER TABLE jobacct ADD COLUMN IF NOT EXISTS acctaddress text;
 ALTER TABLE jobacct ADD COLUMN IF NOT EXISTS acctemail text;
@@ -175,7 +175,10 @@ END $sequences$;
 CREATE OR REPLACE FUNCTION qw_job_invoice(job bigint) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
   SET search_path = pg_catalog, public AS
 $body$ SELECT i.invnumber FROM public.invjob j JOIN public.invoice i ON i.id = j.invid
-       WHERE j.jobid = job AND i.invcancelled = 0 ORDER BY i.id LIMIT 1 $body$;
+       WHERE j.jobid = job AND i.invcancelled = 0
+         AND (pg_has_role(session_user, 'quillwright_owner', 'MEMBER')
+              OR EXISTS (SELECT 1 FROM public.jobs o WHERE o.id = job AND o.jobowner = session_user))
+       ORDER BY i.id LIMIT 1 $body$;
 REVOKE ALL ON FUNCTION qw_job_invoice(bigint) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qw_job_invoice(bigint) TO quillwright_typist, quillwright_owner;
 CREATE OR REPLACE FUNCTION qw_invoiced_job() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER

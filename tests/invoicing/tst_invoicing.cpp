@@ -621,6 +621,10 @@ void tst_invoicing::typistsSeeNoInvoicesAndCannotEditBilledWork() {
     QString number;
     QVERIFY(Invoices::invoiceOfJob(job, &number, &err));
     QCOMPARE(number, inv.number);
+    // Another typist learns nothing of it.
+    QVERIFY(TestApp::scalarOn(TestApp::serverConnection(TestApp::kOtherTypist),
+                              QStringLiteral("select qw_job_invoice(?)"), {job})
+                .isNull());
     QString refusal;
     QVERIFY(!Invoices::mayInvoice(&refusal, &err));
     MessageBox::clear();
