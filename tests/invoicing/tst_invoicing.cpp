@@ -270,6 +270,22 @@ void tst_invoicing::reprintKeepsTheBilledFigures() {
     const QString text = pdfText(path);
     QVERIFY(text.contains(QStringLiteral("$102.45")));
     QVERIFY(text.contains(QStringLiteral("$169.53")));
+    // Letter where the locale measures in inches, A4 elsewhere.
+    auto pageSize = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished(60000);
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Page size:")))
+                return line.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+        return QString();
+    };
+    QCOMPARE(pageSize(path), QStringLiteral("letter"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const bool a4 = InvoicePdf::write(reread, {}, path, &why);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(a4);
+    QCOMPARE(pageSize(path), QStringLiteral("A4"));
 }
 
 void tst_invoicing::countedDocumentIsCitedWithItsDigest() {
