@@ -222,6 +222,8 @@ bool write(const Invoices::Invoice& invoice, const QByteArray& logo, const QStri
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&pdf);
     doc.setDefaultFont(sansSerif(10));
+    doc.setHtml(html(invoice, logo, false));
+    // After the HTML, which clears the document's resources.
     if (!logo.isEmpty()) {
         QImage image;
         // About 15 mm high, whatever the image's own size.
@@ -229,7 +231,6 @@ bool write(const Invoices::Invoice& invoice, const QByteArray& logo, const QStri
             doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("qw:logo")),
                             image.scaledToHeight(pdf.resolution() * 6 / 10, Qt::SmoothTransformation));
     }
-    doc.setHtml(html(invoice, logo, false));
     const QSizeF page(pdf.width(), pdf.height());
     doc.setPageSize(page);
     QPainter painter;

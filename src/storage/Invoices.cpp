@@ -146,7 +146,7 @@ bool readBusinessOn(Connection& cn, Business* out, DbError* err) {
     out->email = rs.Fields(3).toString();
     out->taxNumber = rs.Fields(4).toString();
     out->payment = rs.Fields(5).toString();
-    out->logo = rs.Fields(6).toByteArray();
+    out->logo = QByteArray::fromBase64(rs.Fields(6).toString().toLatin1());
     if (!rs.Fields(7).toString().isEmpty())
         out->numberFormat = rs.Fields(7).toString();
     out->firstNumber = qMax(1, rs.Fields(8).toInt());
@@ -175,22 +175,13 @@ bool saveBusiness(const Business& b, DbError* err) {
     Connection cn;
     if (!cn.Open(modMain::sDBConn, err))
         return false;
-    const QVariantList values{text(b.name),
-                              text(b.address),
-                              text(b.phone),
-                              text(b.email),
-                              text(b.taxNumber),
-                              text(b.payment),
-                              b.logo.isEmpty() ? QVariant() : QVariant(b.logo),
-                              b.numberFormat,
-                              b.firstNumber,
-                              b.termsDays,
-                              text(b.taxes[0].name),
-                              QVariant::fromValue(b.taxes[0].percent),
-                              b.taxes[0].on ? 1 : 0,
-                              text(b.taxes[1].name),
-                              QVariant::fromValue(b.taxes[1].percent),
-                              b.taxes[1].on ? 1 : 0};
+    const QVariantList values{
+        text(b.name), text(b.address), text(b.phone), text(b.email), text(b.taxNumber), text(b.payment),
+        // Kept as Base64 text, which both engines bind as they bind any text.
+        b.logo.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(b.logo.toBase64())), b.numberFormat,
+        b.firstNumber, b.termsDays, text(b.taxes[0].name), QVariant::fromValue(b.taxes[0].percent),
+        b.taxes[0].on ? 1 : 0, text(b.taxes[1].name), QVariant::fromValue(b.taxes[1].percent),
+        b.taxes[1].on ? 1 : 0};
     QVariant present;
     if (!scalar(cn, QStringLiteral("select count(*) from business where id=1"), {}, &present, err))
         return false;

@@ -111,7 +111,7 @@ const char* invoiceTablesSql() {
 CREATE TABLE IF NOT EXISTS business (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   bizname TEXT, bizaddress TEXT, bizphone TEXT, bizemail TEXT, biztaxnumber TEXT, bizpayment TEXT,
-  bizlogo BLOB,
+  bizlogo TEXT,
   bizformat TEXT NOT NULL DEFAULT '{year}-{n:3}',
   bizfirst INTEGER NOT NULL DEFAULT 1,
   bizterms INTEGER NOT NULL DEFAULT 30,

@@ -110,7 +110,7 @@ ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobcountsha text;
 CREATE TABLE IF NOT EXISTS business (
   id integer PRIMARY KEY CHECK (id = 1),
   bizname text, bizaddress text, bizphone text, bizemail text, biztaxnumber text, bizpayment text,
-  bizlogo bytea,
+  bizlogo text,
   bizformat text NOT NULL DEFAULT '{year}-{n:3}',
   bizfirst integer NOT NULL DEFAULT 1,
   bizterms integer NOT NULL DEFAULT 30,

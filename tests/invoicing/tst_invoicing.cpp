@@ -9,6 +9,7 @@
 #include "jobrecords/frmUpload.h"
 #include "office/Office.h"
 #include "office/Spreadsheet.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
@@ -122,6 +123,7 @@ private slots:
     void numbersCountPerYear();
     void reprintKeepsTheBilledFigures();
     void countedDocumentIsCitedWithItsDigest();
+    void logoChosenInTheWindowIsOnThePdf();
     void olderFilesGainTheInvoiceTables();
     void invoicedJobIsLocked_data() { TestApp::backendRows(); }
     void invoicedJobIsLocked();
@@ -321,6 +323,35 @@ void tst_invoicing::countedDocumentIsCitedWithItsDigest() {
     QVERIFY(shown.contains(sha));
     QVERIFY(shown.contains(QString::number(text.size())));
     QVERIFY(shown.contains(QStringLiteral("1300")));
+}
+
+void tst_invoicing::logoChosenInTheWindowIsOnThePdf() {
+    QImage logo(120, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString file = QDir(TestApp::appFolder()).filePath(QStringLiteral("logo.png"));
+    QVERIFY(logo.save(file));
+    const QString notImage = QDir(TestApp::appFolder()).filePath(QStringLiteral("notes.png"));
+    QVERIFY(TestApp::writeFile(notImage, "not an image"));
+    Modal::pushHandler([&](QDialog* d) {
+        auto* dlg = qobject_cast<frmBusiness*>(d);
+        QVERIFY(dlg);
+        platform::FileDialog::setNextAnswer(notImage);
+        dlg->cmdLogo->click();
+        QVERIFY(MessageBox::lastText().contains(QStringLiteral("is not an image")));
+        QVERIFY(!dlg->cmdNoLogo->isEnabled());
+        platform::FileDialog::setNextAnswer(file);
+        dlg->cmdLogo->click();
+        QVERIFY(dlg->cmdNoLogo->isEnabled());
+        dlg->cmdSave->click();
+    });
+    TestApp::mainWindow()->mnuFileBusiness->trigger();
+    const Fixture f = march();
+    const QString pdf = InvoicePdf::saveAndShow(make(f, {f.jobs.at(0)}, QDate(2026, 4, 2)), false);
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY(images.waitForFinished(60000));
+    // A heading of two lines, then one line an image.
+    QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size(), 3);
 }
 
 void tst_invoicing::olderFilesGainTheInvoiceTables() {
