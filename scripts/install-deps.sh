@@ -10,7 +10,7 @@ packages=(
   libxss-dev
   libpq-dev postgresql-15 postgresql-client-15
   qtkeychain-qt6-dev
-  libreoffice-dev
+  libreoffice-dev libpoppler-cpp-dev
   libcups2-dev cups cups-client cups-bsd
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth xdg-utils poppler-utils

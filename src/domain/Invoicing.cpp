@@ -37,13 +37,6 @@ bool validNumberFormat(const QString& format) {
     return countField().match(format).hasMatch();
 }
 
-Currency toCents(Currency amount) {
-    constexpr qint64 cent = Currency::Scale / 100;
-    const qint64 a = amount.units < 0 ? -amount.units : amount.units;
-    const qint64 r = (a + cent / 2) / cent * cent;
-    return Currency::fromUnits(amount.units < 0 ? -r : r);
-}
-
 Currency taxOn(Currency subtotal, Currency percent) {
     // subtotal × percent / 100, both in ten-thousandths: the product is in 10^-8, rounded once.
     const __int128 product = __int128(subtotal.units) * percent.units;

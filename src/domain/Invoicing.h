@@ -20,9 +20,8 @@ QString formatNumber(const QString& format, int year, int n);
 // A format that yields distinct numbers within a year: it holds "{n}" or "{n:W}".
 bool validNumberFormat(const QString& format);
 
-// Money rounded to the cent, half away from zero: what an invoice shows and sums.
-Currency toCents(Currency amount);
-// A tax of `percent` (e.g. 9.975) on the subtotal, rounded to the cent.
+// A tax of `percent` (e.g. 9.975) on the subtotal, rounded to the cent (halves away from zero, as
+// Amounts::toCents rounds).
 Currency taxOn(Currency subtotal, Currency percent);
 
 // What a quantity billed in `unit` reads as on an invoice: lines, reports and a Misc quantity as whole

@@ -34,6 +34,8 @@ struct Job {
     // The invoice (not cancelled) that holds the job: then it is kept as billed. Empty when none does.
     QString invoiceNumber;
     bool locked() const { return !invoiceNumber.isEmpty(); }
+    // The counted document had tracked changes, and was counted with all of them accepted.
+    bool countedChangesAccepted = false;
     std::optional<qint64> characters;
     // The quantity billed at the rate: lines for a Line job, 1 for a Report, the typed quantity of a Misc
     // job. An Hourly job bills its billed minutes instead.

@@ -1,5 +1,6 @@
 #include "invoicing/frmPayment.h"
 
+#include "domain/Amounts.h"
 #include "domain/TextRules.h"
 #include "platform/Clock.h"
 #include "platform/Layouts.h"
@@ -53,7 +54,7 @@ void frmPayment::cmdSave_Click() {
         txtAmount->setFocus();
         return;
     }
-    amount = Invoicing::toCents(amount);
+    amount = Amounts::toCents(amount);
     if (amount.units > m_invoice.open().units &&
         MessageBox::show(QStringLiteral("%1 is more than the %2 still open on invoice %3. Record it anyway?")
                              .arg(TextRules::currencyText(amount), TextRules::currencyText(m_invoice.open()),

@@ -63,8 +63,8 @@ bool scalar(Connection& cn, const QString& sql, const QVariantList& params, QVar
 
 QString candidateSql() {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobs.jobreference,jobs.jobtypeid,accttype.accttype,"
-                          "accttype.acctunit,jobs.joblines,jobs.jobminutes,accttype.acctrate,") +
-           Amounts::jobAmountSql() +
+                          "accttype.acctunit,jobs.joblines,jobs.jobminutes,") +
+           Amounts::jobRateSql() + QLatin1Char(',') + Amounts::jobAmountSql() +
            QStringLiteral(",jobs.jobchar,jobs.jobcountfile,jobs.jobcountsha,accttype.acctcountrule") +
            ListedJobs::fromSql() + QStringLiteral(" and jobs.jobacctid=?") + freeJobCondition();
 }
@@ -79,7 +79,7 @@ Candidate candidateOf(const Recordset& rs, int r) {
     c.unit = Units::fromStored(rs.value(r, 5).toString());
     c.quantity = c.unit == Unit::Hourly ? rs.value(r, 7).toLongLong() : rs.value(r, 6).toLongLong();
     c.rate = money(rs.value(r, 8));
-    c.amount = Invoicing::toCents(money(rs.value(r, 9)));
+    c.amount = Amounts::toCents(money(rs.value(r, 9)));
     c.characters = rs.value(r, 10).toLongLong();
     c.countFile = rs.value(r, 11).toString();
     c.countSha = rs.value(r, 12).toString();
@@ -380,6 +380,11 @@ bool create(const QString& connectionString, qlonglong clientId, const QList<qlo
                 return false;
         }
         for (const Candidate& c : jobs) {
+            // A job without a rate of its own is billed at its type's: it keeps that rate from now on,
+            // so that a later change of the type's rate changes no billed amount in any list or report.
+            if (!cn.Execute(QStringLiteral("update jobs set jobrate=? where id=? and jobrate is null"),
+                            {QVariant::fromValue(c.rate), c.jobId}, err))
+                return false;
             if (!cn.Execute(
                     QStringLiteral("insert into invjob (invid,jobid,jobamount,jobreference,jobdate,jobunit,"
                                    "jobcountfile,jobcountrule,jobchar,joblines,jobcountsha) values "
@@ -439,7 +444,7 @@ bool readOn(Connection& cn, qlonglong invoiceId, Invoice* out, DbError* err) {
     }
     inv.total = money(rs.Fields(16));
     inv.cancelled = rs.Fields(17).toInt() != 0;
-    inv.paid = Invoicing::toCents(money(rs.Fields(18)));
+    inv.paid = Amounts::toCents(money(rs.Fields(18)));
     if (!rs.Open(
             cn,
             QStringLiteral("select linetype,lineunit,lineqty,linerate,lineamount from invline where invid=? "
@@ -510,7 +515,7 @@ bool list(qlonglong clientId, int year, QVector<Listed>* out, DbError* err) {
         l.due = rs.Fields(5).toDate();
         l.total = money(rs.Fields(6));
         l.cancelled = rs.Fields(7).toInt() != 0;
-        l.paid = Invoicing::toCents(money(rs.Fields(8)));
+        l.paid = Amounts::toCents(money(rs.Fields(8)));
         out->append(l);
     }
     return true;
@@ -546,7 +551,7 @@ bool addPayment(qlonglong invoiceId, const Payment& p, DbError* err) {
     }
     return cn.Execute(
         QStringLiteral("insert into payment (invid,paydate,payamount,paynote) values (?,?,?,?)"),
-        {invoiceId, p.date, QVariant::fromValue(Invoicing::toCents(p.amount)), text(p.note)}, err);
+        {invoiceId, p.date, QVariant::fromValue(Amounts::toCents(p.amount)), text(p.note)}, err);
 }
 
 bool cancel(qlonglong invoiceId, DbError* err) {
@@ -613,8 +618,7 @@ QString freeJobCondition() {
 bool countFreeJobsOfType(qlonglong typeId, qlonglong* count, DbError* err) {
     Recordset rs;
     if (!rs.Open(modMain::sDBConn,
-                 QStringLiteral("select count(*)") + ListedJobs::fromSql() +
-                     QStringLiteral(" and jobs.jobtypeid=?") + freeJobCondition(),
+                 QStringLiteral("select count(*) from jobs where jobs.jobtypeid=?") + freeJobCondition(),
                  {typeId}, err))
         return false;
     *count = rs.Fields(0).toLongLong();

@@ -149,7 +149,7 @@ bool typeInvoiced(qlonglong typeId, bool* invoiced, DbError* err);
 // still be changed, stamped or re-rated. On the server it asks through the definer's function, so a
 // typist may use it too.
 QString freeJobCondition();
-// How many listed jobs of the type no invoice holds: those a change of its rate may still reach.
+// How many jobs of the type (listed or not) no invoice holds: those a change of its rate may reach.
 bool countFreeJobsOfType(qlonglong typeId, qlonglong* count, DbError* err);
 // What the job frame shows of an invoiced job: "On invoice 2026-004".
 QString onInvoiceText(const QString& number);

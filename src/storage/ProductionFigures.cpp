@@ -8,15 +8,6 @@
 
 namespace ProductionFigures {
 
-// Money is held in ten-thousandths; an amount of more decimals (an hourly rate over 60 minutes) is
-// first rounded to those, as Currency does, so that a half cent on the screen is a half cent here.
-// SQLite's round() and PostgreSQL's round(numeric) both round halves away from zero; a whole number
-// of ten-thousandths divided by 100 is exact in a double where it ends in a half.
-QString jobCentsSql() {
-    return QStringLiteral("CAST(round(round(") + Amounts::jobAmountSql() +
-           QStringLiteral(" * 10000) / 100) AS BIGINT)");
-}
-
 // Written with the functions SQLite and PostgreSQL share (no instr, strpos or split_part): the
 // seconds are the one or two digits after the last colon, the minutes those before it, and the
 // hours what stands before a second colon. Anything else (no length, "..", text) is 0.
@@ -102,7 +93,7 @@ Query daysQuery(const Filter& f) {
     q.sql = QStringLiteral("select jobs.jobdate,count(*),") +
             total(QStringLiteral("CASE WHEN ") + lineUnit(&q.params) +
                   QStringLiteral(" THEN coalesce(jobs.joblines,0) ELSE 0 END")) +
-            QLatin1Char(',') + total(lengthSecondsSql()) + QLatin1Char(',') + total(jobCentsSql()) +
+            QLatin1Char(',') + total(lengthSecondsSql()) + QLatin1Char(',') + total(Amounts::jobCentsSql()) +
             ListedJobs::fromSql();
     q.sql += period(f.first, f.last, &q.params);
     q.sql += selection(f, &q.params);
@@ -125,7 +116,7 @@ Query timedLinesQuery(const Filter& f) {
 Query monthsQuery(const Filter& f, const QDate& lastMonth) {
     Query q;
     const QDate first = Periods::MonthFirst(lastMonth).addMonths(-11);
-    const QString cents = jobCentsSql();
+    const QString cents = Amounts::jobCentsSql();
     q.sql = QStringLiteral("select ");
     // One pass over the twelve months' jobs, one sum a month.
     for (int m = 0; m < 12; ++m) {
@@ -144,8 +135,8 @@ Query monthsQuery(const Filter& f, const QDate& lastMonth) {
 
 Query clientsQuery(const Filter& f) {
     Query q;
-    q.sql =
-        QStringLiteral("select jobacct.id,jobacct.acctname,") + total(jobCentsSql()) + ListedJobs::fromSql();
+    q.sql = QStringLiteral("select jobacct.id,jobacct.acctname,") + total(Amounts::jobCentsSql()) +
+            ListedJobs::fromSql();
     q.sql += period(f.first, f.last, &q.params);
     q.sql += selection(f, &q.params);
     q.sql += QStringLiteral(" group by jobacct.id,jobacct.acctname order by 3 desc,jobacct.acctname");

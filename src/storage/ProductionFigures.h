@@ -67,10 +67,6 @@ Query timedLinesQuery(const Filter& filter);
 Query monthsQuery(const Filter& filter, const QDate& lastMonth);
 Query clientsQuery(const Filter& filter);
 
-// The SQL of a job's amount in whole cents, halves rounded away from zero as Currency shows money:
-// first to the ten-thousandth money is held in, then to the cent. Names the tables jobs and accttype.
-QString jobCentsSql();
-
 // The SQL of a job's stored length in seconds ("m:s" or "h:m:s", with or without leading zeros); 0
 // for a job without one. Names the table jobs.
 QString lengthSecondsSql();

@@ -1,4 +1,5 @@
 // The rules of billing, linked with the domain library alone: numbers, cents, taxes, states, aging.
+#include "domain/Amounts.h"
 #include "domain/Invoicing.h"
 
 #include <QtTest>
@@ -65,7 +66,7 @@ void tst_invoicerules::taxesRoundToTheCent() {
     QVERIFY(Currency::parse(subtotal, &s) && Currency::parse(percent, &p) && Currency::parse(tax, &t));
     const Currency got = Invoicing::taxOn(s, p);
     QCOMPARE(got.units % 100, 0);
-    QCOMPARE(got, Invoicing::toCents(t));
+    QCOMPARE(got, Amounts::toCents(t));
 }
 
 void tst_invoicerules::quantities() {
@@ -74,8 +75,8 @@ void tst_invoicerules::quantities() {
     QCOMPARE(Invoicing::quantityText(Unit::Line, 1234), QStringLiteral("1234"));
     QCOMPARE(Invoicing::unitWord(Unit::Report, 1), QStringLiteral("report"));
     QCOMPARE(Invoicing::unitWord(Unit::Line, 2), QStringLiteral("lines"));
-    QCOMPARE(Invoicing::toCents(Currency::fromUnits(-12345)), Currency::fromUnits(-12300));
-    QCOMPARE(Invoicing::toCents(Currency::fromUnits(12350)), Currency::fromUnits(12400));
+    QCOMPARE(Amounts::toCents(Currency::fromUnits(-12345)), Currency::fromUnits(-12300));
+    QCOMPARE(Amounts::toCents(Currency::fromUnits(12350)), Currency::fromUnits(12400));
 }
 
 void tst_invoicerules::statesFromPayments_data() {

@@ -1,6 +1,8 @@
 // Billing: business details, invoices made through the windows, the PDF read back as text, numbers,
 // locked jobs, payments and aging, cancelling, and the server's own enforcement.
 #include "app/mdiMain.h"
+#include "domain/Amounts.h"
+#include "domain/Periods.h"
 #include "invoicing/InvoicePdf.h"
 #include "invoicing/frmBusiness.h"
 #include "invoicing/frmInvoices.h"
@@ -14,7 +16,9 @@
 #include "platform/Modal.h"
 #include "platform/Shell.h"
 #include "reference/frmAddAcct.h"
+#include "reference/frmAddType.h"
 #include "storage/Invoices.h"
+#include "storage/ListedJobs.h"
 #include "storage/ServerDump.h"
 #include "storage/modMain.h"
 #include "support/TestApp.h"
@@ -256,8 +260,36 @@ void tst_invoicing::reprintKeepsTheBilledFigures() {
     const Invoices::Invoice made = make(f, f.jobs, QDate(2026, 4, 2));
     QCOMPARE(made.total, Currency::fromUnits(1695300));
     const QString before = InvoicePdf::html(made, {});
-    // Rates raised and taxes changed since: the reprint reads what was stored.
-    QVERIFY(TestApp::exec(QStringLiteral("update accttype set acctrate=acctrate*2")));
+    // What the March report sums: every job's amount to the cent.
+    auto monthTotal = [](int month) {
+        return TestApp::scalar(QStringLiteral("select ") + Amounts::amountSumSql() + ListedJobs::fromSql() +
+                                   QStringLiteral(" and jobs.jobdate between ? and ?"),
+                               {QDate(2026, month, 1), Periods::MonthLast(QDate(2026, month, 1))})
+            .value<Currency>();
+    };
+    QCOMPARE(monthTotal(3), Currency::fromUnits(1474500));
+    QCOMPARE(monthTotal(4), Currency::fromUnits(15000)); // 10 lines at 0.15
+    // The Line type's rate doubled through its window, applied to the jobs not on an invoice: one.
+    Modal::pushHandler([](QDialog* d) {
+        auto* dlg = qobject_cast<frmAddType*>(d);
+        QVERIFY(dlg);
+        dlg->txtFields[1]->setText(QStringLiteral("0.30"));
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg->cmdSave->click();
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Apply the new rate to the 1 job of this type not on an invoice?"));
+    });
+    auto* type = new frmAddType(TestApp::mainWindow());
+    type->PopForm(f.lineType);
+    Modal::exec(type);
+    delete type;
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select acctrate from accttype where id=?"), {qlonglong(f.lineType)})
+            .value<Currency>(),
+        Currency::fromUnits(3000));
+    QCOMPARE(monthTotal(3), Currency::fromUnits(1474500));
+    QCOMPARE(monthTotal(4), Currency::fromUnits(30000));
+    // And the taxes changed since: the reprint reads what was stored.
     Invoices::Business b;
     DbError err;
     QVERIFY(Invoices::readBusiness(&b, &err));
