@@ -61,12 +61,20 @@ bool scalar(Connection& cn, const QString& sql, const QVariantList& params, QVar
     return true;
 }
 
-QString candidateSql() {
+// The condition of freeJobCondition for one engine.
+QString freeJobConditionOn(bool server) {
+    if (server)
+        return QStringLiteral(" and qw_job_invoice(jobs.id) is null");
+    return QStringLiteral(" and not exists (select 1 from invjob,invoice where invjob.jobid=jobs.id and "
+                          "invoice.id=invjob.invid and invoice.invcancelled=0)");
+}
+
+QString candidateSql(bool server) {
     return QStringLiteral("select jobs.id,jobs.jobdate,jobs.jobreference,jobs.jobtypeid,accttype.accttype,"
                           "accttype.acctunit,jobs.joblines,jobs.jobminutes,") +
            Amounts::jobRateSql() + QLatin1Char(',') + Amounts::jobAmountSql() +
            QStringLiteral(",jobs.jobchar,jobs.jobcountfile,jobs.jobcountsha,accttype.acctcountrule") +
-           ListedJobs::fromSql() + QStringLiteral(" and jobs.jobacctid=?") + freeJobCondition();
+           ListedJobs::fromSql() + QStringLiteral(" and jobs.jobacctid=?") + freeJobConditionOn(server);
 }
 
 Candidate candidateOf(const Recordset& rs, int r) {
@@ -90,8 +98,9 @@ Candidate candidateOf(const Recordset& rs, int r) {
 bool readCandidates(Connection& cn, const QString& condition, const QVariantList& params,
                     QVector<Candidate>* out, DbError* err) {
     Recordset rs;
-    if (!rs.Open(cn, candidateSql() + condition + QStringLiteral(" order by jobs.jobdate,jobs.id"), params,
-                 err))
+    if (!rs.Open(cn,
+                 candidateSql(cn.isServer()) + condition + QStringLiteral(" order by jobs.jobdate,jobs.id"),
+                 params, err))
         return false;
     out->clear();
     for (int r = 0; r < rs.RecordCount(); ++r)
@@ -609,10 +618,7 @@ bool typeInvoiced(qlonglong typeId, bool* invoiced, DbError* err) {
 }
 
 QString freeJobCondition() {
-    if (Connection::isServerConnectionString(modMain::sDBConn))
-        return QStringLiteral(" and qw_job_invoice(jobs.id) is null");
-    return QStringLiteral(" and not exists (select 1 from invjob,invoice where invjob.jobid=jobs.id and "
-                          "invoice.id=invjob.invid and invoice.invcancelled=0)");
+    return freeJobConditionOn(Connection::isServerConnectionString(modMain::sDBConn));
 }
 
 bool countFreeJobsOfType(qlonglong typeId, qlonglong* count, DbError* err) {
