@@ -1,7 +1,7 @@
 // Columns that later versions added, added to an older file when it is opened: part of the data
 // layer's opening of a file (Connection::Open).
 #include "storage/Database.h"
-#include "storage/Schema.h"
+#include "storage/InvoiceTables.h"
 
 #include "domain/Amounts.h"
 #include "domain/JobClock.h"
@@ -134,7 +134,7 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
         return false;
     if (rs.Fields(0).toLongLong() > 0) {
         char* msg = nullptr;
-        if (sqlite3_exec(m_db, Schema::invoiceTablesSql(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        if (sqlite3_exec(m_db, InvoiceTables::sql(), nullptr, nullptr, &msg) != SQLITE_OK) {
             setDbError(err, 1, QString::fromUtf8(msg ? msg : "the invoicing tables could not be added"));
             sqlite3_free(msg);
             return false;

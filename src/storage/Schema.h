@@ -13,12 +13,6 @@ namespace Schema {
 // made when missing by the journal itself.
 const char* journalTableSql();
 
-// The invoicing tables of the job database (the business details, invoices with their lines, the jobs
-// they bill and their payments) and the triggers that keep an invoiced job as it was billed. Made
-// with every new job database and added to an older one when it is opened; every statement may run
-// again.
-const char* invoiceTablesSql();
-
 bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QString& buPassword,
                       QStringList* messages, QString* error);
 
