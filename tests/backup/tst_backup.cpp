@@ -1494,6 +1494,11 @@ void tst_backup::restoreBringsBackNoJournal() {
     bool found = true;
     QVERIFY2(Journal::read(&entry, &found, &err), qPrintable(err.description));
     QVERIFY(!found);
+    // The next start asks nothing.
+    MessageBox::clear();
+    mdiMain next;
+    next.offerJournaledJob();
+    QCOMPARE(TestApp::shownTexts(), QStringList());
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
     // The snapshot itself is never written to.
     QCOMPARE(scalarIn(to + QLatin1Char('/') + kSnapshotName + QStringLiteral("/data/dB.mdb"), kDbPassword,
