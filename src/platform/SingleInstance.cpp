@@ -3,11 +3,14 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,17 +32,21 @@ SingleInstance::SingleInstance(const QString& appFolder, QObject* parent)
              QStringLiteral("/quillwright-") + QString::fromLatin1(key);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 QString SingleInstance::serverName() const {
     return m_base + QStringLiteral(".socket");
 }
 
 bool SingleInstance::claim() {
-    m_lock = std::make_unique<QLockFile>(m_base + QStringLiteral(".lock"));
-    // A lock is stale only when its process is gone, never by age: a program may run for weeks.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    // A lock of the system's, held as long as the process lives (however it ends) and written
+    // nowhere: no stale lock to judge, and nothing to flush to the medium before the window shows.
+    const QByteArray lockPath = QFile::encodeName(m_base + QStringLiteral(".lock"));
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
         // A socket left by a program that crashed would refuse the listen.
         QLocalServer::removeServer(serverName());
         m_server = new QLocalServer(this);
@@ -56,7 +63,9 @@ bool SingleInstance::claim() {
         m_server->listen(serverName());
         return true;
     }
-    m_lock.reset();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
     const QDeadlineTimer deadline(kConnectMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;

@@ -2,10 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace platform {
 
@@ -31,7 +29,7 @@ signals:
 
 private:
     QString m_base;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1; // the locked file; the system lets go of it when the process ends
     QLocalServer* m_server = nullptr;
 };
 

@@ -263,14 +263,15 @@ void tst_passwords::startWithoutAsking_data() {
     QTest::addColumn<QString>("stored");  // what the store keeps for both files
     QTest::addColumn<QString>("onFiles"); // the files' password; empty: the built-in ones
     QTest::addColumn<bool>("filesMissing");
+    QTest::addColumn<int>("derived"); // keys derived by the unlock: one a password tried on a file
     QTest::newRow("built-in passwords, no store") << false << ""
-                                                  << "" << false;
+                                                  << "" << false << 2;
     QTest::newRow("built-in passwords, a store without entries") << true << ""
-                                                                 << "" << false;
-    QTest::newRow("own password in the store") << true << kOwn << kOwn << false;
-    QTest::newRow("a stale entry, the files back on the built-in ones") << true << kOwn << "" << false;
+                                                                 << "" << false << 2;
+    QTest::newRow("own password in the store") << true << kOwn << kOwn << false << 2;
+    QTest::newRow("a stale entry, the files back on the built-in ones") << true << kOwn << "" << false << 4;
     QTest::newRow("files missing") << false << ""
-                                   << "" << true;
+                                   << "" << true << 0;
 }
 
 void tst_passwords::startWithoutAsking() {
@@ -278,6 +279,7 @@ void tst_passwords::startWithoutAsking() {
     QFETCH(QString, stored);
     QFETCH(QString, onFiles);
     QFETCH(bool, filesMissing);
+    QFETCH(int, derived);
     Settings::TestStore store;
     if (!stored.isEmpty()) {
         store.entries.insert(QStringLiteral("DBPassword"), stored);
@@ -294,8 +296,18 @@ void tst_passwords::startWithoutAsking() {
     }
     modMain::sDBConn.clear();
     modMain::sBUConn.clear();
+    // A new run has derived no key yet.
+    Connection::forgetDerivedKeys();
+    const int before = Connection::keyDerivations();
 
     QVERIFY(StartUp::unlockDatabases());
+    QCOMPARE(Connection::keyDerivations() - before, derived);
+    // The keys that opened the files are kept for the run: the work that follows derives none.
+    if (!filesMissing) {
+        QVERIFY(TestApp::scalar(QStringLiteral("select count(*) from jobs")).isValid());
+        QVERIFY(Recordset().Open(modMain::sBUConn, QStringLiteral("select count(*) from bu"), {}, &err));
+        QCOMPARE(Connection::keyDerivations() - before, derived);
+    }
     QCOMPARE(Modal::shownCount(), 0);
     QVERIFY(MessageBox::shown().isEmpty());
     QString file, password;
