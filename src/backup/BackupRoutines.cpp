@@ -1,10 +1,7 @@
 #include "backup/BackupRoutines.h"
 
-// platform/BusyCursor.h uses QCursor without including it.
-#include <QCursor>
-
 #include "backup/Snapshots.h"
-#include "platform/BusyCursor.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -12,6 +9,7 @@
 #include "storage/ServerDump.h"
 #include "storage/modMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +101,12 @@ bool ownerConnected(const QString& action, const QString& done, const QString& p
     return false;
 }
 
+// The window a progress dialog belongs over.
+QWidget* progressOwner() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : QApplication::activeWindow();
+}
+
 bool mayBackUp(const Agency& a) {
     return !a.server || ownerConnected(QStringLiteral("back up"), QStringLiteral("backed up"),
                                        QStringLiteral("BackUpFolders"));
@@ -142,7 +146,9 @@ bool MayBackUp() {
     return mayBackUp(agency());
 }
 
-bool BackUpFolders(QString& sPath, QStringList* damaged) {
+bool BackUpFolders(QString& sPath, QStringList* damaged, bool* cancelled) {
+    if (cancelled)
+        *cancelled = false;
     const QString procedure = QStringLiteral("BackUpFolders");
     const Agency server = agency();
     if (!mayBackUp(server))
@@ -183,10 +189,22 @@ bool BackUpFolders(QString& sPath, QStringList* damaged) {
     // Unreadable settings keep the default number; the copy itself does not need them.
     const int keep = ReadBackupSettings(&settings, &settingsErr) ? settings.keep : kDefaultSnapshotsKept;
 
-    platform::BusyCursor busy;
-    const Snapshots::Outcome outcome = Snapshots::take(nativePath(AppPath()), resolved(sPath), appDatabases(),
-                                                       platform::Clock::now(), keep, server.serverOrNull());
-    busy.release();
+    // Copied and checked on a worker: the window keeps painting and the job's clock ticking.
+    const fs::path appFolder = nativePath(AppPath());
+    const fs::path backupFolder = resolved(sPath);
+    const QList<Snapshots::Database> databases = appDatabases();
+    const QDateTime now = platform::Clock::now();
+    Snapshots::Outcome outcome;
+    platform::Background::withProgress(progressOwner(), QStringLiteral("Backup"),
+                                       [&](platform::Background::Progress& progress) {
+                                           outcome = Snapshots::take(appFolder, backupFolder, databases, now,
+                                                                     keep, server.serverOrNull(), &progress);
+                                       });
+    if (outcome.cancelled) {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
     if (!outcome.ok) {
         ErrorReport(outcome.err, procedure, kModule);
         return false;
@@ -225,7 +243,11 @@ DueRun RunDueBackup(bool announceSuccess) {
         return DueRun::Failed;
 
     QStringList damaged;
-    if (!BackUpFolders(settings.path, &damaged)) {
+    bool cancelled = false;
+    if (!BackUpFolders(settings.path, &damaged, &cancelled)) {
+        // Stopped by the user: due again at the next check.
+        if (cancelled)
+            return DueRun::Cancelled;
         platform::MessageBox::show(QStringLiteral("Backup failed - please check your backup settings."));
         return DueRun::Failed;
     }
@@ -310,16 +332,26 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
         return false;
     const Agency server = agency();
     const fs::path chosen = nativePath(snapshot);
-    platform::BusyCursor busy;
-    // The present state first, beside the chosen one; nothing is rotated away now, least of all the
-    // snapshot about to be restored.
-    const Snapshots::Outcome safety =
-        Snapshots::take(nativePath(AppPath()), chosen.parent_path(), appDatabases(), platform::Clock::now(),
-                        0, server.serverOrNull());
-    DbError err = safety.err;
-    const bool ok = safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {settingsDatabase()}, &err,
-                                                    server.serverOrNull());
-    busy.release();
+    const fs::path appFolder = nativePath(AppPath());
+    const QList<Snapshots::Database> databases = appDatabases();
+    const Snapshots::Database settingsDb = settingsDatabase();
+    const QDateTime now = platform::Clock::now();
+    DbError err;
+    bool ok = false;
+    bool cancelled = false;
+    platform::Background::withProgress(
+        progressOwner(), QStringLiteral("Restore"), [&](platform::Background::Progress& progress) {
+            // The present state first, beside the chosen one; nothing is rotated away now, least of
+            // all the snapshot about to be restored.
+            const Snapshots::Outcome safety = Snapshots::take(appFolder, chosen.parent_path(), databases, now,
+                                                              0, server.serverOrNull(), &progress);
+            err = safety.err;
+            ok = safety.ok &&
+                 Snapshots::restore(chosen, appFolder, {settingsDb}, &err, server.serverOrNull(), &progress);
+            cancelled = !ok && progress.cancelled();
+        });
+    if (cancelled)
+        return false;
     if (!ok) {
         ErrorReport(err, procedure, kModule);
         return false;

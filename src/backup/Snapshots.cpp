@@ -4,6 +4,7 @@
 #include "storage/ServerDump.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -24,6 +26,7 @@ namespace Snapshots {
 
 const char* const kDamagedMarker = "DAMAGED.txt";
 const char* const kServerDump = "server.dump";
+const char* const kDatabaseState = "databases.state";
 
 namespace {
 
@@ -37,6 +40,8 @@ QList<const char*> foldersOf(bool server) {
                   : QList<const char*>(std::begin(kFolders), std::end(kFolders));
 }
 const char* const kPartialPrefix = ".Quillwright partial ";
+// The error number of a run stopped by Cancel.
+constexpr long kCancelled = 18; // "User interrupt occurred"
 const char* const kRestorePrefix = ".Quillwright restore ";
 
 // Error numbers and texts as the user knows them from file errors.
@@ -142,6 +147,97 @@ void flushFolderEntry(const fs::path& folder) {
         (void)::fsync(dir.fd);
 }
 
+// A database file as the system saw it just before it was copied. The same file (device and inode),
+// size, modification and change time later mean that nothing has written to it since: every write
+// sets both times, and the change time cannot be set back by any program. The engine's own change
+// counter would say the same, but it lies in the encrypted first page, which only a key opens.
+struct DbState {
+    quint64 dev = 0, ino = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0, ctimeNs = 0;
+    qint64 copySize = 0; // the copy's size in the snapshot, which a link must still find
+};
+
+qint64 nanoseconds(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+DbState stateOf(const struct stat& st) {
+    DbState s;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = nanoseconds(st.st_mtim);
+    s.ctimeNs = nanoseconds(st.st_ctim);
+    return s;
+}
+
+bool sameFile(const DbState& a, const DbState& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtimeNs == b.mtimeNs &&
+           a.ctimeNs == b.ctimeNs;
+}
+
+// A file written less than this long before it was looked at may be written again within the same
+// tick of the file system's clock, leaving both times as they were: its state is not recorded, and
+// the next snapshot copies it again.
+constexpr qint64 kRacyNs = qint64(2) * 1000000000;
+
+bool recentlyWritten(const struct stat& st) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now) - nanoseconds(st.st_mtim) < kRacyNs;
+}
+
+using DbStates = QMap<std::string, DbState>;
+
+// One line a database: its name in hex (a name in any encoding), then the numbers.
+DbStates readDbStates(const fs::path& snapshot) {
+    DbStates out;
+    QFile f(QFile::decodeName(QByteArray((snapshot / kDatabaseState).c_str())));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 7)
+            continue;
+        DbState st;
+        st.dev = parts[1].toULongLong();
+        st.ino = parts[2].toULongLong();
+        st.size = parts[3].toLongLong();
+        st.mtimeNs = parts[4].toLongLong();
+        st.ctimeNs = parts[5].toLongLong();
+        st.copySize = parts[6].toLongLong();
+        out.insert(QByteArray::fromHex(parts[0]).toStdString(), st);
+    }
+    return out;
+}
+
+QByteArray dbStatesText(const DbStates& states) {
+    QByteArray text;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const DbState& st = it.value();
+        text += QByteArray::fromStdString(it.key()).toHex() + ' ' + QByteArray::number(st.dev) + ' ' +
+                QByteArray::number(st.ino) + ' ' + QByteArray::number(st.size) + ' ' +
+                QByteArray::number(st.mtimeNs) + ' ' + QByteArray::number(st.ctimeNs) + ' ' +
+                QByteArray::number(st.copySize) + '\n';
+    }
+    return text;
+}
+
+// The files and bytes of the regular files under `folder`, for the progress shown.
+void tallyFolder(const fs::path& folder, platform::Background::Progress* progress) {
+    qint64 files = progress->totalFiles(), bytes = progress->totalBytes();
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (it->symlink_status(sec).type() == fs::file_type::regular) {
+            ++files;
+            bytes += qint64(it->file_size(sec));
+        }
+    }
+    progress->setTotal(files, bytes);
+}
+
 // Copies folder trees: regular files by content (or as hard links to an identical file of the
 // previous snapshot), symbolic links as links, never followed; the databases through the engine.
 // Other special files are skipped. The target tree is new, so files are written under their names.
@@ -153,7 +249,13 @@ public:
 
     // The top folder of the previous snapshot; empty for none.
     fs::path linkBase;
+    // The newest good snapshot of the databases and what it recorded of them; empty for none.
+    fs::path databaseBase;
+    DbStates previousStates;
+    // What this copy records of the databases it copied and checked, or linked.
+    DbStates states;
     QStringList damaged;
+    platform::Background::Progress* progress = nullptr;
 
     bool copyFolder(const fs::path& src, const fs::path& dst, const fs::path& rel) {
         struct stat st;
@@ -214,6 +316,10 @@ private:
             const std::string name = ent->d_name;
             if (name == "." || name == ".." || isOfficeLock(name))
                 continue;
+            if (progress && progress->cancelled()) {
+                *m_err = DbError{kCancelled, QStringLiteral("Cancelled")};
+                return false;
+            }
             const fs::path from = src / name;
             const fs::path to = dst / name;
             const fs::path relName = rel / name;
@@ -233,6 +339,8 @@ private:
                 ok = copyRegular(dfd, name, from, to, relName, st);
             if (!ok)
                 return false;
+            if (progress && S_ISREG(st.st_mode))
+                progress->add(1, st.st_size);
         }
     }
 
@@ -250,7 +358,7 @@ private:
     bool copyRegular(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to,
                      const fs::path& rel, const struct stat& st) {
         if (const Database* db = databaseAt(rel))
-            return copyDatabase(*db, from, to, rel);
+            return linkDatabase(from, to, rel, st) || copyDatabase(*db, from, to, rel, st);
         if (linkToPrevious(to, rel, st))
             return true;
         Fd in(::openat(srcDirFd, name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -288,15 +396,51 @@ private:
         return ::link(base.c_str(), to.c_str()) == 0;
     }
 
-    bool copyDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel) {
+    // A journal or log beside the live file: a write under way, or one a crash left to be undone.
+    static bool writeUnderWay(const fs::path& from) {
+        for (const char* suffix : {"-journal", "-wal"}) {
+            struct stat st;
+            if (::stat((from.native() + suffix).c_str(), &st) == 0 && st.st_size > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // A database unchanged since the newest good snapshot copied and checked it: a link to that copy.
+    bool linkDatabase(const fs::path& from, const fs::path& to, const fs::path& rel, const struct stat& st) {
+        const std::string name = rel.filename().native();
+        const auto previous = previousStates.constFind(name);
+        if (databaseBase.empty() || previous == previousStates.cend() || !sameFile(*previous, stateOf(st)) ||
+            writeUnderWay(from))
+            return false;
+        const fs::path base = databaseBase / rel;
+        struct stat bst;
+        if (::lstat(base.c_str(), &bst) != 0 || !S_ISREG(bst.st_mode) || bst.st_size != previous->copySize ||
+            ::link(base.c_str(), to.c_str()) != 0)
+            return false;
+        states.insert(name, *previous);
+        return true;
+    }
+
+    bool copyDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel,
+                      const struct stat& st) {
         const QString source = displayPath(from);
         const QString target = displayPath(to);
         DbError dbErr;
         int systemError = 0;
         QString problem;
+        // Looked at before the copy: a write after this moment shows at the next snapshot.
+        DbState state = stateOf(st);
+        const bool settled = !recentlyWritten(st) && !writeUnderWay(from);
         if (DbBackup::copy(source, target, db.password, &dbErr, &systemError)) {
-            if (DbBackup::intact(target, db.password, &problem))
+            if (DbBackup::intact(target, db.password, &problem)) {
+                struct stat cst;
+                if (settled && ::stat(to.c_str(), &cst) == 0) {
+                    state.copySize = cst.st_size;
+                    states.insert(rel.filename().native(), state);
+                }
                 return true;
+            }
         } else if (systemError != 0) {
             return fail(systemError, to, false);
         } else if (!DbBackup::intact(source, db.password, &problem)) {
@@ -361,16 +505,26 @@ private:
     DbError* m_err;
 };
 
-bool writeDamagedMarker(const fs::path& folder, const QStringList& damaged, DbError* err) {
-    const fs::path marker = folder / kDamagedMarker;
-    QFile f(displayPath(marker));
-    const QByteArray text = "A database of this snapshot did not pass its integrity check:\n" +
-                            damaged.join(QLatin1Char('\n')).toUtf8() + '\n';
+// Writes a small file of the snapshot's own into its top folder.
+bool writeTopFile(const fs::path& folder, const char* name, const QByteArray& text, DbError* err) {
+    const fs::path file = folder / name;
+    QFile f(displayPath(file));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush()) {
-        *err = fileError(f.error() == QFileDevice::ResourceError ? ENOSPC : EIO, marker, false);
+        *err = fileError(f.error() == QFileDevice::ResourceError ? ENOSPC : EIO, file, false);
         return false;
     }
     return true;
+}
+
+bool writeDatabaseState(const fs::path& folder, const DbStates& states, DbError* err) {
+    return states.isEmpty() || writeTopFile(folder, kDatabaseState, dbStatesText(states), err);
+}
+
+bool writeDamagedMarker(const fs::path& folder, const QStringList& damaged, DbError* err) {
+    return writeTopFile(folder, kDamagedMarker,
+                        "A database of this snapshot did not pass its integrity check:\n" +
+                            damaged.join(QLatin1Char('\n')).toUtf8() + '\n',
+                        err);
 }
 
 // The server's rows into the snapshot. The file is made readable by its owner alone before the program
@@ -491,18 +645,30 @@ void rotate(const fs::path& backupFolder, int keep) {
 }
 
 Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QList<Database>& databases,
-             const QDateTime& now, int keep, const PgBackend::ServerAddress* server) {
+             const QDateTime& now, int keep, const PgBackend::ServerAddress* server,
+             platform::Background::Progress* progress) {
     Outcome out;
     removeLeftovers(backupFolder, kPartialPrefix);
     removeLeftovers(appFolder, kRestorePrefix);
     const QList<Info> earlier = list(backupFolder);
+    if (progress)
+        for (const char* folder : foldersOf(server != nullptr))
+            tallyFolder(appFolder / folder, progress);
 
     fs::path partial;
     if (!makeHiddenFolder(backupFolder, kPartialPrefix, &partial, &out.err))
         return out;
     TreeCopier copier(databases, &out.err);
+    copier.progress = progress;
     if (!earlier.isEmpty())
         copier.linkBase = earlier.first().path;
+    for (const Info& info : earlier) {
+        if (!info.damaged && !info.server) {
+            copier.databaseBase = info.path;
+            copier.previousStates = readDbStates(info.path);
+            break;
+        }
+    }
     bool ok = true;
     for (const char* folder : foldersOf(server != nullptr)) {
         ok = copier.copyFolder(appFolder / folder, partial / folder, folder);
@@ -511,10 +677,12 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
     }
     out.damaged = copier.damaged;
     ok = ok && (!server || dumpServer(*server, partial, &out.err)) &&
+         writeDatabaseState(partial, copier.states, &out.err) &&
          (out.damaged.isEmpty() || writeDamagedMarker(partial, out.damaged, &out.err)) &&
          flushFileSystem(partial, &out.err) &&
          nameSnapshot(partial, backupFolder, now, &out.snapshot, &out.err);
     if (!ok) {
+        out.cancelled = progress && progress->cancelled();
         std::error_code ec;
         fs::remove_all(partial, ec);
         return out;
@@ -526,7 +694,7 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
 }
 
 bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Database>& keepCurrent,
-             DbError* err, const PgBackend::ServerAddress* server) {
+             DbError* err, const PgBackend::ServerAddress* server, platform::Background::Progress* progress) {
     std::error_code typeEc;
     const bool serverRows = fs::exists(snapshot / kServerDump, typeEc);
     if (serverRows && !server) {
@@ -548,6 +716,10 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
     };
     // The snapshot's databases are closed, checked files: they are copied as they are.
     TreeCopier copier({}, err);
+    copier.progress = progress;
+    if (progress)
+        for (const char* folder : folders)
+            tallyFolder(snapshot / folder, progress);
     for (const char* folder : folders)
         if (!copier.copyFolder(snapshot / folder, work / folder, folder))
             return removeWork();

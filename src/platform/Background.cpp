@@ -18,6 +18,7 @@ namespace Background {
 namespace {
 
 std::function<void(Progress&)> gObserver;
+std::function<void(Progress&)> gWorkerHook;
 
 // Starts `work` on a new thread; `loop` quits when it has finished.
 QThread* start(const std::function<void()>& work, QEventLoop* loop) {
@@ -80,7 +81,13 @@ void withProgress(QWidget* owner, const QString& title, const std::function<void
         if (gObserver)
             gObserver(progress);
     });
-    QThread* thread = start([&] { work(progress); }, &loop);
+    QThread* thread = start(
+        [&] {
+            if (gWorkerHook)
+                gWorkerHook(progress);
+            work(progress);
+        },
+        &loop);
     tick.start();
     if (!thread->isFinished())
         loop.exec();
@@ -90,6 +97,10 @@ void withProgress(QWidget* owner, const QString& title, const std::function<void
 
 void setProgressObserver(std::function<void(Progress&)> observer) {
     gObserver = std::move(observer);
+}
+
+void setWorkerHook(std::function<void(Progress&)> hook) {
+    gWorkerHook = std::move(hook);
 }
 
 } // namespace Background

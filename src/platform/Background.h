@@ -48,6 +48,8 @@ void withProgress(QWidget* owner, const QString& title, const std::function<void
 // For the tests: called on the interface thread each time the progress dialog is brought up to date
 // (with the dialog's Progress), the way a user would watch it; null for none.
 void setProgressObserver(std::function<void(Progress&)> observer);
+// For the tests: called on the worker thread before the work of withProgress begins; null for none.
+void setWorkerHook(std::function<void(Progress&)> hook);
 
 } // namespace Background
 
