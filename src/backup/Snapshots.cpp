@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -43,6 +44,16 @@ const char* const kPartialPrefix = ".Quillwright partial ";
 // The error number of a run stopped by Cancel.
 constexpr long kCancelled = 18; // "User interrupt occurred"
 const char* const kRestorePrefix = ".Quillwright restore ";
+// A snapshot rotated away, being removed.
+const char* const kRemovingPrefix = ".Quillwright removing ";
+
+// Removes the rotated snapshots after the new one is done: nobody waits for it. The pool's end waits
+// for what is under way; what an end of the process interrupts is removed at the next snapshot.
+QThreadPool& removals() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
 
 // Error numbers and texts as the user knows them from file errors.
 DbError fileError(int errnum, const fs::path& path, bool source) {
@@ -637,18 +648,36 @@ void rotate(const fs::path& backupFolder, int keep) {
     int damagedKept = 0;
     for (const Info& info : all) {
         const bool stays = info.damaged ? good < keep && ++damagedKept <= keep : ++good <= keep;
-        if (!stays) {
+        if (stays)
+            continue;
+        // Out of the list at once under a hidden name; the files go afterwards.
+        fs::path aside;
+        DbError ignored;
+        if (makeHiddenFolder(backupFolder, kRemovingPrefix, &aside, &ignored) &&
+            ::rename(info.path.c_str(), (aside / "snapshot").c_str()) == 0) {
+            removals().start([aside] {
+                std::error_code ec;
+                fs::remove_all(aside, ec);
+            });
+        } else {
             std::error_code ec;
+            fs::remove_all(aside, ec);
             fs::remove_all(info.path, ec);
         }
     }
+}
+
+void waitForRemovals() {
+    removals().waitForDone();
 }
 
 Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QList<Database>& databases,
              const QDateTime& now, int keep, const PgBackend::ServerAddress* server,
              platform::Background::Progress* progress) {
     Outcome out;
+    waitForRemovals();
     removeLeftovers(backupFolder, kPartialPrefix);
+    removeLeftovers(backupFolder, kRemovingPrefix);
     removeLeftovers(appFolder, kRestorePrefix);
     const QList<Info> earlier = list(backupFolder);
     if (progress)

@@ -68,10 +68,13 @@ Outcome take(const std::filesystem::path& appFolder, const std::filesystem::path
              const PgBackend::ServerAddress* server = nullptr,
              platform::Background::Progress* progress = nullptr);
 
-// Keeps the newest `keep` good snapshots and removes the older ones. A damaged snapshot is kept only
-// while it is newer than the oldest good one kept (or while fewer than `keep` good ones exist), and
-// never more than `keep` of them.
+// Keeps the newest `keep` good snapshots and removes the older ones: each leaves the list at once
+// (moved under a hidden name) and its files are removed on a thread of their own afterwards. A damaged
+// snapshot is kept only while it is newer than the oldest good one kept (or while fewer than `keep` good ones
+// exist), and never more than `keep` of them.
 void rotate(const std::filesystem::path& backupFolder, int keep);
+// Returns once the snapshots rotated away so far have been removed.
+void waitForRemovals();
 
 // Replaces the folders reports, data and templates of appFolder by the snapshot's. Each folder is
 // first copied whole beside its place and then swapped in at once, so an interruption leaves every

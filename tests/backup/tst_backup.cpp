@@ -1000,6 +1000,8 @@ void tst_backup::snapshotsRotated() {
                                 "Quillwright 2024-02-15 170512", "Quillwright 2024-02-16 080001"}));
     QCOMPARE(snapshotNames(to),
              (QStringList{"Quillwright 2024-02-16 080001", "Quillwright 2024-02-15 170512"}));
+    // The rotated snapshots' files are removed after the backup, on a thread of their own.
+    Snapshots::waitForRemovals();
     QCOMPARE(hiddenEntries(to), QStringList());
 }
 
