@@ -4,6 +4,7 @@
 #include "storage/Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <cstdio>
 
@@ -15,9 +16,7 @@ void benchBackup();
 void benchServer();
 
 int main(int argc, char* argv[]) {
-    // As the application does at start-up.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    // The time zone is left as the application finds it: it sets none of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -44,5 +43,10 @@ int main(int argc, char* argv[]) {
         else if (a == QLatin1String("server"))
             benchServer();
     }
-    return 0;
+    // Over the whole run, every area measured included.
+    bench::figure(QStringLiteral("peak memory of this process over the whole benchmark"), bench::peakRssMb(),
+                  QStringLiteral("MB"), 120);
+    if (bench::missed() > 0)
+        std::printf("%d figures MISSED their targets\n", bench::missed());
+    return bench::missed() > 0 ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/StallMeter.h"
 #include "platform/office/Office.h"
 #include "storage/AppFolder.h"
 #include "storage/modMain.h"
@@ -83,6 +84,17 @@ int main(int argc, char* argv[]) {
         main.showDatabaseRole();
         main.offerJournaledJob();
     });
+    // For the benchmark: the longest the event loop stood still in its first QW_MEASURE_STALLS
+    // milliseconds, said on standard output, and the end.
+    platform::StallMeter stalls;
+    if (qEnvironmentVariableIsSet("QW_MEASURE_STALLS")) {
+        stalls.start();
+        QTimer::singleShot(qEnvironmentVariableIntValue("QW_MEASURE_STALLS"), &app, [&stalls] {
+            std::printf("longest stall %.1f ms\n", stalls.longestMs());
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
     const int rc = app.exec();
     office::shutdown();
     Connection::forgetDerivedKeys();

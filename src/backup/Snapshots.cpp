@@ -15,11 +15,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -152,6 +155,23 @@ bool flushFileSystem(const fs::path& folder, DbError* err) {
     return true;
 }
 
+// Writes the given files and folders to the medium, all of them written first and flushed at the
+// end, so that the system has written most of it back by then: what is named afterwards must survive
+// a power cut whole. Unlike a flush of the whole file system, this waits for nobody else's writes.
+bool flushPaths(const std::vector<fs::path>& paths, DbError* err) {
+    for (const fs::path& p : paths) {
+        Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.fd < 0 || ::fsync(fd.fd) != 0) {
+            // Some media (FAT, shares) cannot flush a folder on its own: their files are flushed.
+            if (errno == EINVAL || errno == EISDIR)
+                continue;
+            *err = fileError(errno, p, false);
+            return false;
+        }
+    }
+    return true;
+}
+
 void flushFolderEntry(const fs::path& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0)
@@ -267,6 +287,8 @@ public:
     DbStates states;
     QStringList damaged;
     platform::Background::Progress* progress = nullptr;
+    // The folders made and the files written, to be flushed to the medium before the copy is named.
+    std::vector<fs::path> written;
 
     bool copyFolder(const fs::path& src, const fs::path& dst, const fs::path& rel) {
         struct stat st;
@@ -308,6 +330,7 @@ private:
     bool copyDir(const fs::path& src, const fs::path& dst, const fs::path& rel, const struct stat& srcSt) {
         if (::mkdir(dst.c_str(), (srcSt.st_mode & 07777) | S_IRWXU) != 0)
             return fail(errno, dst, false);
+        written.push_back(dst);
         DIR* dir = ::opendir(src.c_str());
         if (!dir)
             return fail(errno, src, true);
@@ -369,7 +392,7 @@ private:
     bool copyRegular(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to,
                      const fs::path& rel, const struct stat& st) {
         if (const Database* db = databaseAt(rel))
-            return linkDatabase(from, to, rel, st) || copyDatabase(*db, from, to, rel, st);
+            return linkDatabase(from, to, rel, st) || startDatabase(*db, from, to, rel, st);
         if (linkToPrevious(to, rel, st))
             return true;
         Fd in(::openat(srcDirFd, name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -380,6 +403,9 @@ private:
             return fail(errno, to, false);
         if (!copyContent(in.fd, out.fd, from, to))
             return false;
+        // The writing to the medium begins now, so that little is left to wait for when the
+        // snapshot is flushed before it is named.
+        (void)::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         // Some media (FAT) keep no modes; the copy is good without them. The times let the next
         // snapshot see that the file has not changed.
         (void)::fchmod(out.fd, st.st_mode & 07777);
@@ -387,6 +413,7 @@ private:
         (void)::futimens(out.fd, times);
         const int closed = ::close(out.fd);
         out.fd = -1;
+        written.push_back(to);
         // A network share or a medium may report a failed write only when the file is closed.
         if (closed != 0)
             return fail(errno, to, false);
@@ -433,40 +460,93 @@ private:
         return true;
     }
 
-    bool copyDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel,
-                      const struct stat& st) {
+    // What copying one database came to.
+    struct DbCopy {
+        fs::path rel, to;
+        bool ok = true;
+        int systemError = 0;
+        DbError err;
+        QString problem; // the first complaint of a check; empty when the copy passed
+        bool record = false;
+        DbState state;
+    };
+
+    // Copies a database through the engine and checks it (DbBackup::copyChecked).
+    static DbCopy copyDatabase(const Database& db, const fs::path& from, const fs::path& to,
+                               const fs::path& rel, const struct stat& st) {
+        DbCopy out;
+        out.rel = rel;
+        out.to = to;
         const QString source = displayPath(from);
         const QString target = displayPath(to);
-        DbError dbErr;
-        int systemError = 0;
-        QString problem;
         // Looked at before the copy: a write after this moment shows at the next snapshot.
-        DbState state = stateOf(st);
+        out.state = stateOf(st);
         const bool settled = !recentlyWritten(st) && !writeUnderWay(from);
-        if (DbBackup::copy(source, target, db.password, &dbErr, &systemError)) {
-            if (DbBackup::intact(target, db.password, &problem)) {
-                struct stat cst;
-                if (settled && ::stat(to.c_str(), &cst) == 0) {
-                    state.copySize = cst.st_size;
-                    states.insert(rel.filename().native(), state);
-                }
-                return true;
+        DbError dbErr;
+        if (DbBackup::copyChecked(source, target, db.password, &out.problem, &dbErr, &out.systemError)) {
+            // Recorded only for a file found as it was before the copy.
+            struct stat after, cst;
+            if (out.problem.isEmpty() && settled && ::stat(from.c_str(), &after) == 0 &&
+                sameFile(out.state, stateOf(after)) && ::stat(to.c_str(), &cst) == 0) {
+                out.state.copySize = cst.st_size;
+                out.record = true;
             }
-        } else if (systemError != 0) {
-            return fail(systemError, to, false);
-        } else if (!DbBackup::intact(source, db.password, &problem)) {
+            return out;
+        }
+        QString sourceProblem;
+        if (out.systemError != 0) {
+            out.ok = false;
+            return out;
+        }
+        if (!DbBackup::intact(source, db.password, &sourceProblem)) {
             // The engine cannot read all of the source: it is still kept, byte for byte, for
             // whatever can be saved from it.
             std::error_code ec;
-            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
-                return fail(ec.value(), to, false);
-        } else {
-            *m_err = DbError{dbErr.number, dbErr.description + QStringLiteral(": ") + target};
-            return false;
+            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+                out.ok = false;
+                out.systemError = ec.value();
+            }
+            out.problem = sourceProblem;
+            return out;
         }
-        damaged << displayPath(rel) + QStringLiteral(": ") + problem;
+        out.ok = false;
+        out.err = DbError{dbErr.number, dbErr.description + QStringLiteral(": ") + target};
+        return out;
+    }
+
+public:
+    // Waits for the databases copied beside the other files and takes in what they came to. False
+    // (with the error) when one could not be copied.
+    bool finishDatabases() {
+        bool ok = true;
+        for (std::future<DbCopy>& f : m_dbCopies) {
+            const DbCopy c = f.get();
+            if (!ok)
+                continue;
+            if (!c.ok) {
+                ok = c.systemError != 0 ? fail(c.systemError, c.to, false) : (*m_err = c.err, false);
+                continue;
+            }
+            if (!c.problem.isEmpty())
+                damaged << displayPath(c.rel) + QStringLiteral(": ") + c.problem;
+            if (c.record)
+                states.insert(c.rel.filename().native(), c.state);
+            written.push_back(c.to);
+        }
+        m_dbCopies.clear();
+        return ok;
+    }
+
+private:
+    // A database is copied and checked on a thread of its own while the other files are copied.
+    bool startDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel,
+                       const struct stat& st) {
+        m_dbCopies.push_back(
+            std::async(std::launch::async, &TreeCopier::copyDatabase, db, from, to, rel, st));
         return true;
     }
+
+    std::vector<std::future<DbCopy>> m_dbCopies;
 
     bool copyContent(int in, int out, const fs::path& from, const fs::path& to) {
         // A copy-on-write clone where the file system offers one, as cp does.
@@ -548,6 +628,17 @@ bool dumpServer(const PgBackend::ServerAddress& server, const fs::path& folder, 
         return false;
     }
     return ServerDump::dump(server, displayPath(file), err);
+}
+
+// The copier's folders and files, the snapshot's own files and its top folder.
+bool flushTaken(TreeCopier& copier, const fs::path& partial, DbError* err) {
+    for (const char* own : {kDatabaseState, kDamagedMarker, kServerDump}) {
+        struct stat st;
+        if (::lstat((partial / own).c_str(), &st) == 0)
+            copier.written.push_back(partial / own);
+    }
+    copier.written.push_back(partial);
+    return flushPaths(copier.written, err);
 }
 
 QString snapshotName(const QDateTime& when, int sequence) {
@@ -680,9 +771,20 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
     removeLeftovers(backupFolder, kRemovingPrefix);
     removeLeftovers(appFolder, kRestorePrefix);
     const QList<Info> earlier = list(backupFolder);
+    // The whole, for the progress shown, is counted while the copy begins.
+    std::future<void> tallied;
     if (progress)
-        for (const char* folder : foldersOf(server != nullptr))
-            tallyFolder(appFolder / folder, progress);
+        tallied = std::async(std::launch::async, [&] {
+            for (const char* folder : foldersOf(server != nullptr))
+                tallyFolder(appFolder / folder, progress);
+        });
+    struct Join {
+        std::future<void>& f;
+        ~Join() {
+            if (f.valid())
+                f.wait();
+        }
+    } joinTally{tallied};
 
     fs::path partial;
     if (!makeHiddenFolder(backupFolder, kPartialPrefix, &partial, &out.err))
@@ -704,11 +806,18 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
         if (!ok)
             break;
     }
+    // Also after a failure: nothing may still be writing into the folder removed then. A database
+    // that failed came before the file that failed: its error is the one told.
+    const DbError folderErr = out.err;
+    const bool databasesOk = copier.finishDatabases();
+    if (!ok && databasesOk)
+        out.err = folderErr;
+    ok = ok && databasesOk;
     out.damaged = copier.damaged;
     ok = ok && (!server || dumpServer(*server, partial, &out.err)) &&
          writeDatabaseState(partial, copier.states, &out.err) &&
          (out.damaged.isEmpty() || writeDamagedMarker(partial, out.damaged, &out.err)) &&
-         flushFileSystem(partial, &out.err) &&
+         flushTaken(copier, partial, &out.err) &&
          nameSnapshot(partial, backupFolder, now, &out.snapshot, &out.err);
     if (!ok) {
         out.cancelled = progress && progress->cancelled();

@@ -1,7 +1,9 @@
 #include "storage/DbBackup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
+#include <thread>
 
 namespace DbBackup {
 
@@ -51,16 +53,22 @@ bool copy(const QString& source, const QString& target, const QString& password,
     return ok;
 }
 
-bool intact(const QString& file, const QString& password, QString* problem) {
-    Connection cn;
-    DbError err;
-    if (!cn.Open(Connection::makeConnectionString(file, password), &err)) {
-        *problem = err.description;
-        return false;
-    }
+namespace {
+
+// The engine's check on an open connection.
+bool checkOpen(Connection& cn, const QString& file, Check check, QString* problem) {
+    // Checking an index looks up each of its rows in the table: with every page in the cache each is
+    // decrypted once. Up to 128 MB; the cache goes with the connection.
+    const qint64 kib = qMin<qint64>(QFileInfo(file).size() / 1024 + 1024, 128 * 1024);
+    sqlite3_exec(cn.handle(), QByteArray("pragma cache_size=-" + QByteArray::number(kib)).constData(),
+                 nullptr, nullptr, nullptr);
     Recordset rs;
+    DbError err;
     // The first complaint is enough to tell the user; the whole list can be long.
-    if (!rs.Open(cn, QStringLiteral("pragma integrity_check(1)"), {}, &err)) {
+    if (!rs.Open(cn,
+                 check == Check::Full ? QStringLiteral("pragma integrity_check(1)")
+                                      : QStringLiteral("pragma quick_check(1)"),
+                 {}, &err)) {
         *problem = err.description;
         return false;
     }
@@ -69,6 +77,54 @@ bool intact(const QString& file, const QString& password, QString* problem) {
         return true;
     *problem = answer.isEmpty() ? QStringLiteral("no answer from the integrity check") : answer;
     return false;
+}
+
+// Changes whenever another connection, of this process or another, commits to the file.
+qlonglong dataVersion(Connection& cn) {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(cn, QStringLiteral("pragma data_version"), {}, &err) || rs.Eof())
+        return -1;
+    return rs.Fields(0).toLongLong();
+}
+
+} // namespace
+
+bool intact(const QString& file, const QString& password, QString* problem, Check check) {
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(file, password), &err)) {
+        *problem = err.description;
+        return false;
+    }
+    return checkOpen(cn, file, check, problem);
+}
+
+bool copyChecked(const QString& source, const QString& target, const QString& password, QString* problem,
+                 DbError* err, int* systemError) {
+    problem->clear();
+    Connection checker;
+    DbError openErr;
+    const bool alongside = checker.Open(Connection::makeConnectionString(source, password), &openErr);
+    const qlonglong before = alongside ? dataVersion(checker) : -1;
+    bool sourceOk = false;
+    QString sourceProblem;
+    std::thread check;
+    if (before >= 0)
+        check = std::thread([&] { sourceOk = checkOpen(checker, source, Check::Full, &sourceProblem); });
+    const bool copied = copy(source, target, password, err, systemError);
+    if (check.joinable())
+        check.join();
+    if (!copied)
+        return false;
+    if (before >= 0 && dataVersion(checker) == before) {
+        if (!sourceOk)
+            *problem = sourceProblem;
+        return true;
+    }
+    checker.Close();
+    intact(target, password, problem);
+    return true;
 }
 
 } // namespace DbBackup

@@ -14,8 +14,23 @@ namespace DbBackup {
 bool copy(const QString& source, const QString& target, const QString& password, DbError* err,
           int* systemError = nullptr);
 
-// Opens `file` with `password` and runs the engine's integrity check. True when the file opened and
-// the check passed; otherwise `problem` holds the first complaint (or why it did not open).
-bool intact(const QString& file, const QString& password, QString* problem);
+enum class Check {
+    Full,  // the engine's integrity check: also every index against its table
+    Quick, // the engine's quick check: every page read (each against its authentication code) and the
+           // structure of every tree, but no index against its table
+};
+
+// Copies `source` into the new file `target` as copy() does and checks what was copied: the full check
+// runs on the source at the same time as the copy, on a connection of its own, and speaks for the
+// copy when the engine's change counter shows that nothing was committed to the source from before
+// the check to after the copy (the copy is the source's pages one for one); otherwise the copy gets
+// the full check of its own. False when the copy failed (as copy()); on true, `problem` is empty when
+// the copy is intact and holds the first complaint otherwise.
+bool copyChecked(const QString& source, const QString& target, const QString& password, QString* problem,
+                 DbError* err, int* systemError = nullptr);
+
+// Opens `file` with `password` and runs the engine's check. True when the file opened and the check
+// passed; otherwise `problem` holds the first complaint (or why it did not open).
+bool intact(const QString& file, const QString& password, QString* problem, Check check = Check::Full);
 
 } // namespace DbBackup
