@@ -177,6 +177,13 @@ void setDailyLineTarget(int lines) {
     userSettings().setValue(QStringLiteral("Production/DailyLineTarget"), lines);
 }
 
+int dueWarningMinutes() {
+    return wholeSetting(QStringLiteral("Turnaround/WarningMinutes"), 30);
+}
+void setDueWarningMinutes(int minutes) {
+    userSettings().setValue(QStringLiteral("Turnaround/WarningMinutes"), minutes);
+}
+
 QString lastCountFolder() {
     return userSettings().value(QStringLiteral("Count/LastFolder")).toString();
 }

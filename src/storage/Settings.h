@@ -21,6 +21,9 @@ void setReminderHours(int hours);
 // The lines a day the user aims at, which the production view measures against. Default 1500.
 int dailyLineTarget();
 void setDailyLineTarget(int lines);
+// Minutes before a job's due time at which it is warned of, once. Default 30.
+int dueWarningMinutes();
+void setDueWarningMinutes(int minutes);
 // Stand-ins for the two passwords where they may not be needed (a connection string built at start,
 // a database that exists already): the secret store is asked only when resolvePassword meets one.
 // Any other text is a password and comes back as it is.

@@ -17,6 +17,10 @@ void GridModel::setColumns(const QVector<Column>& columns) {
     m_columns = columns;
     if (columnCount() > 0)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    redraw();
+}
+
+void GridModel::redraw() {
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -62,6 +66,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!m_data || !index.isValid() || index.row() >= m_data->rows.size())
         return QVariant();
     const bool currency = index.column() < m_columns.size() && m_columns.at(index.column()).currency;
+    if (index.column() < m_columns.size() && m_columns.at(index.column()).cell && role != Qt::EditRole) {
+        const QVariant v =
+            m_columns.at(index.column())
+                .cell(m_data->rows.at(index.row()), role == Qt::ToolTipRole ? Qt::DisplayRole : role);
+        if (v.isValid() || role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return v;
+    }
     // The tool tip shows a cell's whole text where the column is too narrow for it.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return cellText(m_data->rows.at(index.row()).value(index.column()), currency);

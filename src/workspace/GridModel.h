@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // Read-only table model over a recordset snapshot: the rows the workspace grid is bound to.
@@ -13,6 +14,9 @@ public:
     struct Column {
         QString caption;
         bool currency = false; // shown in the locale's currency format, right-aligned
+        // A cell worked out from its whole row: its text (DisplayRole, also the tool tip) and its
+        // colours; an invalid value falls back on the plain cell.
+        std::function<QVariant(const QVector<QVariant>& row, int role)> cell;
     };
 
     explicit GridModel(QObject* parent = nullptr);
@@ -22,6 +26,8 @@ public:
     void setColumns(const QVector<Column>& columns);
     const QVector<Column>& columns() const { return m_columns; }
     bool isBound() const { return m_data != nullptr; }
+    // The cells are shown anew (what a cell shows may follow the clock).
+    void redraw();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

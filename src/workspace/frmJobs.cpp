@@ -7,6 +7,7 @@
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -77,6 +78,12 @@ frmJobs::frmJobs(QWidget* parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &frmJobs::Timer1_Timer);
     Timer1->start();
+
+    // Due times are minutes apart: twice a minute is soon enough to warn and to mark.
+    dueTimer = new QTimer(this);
+    dueTimer->setObjectName(QStringLiteral("dueTimer"));
+    dueTimer->setInterval(30000);
+    connect(dueTimer, &QTimer::timeout, this, &frmJobs::checkDueJobs);
 }
 
 frmJobs::~frmJobs() = default;
@@ -104,6 +111,10 @@ void frmJobs::buildListParts() {
         ranges->addWidget(optRange[i]);
     }
     optRange[0]->setChecked(true);
+    optDue = new QRadioButton(QStringLiteral("Due"), frList);
+    optDue->setObjectName(QStringLiteral("optDue"));
+    optDue->setToolTip(QStringLiteral("The jobs not yet submitted: STAT first, then by due time"));
+    ranges->addWidget(optDue);
 
     auto* clientLabel = platform::plainLabel(QStringLiteral("Client:"), frList);
     cmbClient = new QComboBox(frList);
@@ -235,6 +246,7 @@ void frmJobs::Form_Load() {
         const QSignalBlocker quiet(d);
         d->setDate(today);
     }
+    dueTimer->start();
 }
 
 bool frmJobs::jobFrameInView() const {
@@ -304,7 +316,7 @@ bool frmJobs::hasUnsavedChanges() const {
     // The clock used: running, run for a while, or reset (Save would then write another length).
     const bool timed = m_job.clock.running() || !m_job.clock.intervals().isEmpty() ||
                        m_job.lengthText() != m_loadedJob.lengthText();
-    return timed || countTyped || !m_job.sameFields(m_loadedJob);
+    return timed || countTyped || turnaroundTyped() || !m_job.sameFields(m_loadedJob);
 }
 
 void frmJobs::cmdClose_Click() {
@@ -345,6 +357,10 @@ void frmJobs::ClearJob() {
     for (QLabel* l : lblJob)
         l->clear();
     lblJobTotal->clear();
+    txtReceived->clear();
+    txtDue->clear();
+    chkStat->setChecked(false);
+    lblDueState->clear();
 }
 
 QString frmJobs::timerState() const {

@@ -134,9 +134,9 @@ void tst_workspace::showListModes_data() {
     QTest::addColumn<bool>("filters");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("jobs") << QStringLiteral("job") << QStringLiteral("Job List") << QStringLiteral("JOB")
-                          << true
-                          << QStringList{"ID",         "Date", "Client",    "Acct/Type", "Reference #",
-                                         "Start Time", "Time", "Submitted", "Lines",     "$$$"};
+                          << true << QStringList{"ID",          "Date",       "Client", "Acct/Type",
+                                                 "Reference #", "Start Time", "Time",   "Submitted",
+                                                 "Lines",       "$$$",        "Due",    "STAT"};
     QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List")
                              << QStringLiteral("ACCTS") << false << QStringList{"ID", "Name"};
     QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List")
