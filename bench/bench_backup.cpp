@@ -4,6 +4,7 @@
 // of the job database; and the longest the window stood still meanwhile.
 #include "Bench.h"
 
+#include "app/mdiMain.h"
 #include "backup/BackupRoutines.h"
 #include "backup/Snapshots.h"
 #include "platform/Clock.h"
@@ -113,6 +114,9 @@ void benchBackup() {
                       QStringList{QStringLiteral("-a")} + foldersOf(app) + QStringList{linkSource});
     const QString ours = outRoot + QStringLiteral("/ours");
     const QString reference = outRoot + QStringLiteral("/reference");
+    // The backups run from the application's window, as the user starts them.
+    mdiMain window;
+    window.show();
     QDateTime when = QDateTime::currentDateTime();
     platform::StallMeter stalls;
     double longestStall = 0;

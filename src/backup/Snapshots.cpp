@@ -296,7 +296,11 @@ public:
             return fail(errno, src, true);
         if (!S_ISDIR(st.st_mode))
             return fail(ENOTDIR, src, true);
-        return copyDir(src, dst, rel, st);
+        // The same folder of the previous snapshot, for the links to its unchanged files.
+        Fd base(linkBase.empty()
+                    ? -1
+                    : ::open((linkBase / rel).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return copyDir(src, dst, rel, st, base.fd);
     }
 
 private:
@@ -327,10 +331,16 @@ private:
         return false;
     }
 
-    bool copyDir(const fs::path& src, const fs::path& dst, const fs::path& rel, const struct stat& srcSt) {
+    // `baseFd`: the same folder of the previous snapshot, -1 for none. Files are looked up and linked
+    // relative to the folders, not by their whole paths.
+    bool copyDir(const fs::path& src, const fs::path& dst, const fs::path& rel, const struct stat& srcSt,
+                 int baseFd) {
         if (::mkdir(dst.c_str(), (srcSt.st_mode & 07777) | S_IRWXU) != 0)
             return fail(errno, dst, false);
         written.push_back(dst);
+        Fd dstDir(::open(dst.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (dstDir.fd < 0)
+            return fail(errno, dst, false);
         DIR* dir = ::opendir(src.c_str());
         if (!dir)
             return fail(errno, src, true);
@@ -365,12 +375,16 @@ private:
                 return fail(errno, from, true);
             }
             bool ok = true;
-            if (S_ISDIR(st.st_mode))
-                ok = copyDir(from, to, relName, st);
-            else if (S_ISLNK(st.st_mode))
+            if (S_ISDIR(st.st_mode)) {
+                Fd subBase(baseFd < 0 ? -1
+                                      : ::openat(baseFd, name.c_str(),
+                                                 O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                ok = copyDir(from, to, relName, st, subBase.fd);
+            } else if (S_ISLNK(st.st_mode)) {
                 ok = copyLink(dfd, name, from, to);
-            else if (S_ISREG(st.st_mode) && !isDatabaseSideFile(relName))
-                ok = copyRegular(dfd, name, from, to, relName, st);
+            } else if (S_ISREG(st.st_mode) && !isDatabaseSideFile(relName)) {
+                ok = copyRegular(dfd, name, from, to, relName, st, baseFd, dstDir.fd);
+            }
             if (!ok)
                 return false;
             if (progress && S_ISREG(st.st_mode))
@@ -390,10 +404,10 @@ private:
     }
 
     bool copyRegular(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to,
-                     const fs::path& rel, const struct stat& st) {
+                     const fs::path& rel, const struct stat& st, int baseFd, int dstDirFd) {
         if (const Database* db = databaseAt(rel))
             return linkDatabase(from, to, rel, st) || startDatabase(*db, from, to, rel, st);
-        if (linkToPrevious(to, rel, st))
+        if (linkToPrevious(baseFd, dstDirFd, name, st))
             return true;
         Fd in(::openat(srcDirFd, name.c_str(), O_RDONLY | O_CLOEXEC));
         if (in.fd < 0)
@@ -421,17 +435,16 @@ private:
     }
 
     // A file of the same size, time and mode in the previous snapshot is taken to be unchanged.
-    bool linkToPrevious(const fs::path& to, const fs::path& rel, const struct stat& st) {
-        if (linkBase.empty())
+    bool linkToPrevious(int baseFd, int dstDirFd, const std::string& name, const struct stat& st) {
+        if (baseFd < 0)
             return false;
-        const fs::path base = linkBase / rel;
         struct stat bst;
-        if (::lstat(base.c_str(), &bst) != 0 || !S_ISREG(bst.st_mode) || bst.st_size != st.st_size ||
-            bst.st_mtim.tv_sec != st.st_mtim.tv_sec || bst.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
-            (bst.st_mode & 07777) != (st.st_mode & 07777))
+        if (::fstatat(baseFd, name.c_str(), &bst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(bst.st_mode) ||
+            bst.st_size != st.st_size || bst.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+            bst.st_mtim.tv_nsec != st.st_mtim.tv_nsec || (bst.st_mode & 07777) != (st.st_mode & 07777))
             return false;
         // Where the file system has no hard links (FAT, some shares) or too many: a copy.
-        return ::link(base.c_str(), to.c_str()) == 0;
+        return ::linkat(baseFd, name.c_str(), dstDirFd, name.c_str(), 0) == 0;
     }
 
     // A journal or log beside the live file: a write under way, or one a crash left to be undone.
@@ -771,9 +784,10 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
     removeLeftovers(backupFolder, kRemovingPrefix);
     removeLeftovers(appFolder, kRestorePrefix);
     const QList<Info> earlier = list(backupFolder);
-    // The whole, for the progress shown, is counted while the copy begins.
+    // The whole, for the progress shown, is counted while the copy begins; not where an earlier
+    // snapshot is linked to, which is soon done and would take half as long again for the count.
     std::future<void> tallied;
-    if (progress)
+    if (progress && earlier.isEmpty())
         tallied = std::async(std::launch::async, [&] {
             for (const char* folder : foldersOf(server != nullptr))
                 tallyFolder(appFolder / folder, progress);

@@ -35,9 +35,14 @@ void finish(QThread* thread) {
 
 QString progressText(const Progress& p) {
     const QLocale locale;
-    QString text = QStringLiteral("%1 of %2 files, %3 of %4")
-                       .arg(locale.toString(p.files()), locale.toString(p.totalFiles()),
-                            locale.formattedDataSize(p.bytes()), locale.formattedDataSize(p.totalBytes()));
+    // Without a whole counted beforehand, what has been done.
+    QString text =
+        p.totalFiles() > 0
+            ? QStringLiteral("%1 of %2 files, %3 of %4")
+                  .arg(locale.toString(p.files()), locale.toString(p.totalFiles()),
+                       locale.formattedDataSize(p.bytes()), locale.formattedDataSize(p.totalBytes()))
+            : QStringLiteral("%1 files, %2")
+                  .arg(locale.toString(p.files()), locale.formattedDataSize(p.bytes()));
     if (p.cancelled())
         text += QStringLiteral("\nCancelling...");
     return text;
@@ -75,8 +80,13 @@ void withProgress(QWidget* owner, const QString& title, const std::function<void
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
-        const qint64 total = qMax<qint64>(1, progress.totalBytes());
-        dialog.setValue(int(qMin<qint64>(999, progress.bytes() * 1000 / total)));
+        if (progress.totalBytes() > 0) {
+            dialog.setMaximum(1000);
+            dialog.setValue(int(qMin<qint64>(999, progress.bytes() * 1000 / progress.totalBytes())));
+        } else {
+            dialog.setMaximum(0); // busy, without a whole
+            dialog.setValue(0);
+        }
         dialog.setLabelText(progressText(progress));
         if (gObserver)
             gObserver(progress);

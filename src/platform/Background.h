@@ -41,7 +41,8 @@ private:
 };
 
 // Runs `work` on a worker thread with a modal progress dialog titled `title` over `owner`, showing
-// the files and bytes `work` reports to its Progress, and a Cancel button that sets it cancelled.
+// the files and bytes `work` reports to its Progress (against the whole where it has set one), and a
+// Cancel button that sets it cancelled.
 // The dialog shows only when the work lasts more than a moment. Returns once `work` has finished.
 void withProgress(QWidget* owner, const QString& title, const std::function<void(Progress&)>& work);
 
