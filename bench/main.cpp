@@ -1,6 +1,7 @@
 // Speed and memory of the application against the references named for each area. Run with no
 // arguments for every area, or name the areas: core reports templates counting backup server.
 #include "Bench.h"
+#include "platform/Clock.h"
 #include "storage/Settings.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ void benchBackup();
 void benchServer();
 
 int main(int argc, char* argv[]) {
-    // The time zone is left as the application finds it: it sets none of its own.
+    // As the application's main() does at start.
+    platform::Clock::keepTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

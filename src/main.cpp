@@ -3,6 +3,7 @@
 #include "app/mdiMain.h"
 #include "platform/Background.h"
 #include "platform/BusyCursor.h"
+#include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    platform::Clock::keepTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));

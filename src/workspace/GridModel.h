@@ -3,6 +3,8 @@
 #include "storage/Database.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStyledItemDelegate>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -41,4 +43,18 @@ public:
 private:
     std::shared_ptr<const Recordset::Data> m_data;
     QVector<Column> m_columns;
+};
+
+// Draws the grid's cells as the default delegate does, and remembers the size each text needs: the
+// columns are measured anew on every List, and most of their texts (dates, clients, types, amounts)
+// come again from row to row and from List to List.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+    mutable QString m_fontKey; // the sizes hold for this font and style only
+    mutable const void* m_style = nullptr;
 };
