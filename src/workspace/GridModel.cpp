@@ -97,11 +97,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const void* style = option.widget ? static_cast<const void*>(option.widget->style()) : nullptr;
-    const QString fontKey = option.font.key();
     // A new font or style, or more texts than a grid shows in a long while: measured afresh.
-    if (fontKey != m_fontKey || style != m_style || m_sizes.size() > 20000) {
+    if (option.font != m_font || style != m_style || m_sizes.size() > 20000) {
         m_sizes.clear();
-        m_fontKey = fontKey;
+        m_font = option.font;
         m_style = style;
     }
     const QString text = index.data(Qt::DisplayRole).toString();

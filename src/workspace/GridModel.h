@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <QVector>
@@ -55,6 +56,6 @@ public:
 
 private:
     mutable QHash<QString, QSize> m_sizes;
-    mutable QString m_fontKey; // the sizes hold for this font and style only
+    mutable QFont m_font; // the sizes hold for this font and style only
     mutable const void* m_style = nullptr;
 };
