@@ -52,12 +52,6 @@ void note(const QString& name, double value, const QString& unit);
 // How many figures missed their targets so far; the program's exit status is not 0 when any did.
 int missed();
 
-// Fills the application folder's job database with the job list's 200,000 jobs (listJob) and its
-// clients and types, through the engine.
-void fillListJobs(const QString& appFolder);
-// The password the benchmark's folders are made with.
-QString jobsPassword();
-
 // The middle value of the runs (the median), 0 without runs.
 double median(QVector<double> runs);
 // The pages of a PDF file, 0 when it cannot be read.
@@ -80,6 +74,10 @@ constexpr const char* kListJobLength = "12:5";
 constexpr const char* kListJobUploaded = "2/1/2024 9:00 AM";
 // The statements adding the 20 clients and their 60 types, ids from 1 in order.
 QStringList listClientsSql();
+// The job database of the application folder filled with those clients and types and the 200,000 jobs,
+// written straight through SQLCipher with the database's key (kListKey, the built-in password).
+extern const QString kListKey;
+void fillListJobs(const QString& dir);
 
 // The job list's SELECT as the working window runs it, for one day (one "?") or a period ("?" and "?");
 // the owner's on the agency's server adds each job's owner and orders by it first.

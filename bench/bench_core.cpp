@@ -85,7 +85,7 @@ void startUp() {
 double engineMs(const QString& dir, const QString& sql, const QVariantList& params, int* rows) {
     sqlite3* db = nullptr;
     const QByteArray file = (dir + QStringLiteral("/data/dB.mdb")).toUtf8();
-    const QByteArray key = bench::jobsPassword().toUtf8();
+    const QByteArray key = bench::kListKey.toUtf8();
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_key(db, key.constData(), key.size());
     sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);

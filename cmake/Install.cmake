@@ -1,4 +1,4 @@
-# cmake --install: the program in bin/, the sound, secret-store and office modules in lib/quillwright/,
+# cmake --install: the program in bin/, the sound, secret-store, charts and office modules in lib/quillwright/,
 # the files an application folder starts with in share/quillwright/ (laid out as in the folder, copied
 # into the user's own folder on the first start), and what the desktop needs to list and show the
 # program.
@@ -11,6 +11,7 @@ set(QW_SHIPPED_DIR share/quillwright)
 install(TARGETS quillwright RUNTIME DESTINATION bin)
 install(TARGETS qw_sound_module LIBRARY DESTINATION lib/quillwright)
 install(TARGETS qw_secret_module LIBRARY DESTINATION lib/quillwright)
+install(TARGETS qw_charts_module LIBRARY DESTINATION lib/quillwright)
 if(TARGET qw_office_module)
   install(TARGETS qw_office_module LIBRARY DESTINATION lib/quillwright)
 endif()

@@ -15,6 +15,7 @@
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
 #include "platform/WindowPlacement.h"
+#include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
@@ -76,6 +77,9 @@ mdiMain::mdiMain(QWidget* parent)
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
                         frmDatabase::open(this, isJobLoaded(), [this] {
+                            // The production view shows the jobs of the database it opened on.
+                            if (m_production)
+                                m_production->close();
                             showDatabaseRole();
                             if (m_jobs)
                                 m_jobs->ShowList(QStringLiteral("job"), QDate());
@@ -115,6 +119,8 @@ mdiMain::mdiMain(QWidget* parent)
                                 &mdiMain::mnuReportManager_Click, Qt::Key_F4);
     mnuReportTempList = addEntry(mnuReports, QStringLiteral("&Template Guide"), "mnuReportTempList",
                                  &mdiMain::mnuReportTempList_Click);
+    mnuReportProduction = addEntry(mnuReports, QStringLiteral("&Production..."), "mnuReportProduction",
+                                   &mdiMain::mnuReportProduction_Click, Qt::Key_F9);
 
     mnuHelp = menu(bar, QStringLiteral("&Help"), "mnuHelp");
     mnuHelpShow = addEntry(mnuHelp, QStringLiteral("&Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click,
@@ -124,7 +130,10 @@ mdiMain::mdiMain(QWidget* parent)
     lblRole = platform::plainLabel(this);
     lblRole->setObjectName(QStringLiteral("lblRole"));
     statusBar()->addPermanentWidget(lblRole);
-    statusBar()->hide();
+    lblRole->hide();
+    lblToday = platform::plainLabel(this);
+    lblToday->setObjectName(QStringLiteral("lblToday"));
+    statusBar()->addWidget(lblToday);
 
     // A user who leaves the application open for weeks still gets the backups that fall due.
     m_backupTimer = new QTimer(this);
@@ -167,6 +176,7 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::jobClosed, this, &mdiMain::jobsChanged);
     connect(w, &frmJobs::jobClosed, this, [this] {
         if (m_backupWaiting)
             backupCheck_Timer();
@@ -282,6 +292,7 @@ void mdiMain::mnuFileBackup_Click() {
 void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
+        jobsChanged();
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"), QDate());
     });
@@ -301,8 +312,10 @@ void mdiMain::backupCheck_Timer() {
 
 void mdiMain::mnuDataJobsAdd_Click() {
     frmAddJob dlg(this, isJobLoaded());
-    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0)
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0) {
+        jobsChanged();
         jobsWindow()->openJob(dlg.newJobId());
+    }
 }
 
 void mdiMain::mnuDataJobList_Click() {
@@ -338,6 +351,8 @@ void mdiMain::editClient(qlonglong id) {
         dlg.PopForm(id);
     connect(&dlg, &frmAddAcct::saved, this, [this] {
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataAcctList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -349,6 +364,8 @@ void mdiMain::editType(qlonglong id) {
         dlg.PopForm(id);
     connect(&dlg, &frmAddType::saved, this, [this] {
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataTypeList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -373,6 +390,34 @@ void mdiMain::mnuReportManager_Click() {
 void mdiMain::mnuReportTempList_Click() {
     mdWord::TemplateGuide();
 }
+
+void mdiMain::mnuReportProduction_Click() {
+    if (!m_production) {
+        auto* w = new frmProduction(this);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        // A window of its own beside the main window, not over it.
+        w->setWindowFlag(Qt::Window);
+        m_production = w;
+    }
+    m_production->show();
+    m_production->raise();
+    m_production->activateWindow();
+}
+
+QWidget* mdiMain::productionWindow() const {
+    return m_production.data();
+}
+
+void mdiMain::showToday() {
+    lblToday->setText(frmProduction::todayText());
+}
+
+void mdiMain::jobsChanged() {
+    showToday();
+    if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+        production->refresh();
+}
+
 void mdiMain::mnuHelpShow_Click() {
     Help::ShowContents();
 }
@@ -505,7 +550,8 @@ void mdiMain::showDatabaseRole() {
         lblRole->setText(QStringLiteral("Server: %1 (%2)").arg(role, membership));
     // Why it did not connect, for a look when the first command reports it too.
     lblRole->setToolTip(err.description);
-    statusBar()->setVisible(server);
+    lblRole->setVisible(server);
+    showToday();
 }
 
 void mdiMain::offerJournaledJob() {

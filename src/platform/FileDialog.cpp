@@ -25,6 +25,14 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const
     return QFileDialog::getOpenFileName(parent, title, startDir, filter, selectedFilter);
 }
 
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& startPath,
+                                    const QString& filter, QString* selectedFilter) {
+    if (gTestMode)
+        return scripted({QStringLiteral("save"), title, startPath, filter, QString(),
+                         selectedFilter ? *selectedFilter : QString()});
+    return QFileDialog::getSaveFileName(parent, title, startPath, filter, selectedFilter);
+}
+
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,
                                          const QString& startDir) {
     if (gTestMode)

@@ -12,7 +12,7 @@ namespace platform {
 class FileDialog {
 public:
     struct Asked {
-        QString kind; // "open" or "folder"
+        QString kind; // "open", "save" or "folder"
         QString title;
         QString startDir;
         QString filter;
@@ -21,6 +21,9 @@ public:
     };
 
     static QString getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,
+                                   const QString& filter, QString* selectedFilter = nullptr);
+    // Asks where to save; the answer's filter (of `filter`'s ";;" list) in *selectedFilter.
+    static QString getSaveFileName(QWidget* parent, const QString& title, const QString& startPath,
                                    const QString& filter, QString* selectedFilter = nullptr);
     static QString getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,
                                         const QString& startDir);

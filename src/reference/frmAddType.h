@@ -54,6 +54,13 @@ private:
     // The unit chosen in the unit box.
     Unit chosenUnit() const;
     void followCountRule();
+    // Settles what a change of the stored type's unit or rate means for its jobs before it is saved: a
+    // unit does not change under jobs; a new rate is applied to them or not, as the user answers.
+    // False when the save is not to go ahead. *pinOld: the jobs keep the old rate.
+    bool settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pinOld);
     QString m_typedCharLine;
     long m_iID = 0;
+    // The type as it was loaded.
+    Unit m_storedUnit = Unit::None;
+    QVariant m_storedRate;
 };

@@ -74,6 +74,7 @@ private:
     // Adds to the file the columns later versions brought (each with its default), once per file and
     // process, so that a file written before them reads as it always did (Database_columns.cpp).
     bool addMissingColumns(const QString& file, DbError* err);
+    bool fillBilledMinutes(DbError* err);
 
     sqlite3* m_db = nullptr;
     PgBackend::SessionPtr m_pg;

@@ -45,7 +45,8 @@ CREATE TABLE jobs (
   jobreceived DATETIME,
   jobdue DATETIME,
   jobstat INTEGER NOT NULL DEFAULT 0,
-  jobfinished DATETIME
+  jobfinished DATETIME,
+  jobrate CURRENCY
 );
 CREATE INDEX jobs_jobdate ON jobs (jobdate);
 CREATE INDEX jobs_jobreference ON jobs (jobreference);

@@ -1,5 +1,6 @@
 #include "storage/ServerSchema.h"
 
+#include "domain/Unit.h"
 #include "storage/Database.h"
 #include "storage/LibPq.h"
 #include "storage/PgBackend.h"
@@ -51,6 +52,15 @@ CREATE TABLE IF NOT EXISTS jobs (
 );
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobowner text NOT NULL DEFAULT current_user;
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobminutes integer;
+-- The rate a job is billed at; the jobs saved before it was kept take their type's rate once, so
+-- that every amount reads as it did.
+DO $jobrate$ BEGIN
+  IF NOT EXISTS (SELECT FROM information_schema.columns WHERE table_schema = current_schema()
+                 AND table_name = 'jobs' AND column_name = 'jobrate') THEN
+    ALTER TABLE jobs ADD COLUMN jobrate numeric(19,4);
+    UPDATE jobs SET jobrate = accttype.acctrate FROM accttype WHERE accttype.id = jobs.jobtypeid;
+  END IF;
+END $jobrate$;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctincrement integer NOT NULL DEFAULT 1;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctcountrule integer NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobreceived timestamp(0);
@@ -99,6 +109,25 @@ END $policies$;
 QString quoted(const char* text) {
     return QLatin1Char('\'') + QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
+}
+
+// Hourly jobs saved before billed minutes were kept: their minutes are what the job frame bills, the
+// stored length (m:s or h:m:s, as JobClock::parseLength reads it) rounded up to the type's increment;
+// as on the local files (Connection::fillBilledMinutes).
+QString billedMinutesFill() {
+    return QStringLiteral(
+               "UPDATE jobs SET jobminutes = CASE WHEN l.secs <= 0 THEN 0 ELSE (l.secs + l.step - 1) / "
+               "l.step * "
+               "l.step / 60 END FROM (SELECT jobs.id, CASE WHEN r.m[1] IS NULL THEN r.m[2]::int * 60 + "
+               "r.m[3]::int ELSE r.m[1]::int * 3600 + r.m[2]::int * 60 + r.m[3]::int END AS secs, "
+               "GREATEST(accttype.acctincrement, 1) * 60 AS step FROM jobs JOIN accttype ON accttype.id = "
+               "jobs.jobtypeid, regexp_match(jobs.joblength::text, "
+               "'^\\s*(?:(\\d{1,6}):)?(\\d{1,2}):(\\d{1,2})\\s*$') AS r(m) WHERE jobs.jobminutes IS NULL AND "
+               "accttype.acctunit = '") +
+           Units::stored(Unit::Hourly) +
+           QStringLiteral(
+               "' AND r.m[3]::int < 60 AND (r.m[1] IS NULL OR r.m[2]::int < 60)) l WHERE jobs.id = "
+               "l.id;\n");
 }
 
 // The data layer's rules as triggers of the server, raising the same words as on the local files.
@@ -216,7 +245,7 @@ bool prepare(const QString& url, const QString& password, QStringList* messages,
     // Quiet the server's notices of what exists already.
     exec(conn, QStringLiteral("SET client_min_messages = warning"), nullptr);
     const bool ok = exec(conn, QStringLiteral("BEGIN"), error) &&
-                    exec(conn, QString::fromUtf8(kTables) + ruleTriggers(), error) &&
+                    exec(conn, QString::fromUtf8(kTables) + ruleTriggers() + billedMinutesFill(), error) &&
                     exec(conn, QStringLiteral("COMMIT"), error);
     if (ok && messages)
         messages->append(QStringLiteral("The agency's tables, roles and policies are in place on %1/%2")

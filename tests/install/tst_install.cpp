@@ -133,6 +133,7 @@ void tst_install::installedTree_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << "bin/quillwright";
     QTest::newRow("sound module") << "lib/quillwright/libqw_sound_module.so";
+    QTest::newRow("charts module") << "lib/quillwright/libqw_charts_module.so";
     QTest::newRow("report workbook") << "share/quillwright/templates/Report.xls";
     QTest::newRow("guide template") << "share/quillwright/templates/template.xlt";
     QTest::newRow("alert sound") << "share/quillwright/alert.wav";

@@ -215,7 +215,8 @@ private slots:
         QCOMPARE(rs.Fields(0), QVariant(QDate(2024, 2, 14)));
         QCOMPARE(rs.Fields(1), QVariant(QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15))));
         QCOMPARE(rs.Fields(2).userType(), int(QMetaType::LongLong));
-        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3702));
+        // An amount is rounded to the cent: 3 x 0.1234 is 0.37.
+        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3700));
         QCOMPARE(rs.Fields(4).value<Currency>(), Currency::fromUnits(1234));
         QCOMPARE(rs.Fields(5), QVariant(qlonglong(0))); // the column's default
         QCOMPARE(rs.Fields(6).toString(), QStringLiteral("."));
@@ -224,12 +225,12 @@ private slots:
         // The report's summary: a count and a sum of money over a period.
         rs = rows(
             modMain::sDBConn,
-            QStringLiteral("SELECT count(jobs.jobreference),sum(") + Amounts::jobAmountSql() +
-                QStringLiteral(") from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
+            QStringLiteral("SELECT count(jobs.jobreference),") + Amounts::amountSumSql() +
+                QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
                                "and ? AND jobs.jobacctid=?"),
             {QDate(2024, 2, 1), QDate(2024, 2, 29), client});
         QCOMPARE(rs.Fields(0), QVariant(qlonglong(1)));
-        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3702));
+        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3700));
         // A null stays null.
         QVERIFY(scalar(modMain::sDBConn, QStringLiteral("select joblength from jobs where id=?"), {job + 1})
                     .isNull());
@@ -765,6 +766,46 @@ private slots:
                  QVariant(qlonglong(2)));
     }
 
+    // A server set up by an earlier version: setting it up again gives its jobs the rates of their types
+    // and its Hourly jobs the minutes their lengths bill, as on the local files; the amounts read as before.
+    void setupAgainFillsRatesAndMinutes() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong tapes =
+            addType(client, QStringLiteral("Tapes"), QStringLiteral("60"), QStringLiteral("Hourly"));
+        const qlonglong letters = addType(client, QStringLiteral("Letters"), QStringLiteral("0.12"));
+        const qlonglong h1 = addJob(QDate(2024, 2, 14), client, tapes, QStringLiteral("H1"));
+        const qlonglong h2 = addJob(QDate(2024, 2, 14), client, tapes, QStringLiteral("H2"));
+        addJob(QDate(2024, 2, 14), client, letters, QStringLiteral("L1"), 15);
+        const QString admin = cs(TestApp::kServerAdmin);
+        QVERIFY(run(admin, QStringLiteral("update jobs set joblength='20:30' where id=?"), {h1}));
+        QVERIFY(run(admin, QStringLiteral("update jobs set joblength='1:0:0' where id=?"), {h2}));
+        QVERIFY(run(admin, QStringLiteral("alter table jobs drop column jobrate")));
+        QStringList messages;
+        QString error;
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
+        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
+        Recordset rs =
+            rows(modMain::sDBConn,
+                 QStringLiteral("select jobs.jobminutes,jobs.jobrate,") + Amounts::jobAmountSql() +
+                     QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id order by jobs.id"));
+        QCOMPARE(rs.RecordCount(), 3);
+        const QList<QVariant> minutes = {21, 60, QVariant()};
+        const QList<qint64> rates = {600000, 600000, 1200}, amounts = {210000, 600000, 18000};
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(rs.value(r, 0).isNull() ? QVariant() : QVariant(rs.value(r, 0).toInt()), minutes.at(r));
+            QCOMPARE(rs.value(r, 1).value<Currency>().units, rates.at(r));
+            QCOMPARE(rs.value(r, 2).value<Currency>().units, amounts.at(r));
+        }
+        // A raise of the types' rates no longer moves them.
+        QVERIFY(run(admin, QStringLiteral("update accttype set acctrate=acctrate*2")));
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select sum(jobs.jobrate) from jobs"))
+                     .value<Currency>()
+                     .units,
+                 qint64(600000 + 600000 + 1200));
+    }
+
     // A host elsewhere is reached over TLS, whatever the setting says; this machine needs none.
     void tlsUnlessLocal_data() {
         QTest::addColumn<QString>("host");
@@ -1135,7 +1176,7 @@ private slots:
             QCOMPARE(at(4 + i, 2).value, counts.at(i));
             QCOMPARE(at(4 + i, 3).type, office::CellInfo::Number);
             QCOMPARE(at(4 + i, 3).value, amounts.at(i));
-            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetCurrencyFormat());
+            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetMoneyFormat(2, 2));
         }
         QCOMPARE(at(7, 1).type, office::CellInfo::Empty);
         wb.close();

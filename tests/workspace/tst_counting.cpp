@@ -39,43 +39,51 @@ namespace {
 const QDate kDay(2024, 2, 14);
 
 constexpr qint64 kWithSpaces = 89, kWithoutSpaces = 70, kGrossLines = 7;
+// Laid out by the office, the table's two rows are a line each, not a line a cell.
+constexpr qint64 kLaidOutLines = 6;
+
+// The root of the fixture documents, with the namespaces they use.
+const QByteArray kFodtRoot = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"\n"
+    " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+    " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n");
 
 QByteArray fixtureFodt() {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
-        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
-        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
-        " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
-        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-        " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-        "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
-        "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
-        "</style:page-layout></office:automatic-styles>\n"
-        "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
-        "<style:header><text:p>HEADER TEXT</text:p></style:header>"
-        "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
-        "</style:master-page></office:master-styles>\n"
-        "<office:body><office:text>\n"
-        "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
-        "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
-        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
-        "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
-        "</office:annotation> end.</text:p>\n"
-        "<text:p/>\n"
-        "<text:p>Line one<text:line-break/>line two</text:p>\n"
-        "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
-        "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
-        "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
-        "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
-        "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
-        "</table:table>\n"
-        "<text:p><text:s text:c=\"3\"/></text:p>\n"
-        "<text:p>Last paragraph.</text:p>\n"
-        "</office:text></office:body></office:document>\n");
+    return kFodtRoot +
+           QByteArrayLiteral(
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+               "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
+               "</style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\">"
+               "<style:header><text:p>HEADER TEXT</text:p></style:header>"
+               "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
+               "</style:master-page></office:master-styles>\n"
+               "<office:body><office:text>\n"
+               "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
+               "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+               "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
+               "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
+               "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+               "</office:annotation> end.</text:p>\n"
+               "<text:p/>\n"
+               "<text:p>Line one<text:line-break/>line two</text:p>\n"
+               "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
+               "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
+               "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
+               "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
+               "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
+               "</table:table>\n"
+               "<text:p><text:s text:c=\"3\"/></text:p>\n"
+               "<text:p>Last paragraph.</text:p>\n"
+               "</office:text></office:body></office:document>\n");
 }
 
 // The same text as plain text, paragraphs and table cells one a line.
@@ -100,10 +108,13 @@ QString fixtureText(const QString& lineEnd) {
     return lines.join(lineEnd);
 }
 
-qint64 expected(Rule rule) {
-    return rule == Rule::WithSpaces      ? kWithSpaces
-           : rule == Rule::WithoutSpaces ? kWithoutSpaces
-                                         : kGrossLines;
+// The fixture's count by the rule; gross lines as laid out for a word-processor document, a line a
+// paragraph for a plain text file.
+qint64 expected(Rule rule, const QString& file = QStringLiteral("lf.txt")) {
+    return rule == Rule::WithSpaces           ? kWithSpaces
+           : rule == Rule::WithoutSpaces      ? kWithoutSpaces
+           : DocumentCount::isPlainText(file) ? kGrossLines
+                                              : kLaidOutLines;
 }
 
 bool writeFile(const QString& path, const QByteArray& data) {
@@ -114,6 +125,95 @@ bool writeFile(const QString& path, const QByteArray& data) {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A document of the layout fixtures: pages whose text is 12 cm wide, in Liberation Mono at 10 pt (6 pt a
+// character: 56 characters a line), with the body given; `master` is the master page's header and
+// footer, `changes` the tracked changes the body refers to.
+QByteArray laidOutFodt(const QByteArray& body, const QByteArray& master = QByteArray(),
+                       const QByteArray& changes = QByteArray()) {
+    return kFodtRoot +
+           QByteArrayLiteral(
+               "<office:font-face-decls><style:font-face style:name=\"Liberation Mono\" "
+               "svg:font-family=\"&apos;Liberation Mono&apos;\" style:font-family-generic=\"modern\" "
+               "style:font-pitch=\"fixed\"/></office:font-face-decls>\n"
+               "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
+               "style:font-name=\"Liberation Mono\" fo:font-size=\"10pt\" fo:hyphenate=\"false\"/>"
+               "</style:default-style></office:styles>\n"
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+               "fo:page-width=\"16cm\" fo:page-height=\"29.7cm\" fo:margin-left=\"2cm\" "
+               "fo:margin-right=\"2cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\"/>"
+               "<style:header-style/><style:footer-style/></style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\">") +
+           master +
+           QByteArrayLiteral("</style:master-page></office:master-styles>\n<office:body><office:text>\n") +
+           changes + body + QByteArrayLiteral("\n</office:text></office:body></office:document>\n");
+}
+
+QByteArray repeated(const char* word, int times) {
+    QByteArrayList words;
+    for (int i = 0; i < times; ++i)
+        words << word;
+    return words.join(' ');
+}
+
+const QByteArray kChangeInfo = QByteArrayLiteral(
+    "<office:change-info><dc:creator>Reviewer</dc:creator><dc:date>2024-02-01T10:00:00</dc:date>"
+    "</office:change-info>");
+
+// The layout fixtures: name, document, and the counts worked out by hand.
+struct LaidOut {
+    const char* name;
+    QByteArray fodt;
+    qint64 withSpaces, withoutSpaces, lines;
+    bool changes;
+};
+
+QVector<LaidOut> laidOutDocuments() {
+    return {
+        // 30 words of 4 letters: 11 words (54 characters) fill a line of 56, so 11, 11 and 8.
+        {"a wrapped paragraph", laidOutFodt("<text:p>" + repeated("abcd", 30) + "</text:p>"), 30 * 4 + 29,
+         30 * 4, 3, false},
+        // A line before, and a line for each row of two cells.
+        {"a table",
+         laidOutFodt(
+             "<text:p>Before</text:p><table:table table:name=\"T1\"><table:table-column "
+             "table:number-columns-repeated=\"2\"/><table:table-row><table:table-cell><text:p>A1</text:p>"
+             "</table:table-cell><table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>"
+             "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell><table:table-cell>"
+             "<text:p/></table:table-cell></table:table-row></table:table><text:p/>"),
+         6 + 2 + 3 + 2, 6 + 2 + 2 + 2, 3, false},
+        {"a header and footer",
+         laidOutFodt("<text:p>One</text:p><text:p>Two</text:p>",
+                     "<style:header><text:p>HEADER TEXT</text:p></style:header><style:footer><text:p>FOOTER "
+                     "TEXT</text:p></style:footer>"),
+         6, 6, 2, false},
+        {"a footnote",
+         laidOutFodt(
+             "<text:p>Body text.<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1"
+             "</text:note-citation><text:note-body><text:p>FOOTNOTE "
+             "TEXT</text:p></text:note-body></text:note>"
+             "</text:p>"),
+         10, 9, 1, false},
+        // "Keep this added end." once accepted; with its 20 deleted words shown it would take three lines.
+        {"tracked changes",
+         laidOutFodt(
+             "<text:p>Keep <text:change text:change-id=\"ct1\"/>this <text:change-start "
+             "text:change-id=\"ct2\"/>added <text:change-end text:change-id=\"ct2\"/>end.</text:p>",
+             QByteArray(),
+             "<text:tracked-changes><text:changed-region xml:id=\"ct1\" text:id=\"ct1\"><text:deletion>" +
+                 kChangeInfo + "<text:p>" + repeated("gone", 20) +
+                 " </text:p></text:deletion></text:changed-region><text:changed-region xml:id=\"ct2\" "
+                 "text:id=\"ct2\"><text:insertion>" +
+                 kChangeInfo + "</text:insertion></text:changed-region></text:tracked-changes>"),
+         20, 17, 1, true},
+        {"a comment",
+         laidOutFodt(
+             "<text:p>Noted<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+             "</office:annotation> text.</text:p>"),
+         11, 10, 1, false},
+    };
 }
 
 } // namespace
@@ -137,6 +237,8 @@ private slots:
     void typedCountOverACountedOne();
     void onlyLineJobsCount();
     void documentStaysAsItWas();
+    void documentsCountedAsLaidOut_data();
+    void documentsCountedAsLaidOut();
 
 private:
     // Loads a new Line job of a type with the rule into the job frame.
@@ -255,12 +357,15 @@ void tst_counting::documentsCountedByRule() {
     QFETCH(QString, file);
     QFETCH(Rule, rule);
     NEEDS_OFFICE_FOR(file);
-    QString text, problem;
-    QVERIFY2(DocumentText::read(fixture(file), &text, &problem), qPrintable(problem));
+    DocumentText::Read read;
+    QString problem;
+    QVERIFY2(DocumentText::read(fixture(file), rule == Rule::GrossLines, &read, &problem),
+             qPrintable(problem));
     // Headers, footers and comments are no part of it.
     for (const char* outside : {"HEADER", "FOOTER", "COMMENT"})
-        QVERIFY2(!text.contains(QLatin1String(outside)), outside);
-    QCOMPARE(DocumentCount::count(text, rule), expected(rule));
+        QVERIFY2(!read.text.contains(QLatin1String(outside)), outside);
+    QVERIFY(!read.changesAccepted);
+    QCOMPARE(DocumentText::count(read, rule), expected(rule, file));
 }
 
 void tst_counting::failuresChangeNothing_data() {
@@ -316,7 +421,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved_data() {
     QTest::newRow("an .odt without spaces, dropped")
         << "body.odt" << Rule::WithoutSpaces << 35L << true << qint64(2);
     QTest::newRow("an .rtf in gross lines, chosen")
-        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(7);
+        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(6);
     QTest::newRow("a .txt with spaces, dropped")
         << "crlf.txt" << Rule::WithSpaces << 10L << true << qint64(9);
 }
@@ -344,7 +449,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved() {
         QCOMPARE(FileDialog::asked().last().startDir, QDir::homePath());
     }
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::lastText()));
-    const qint64 count = expected(rule);
+    const qint64 count = expected(rule, file);
     QCOMPARE(w->txtChar->text(), QString::number(count));
     QCOMPARE(w->lblJob[4]->text(), QString::number(count));
     QCOMPARE(w->job().characters, std::optional<qint64>(count));
@@ -422,6 +527,56 @@ void tst_counting::documentStaysAsItWas() {
     QCOMPARE(QFileInfo(doc).lastModified(), modified);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entries);
     QCOMPARE(fileBytes(lock).left(8), QByteArray("Someone,"));
+}
+
+void tst_counting::documentsCountedAsLaidOut_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("changes");
+    const QVector<LaidOut> documents = laidOutDocuments();
+    for (int i = 0; i < documents.size(); ++i) {
+        const LaidOut& d = documents.at(i);
+        for (const char* suffix : {"docx", "odt"})
+            for (Rule rule : DocumentCount::rules())
+                QTest::addRow("%s (.%s), %s", d.name, suffix, qPrintable(DocumentCount::ruleName(rule)))
+                    << QStringLiteral("laid-out-%1.%2").arg(i).arg(QLatin1String(suffix)) << rule
+                    << (rule == Rule::WithSpaces      ? d.withSpaces
+                        : rule == Rule::WithoutSpaces ? d.withoutSpaces
+                                                      : d.lines)
+                    << d.changes;
+    }
+}
+
+// Documents made by the office, counted through the job frame as the user counts them.
+void tst_counting::documentsCountedAsLaidOut() {
+    QFETCH(QString, file);
+    QFETCH(Rule, rule);
+    QFETCH(qint64, count);
+    QFETCH(bool, changes);
+    NEEDS_OFFICE_FOR(file);
+#ifdef QW_HAVE_OFFICE
+    if (!QFileInfo::exists(fixture(file))) {
+        const QVector<LaidOut> documents = laidOutDocuments();
+        for (int i = 0; i < documents.size(); ++i) {
+            const QString source = fixture(QStringLiteral("laid-out-%1.fodt").arg(i));
+            QVERIFY(writeFile(source, documents.at(i).fodt));
+            office::TextDocument doc;
+            QCOMPARE(doc.openModel(source).description, QString());
+            for (const char* suffix : {"docx", "odt"})
+                QCOMPARE(doc.saveCopyAs(
+                                fixture(QStringLiteral("laid-out-%1.%2").arg(i).arg(QLatin1String(suffix))))
+                             .description,
+                         QString());
+            doc.close();
+        }
+    }
+#endif
+    frmJobs* w = loadJob(rule, 1);
+    QVERIFY2(w->countDocument(fixture(file)), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QString::number(count));
+    QCOMPARE(w->job().lines, std::optional<qint64>(count));
+    QCOMPARE(w->lblCounted->text().endsWith(QLatin1String(" (changes accepted)")), changes);
 }
 
 QTEST_MAIN(tst_counting)

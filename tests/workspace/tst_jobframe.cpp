@@ -241,17 +241,18 @@ void tst_jobframe::storedStartAndLengthAreShown_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("clock");
+    // Every stored form of a length is shown as the clock shows it.
     QTest::newRow("m:s") << "12:5"
-                         << "12:5"
+                         << "0:12:05"
                          << "0:12:05";
     QTest::newRow("h:m:s") << "1:2:3"
-                           << "1:2:3"
+                           << "1:02:03"
                            << "1:02:03";
     QTest::newRow("mm:ss") << "45:02"
-                           << "45:2"
+                           << "0:45:02"
                            << "0:45:02";
     QTest::newRow("hh:mm:ss") << "00:45:02"
-                              << "45:2"
+                              << "0:45:02"
                               << "0:45:02";
     QTest::newRow("no length: shown as stored, clock at zero") << ".."
                                                                << ".."
@@ -926,7 +927,7 @@ void tst_jobframe::correctedFieldsAreSaved() {
         d->txtTimeSub->setText(QStringLiteral("9:00"));
     });
     edit(10, [](frmEditJob* d) { d->txtRefId->setText(QStringLiteral("D'Arcy-2")); });
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:2:3"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:02:03"));
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("2/13/2024 2:30:00 PM"));
 
     jobs->cmdSave->click();
@@ -980,7 +981,7 @@ void tst_jobframe::rejectedSaveKeepsEverything() {
     QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:35"));
     QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:35"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("0:01:35"));
     QCOMPARE(jobs->lblJob[4]->text(), QStringLiteral("1000"));
     QCOMPARE(jobs->lblJob[5]->text(), QStringLiteral("15"));
     QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$1.80"));
@@ -1237,7 +1238,7 @@ void tst_jobframe::saveOfAJobChangedElsewhere() {
     QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("R-1 theirs"));
     QCOMPARE(jobs->lblJob[4]->text(), QStringLiteral("500"));
     QCOMPARE(jobs->txtChar->text(), QStringLiteral("500"));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("3:0"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("0:03:00"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:03:00"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     QVERIFY(!jobs->job().clock.running());
