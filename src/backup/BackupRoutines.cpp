@@ -101,6 +101,15 @@ bool ownerConnected(const QString& action, const QString& done, const QString& p
     return false;
 }
 
+// A backup or restore under way: while its progress dialog runs the event loop, timers go on (the
+// hourly due check among them), and a second one into the same folders must not start.
+bool gRunning = false;
+
+struct Running {
+    Running() { gRunning = true; }
+    ~Running() { gRunning = false; }
+};
+
 // The window a progress dialog belongs over.
 QWidget* progressOwner() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -150,6 +159,10 @@ bool BackUpFolders(QString& sPath, QStringList* damaged, bool* cancelled) {
     if (cancelled)
         *cancelled = false;
     const QString procedure = QStringLiteral("BackUpFolders");
+    if (gRunning) {
+        platform::MessageBox::show(QStringLiteral("A backup or a restore is already running."));
+        return false;
+    }
     const Agency server = agency();
     if (!mayBackUp(server))
         return false;
@@ -195,6 +208,7 @@ bool BackUpFolders(QString& sPath, QStringList* damaged, bool* cancelled) {
     const QList<Snapshots::Database> databases = appDatabases();
     const QDateTime now = platform::Clock::now();
     Snapshots::Outcome outcome;
+    const Running running;
     platform::Background::withProgress(progressOwner(), QStringLiteral("Backup"),
                                        [&](platform::Background::Progress& progress) {
                                            outcome = Snapshots::take(appFolder, backupFolder, databases, now,
@@ -236,7 +250,8 @@ DueRun RunDueBackup(bool announceSuccess) {
         ErrorReport(err, procedure, kModule);
         return DueRun::Unreadable;
     }
-    if (!settings.active || !BackupDue(settings.freq, settings.last, platform::Clock::today()))
+    // Due again at the next check once the one under way has finished.
+    if (gRunning || !settings.active || !BackupDue(settings.freq, settings.last, platform::Clock::today()))
         return DueRun::NotDue;
     // A typist is told once why nothing is backed up, not also that the backup failed.
     if (!MayBackUp())
@@ -328,6 +343,10 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
                                    platform::MessageBox::Ok, platform::MessageBox::Exclamation);
         return false;
     }
+    if (gRunning) {
+        platform::MessageBox::show(QStringLiteral("A backup or a restore is already running."));
+        return false;
+    }
     if (!MayRestore(snapshot))
         return false;
     const Agency server = agency();
@@ -339,6 +358,7 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
     DbError err;
     bool ok = false;
     bool cancelled = false;
+    const Running running;
     platform::Background::withProgress(
         progressOwner(), QStringLiteral("Restore"), [&](platform::Background::Progress& progress) {
             // The present state first, beside the chosen one; nothing is rotated away now, least of

@@ -1097,19 +1097,28 @@ void tst_backup::unchangedDatabaseLinked() {
     QVERIFY(inode(second + QStringLiteral("/data/dB.mdb")) != inode(db));
 }
 
-// The copy runs on a worker: the interface thread's timers keep ticking while it runs.
+// The copy runs on a worker: the interface thread's timers keep ticking while it runs, and the
+// hourly due check that falls meanwhile starts no second backup.
 void tst_backup::windowRunsDuringTheBackup() {
     fillAppFolder();
+    const QString to = dest();
+    setBu(true, 1, kToday.addDays(-1), to);
     std::atomic<int> ticks{0};
+    std::atomic<int> dueMeanwhile{-1};
     QTimer timer;
     timer.setInterval(5);
-    connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            dueMeanwhile = int(modMain::RunDueBackup(false));
+    });
     timer.start();
     holdWorkerUntil([&ticks](platform::Background::Progress&) { return ticks >= 10; });
-    const QString to = dest();
     QString path = to;
     QVERIFY(modMain::BackUpFolders(path));
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(dueMeanwhile.load(), int(modMain::DueRun::NotDue));
+    QCOMPARE(snapshotNames(to).size(), 1);
+    QVERIFY(MessageBox::shown().isEmpty());
     QVERIFY(QFileInfo::exists(newestSnapshot(to) + QStringLiteral("/data/dB.mdb")));
 }
 
