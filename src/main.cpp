@@ -1,6 +1,7 @@
 #include "about/AppIcon.h"
 #include "app/StartUp.h"
 #include "app/mdiMain.h"
+#include "backup/Snapshots.h"
 #include "platform/Background.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -11,9 +12,11 @@
 #include "platform/StallMeter.h"
 #include "platform/office/Office.h"
 #include "storage/AppFolder.h"
+#include "storage/DbPassword.h"
 #include "storage/modMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,12 @@ int main(int argc, char* argv[]) {
         platform::MessageBox::show(error);
         return 1;
     }
+
+    // A restore that a crash cut short between its folder swaps is finished (or undone) before anything
+    // reads the folders, and its hidden copy removed.
+    Snapshots::finishInterrupted(QFile::encodeName(modMain::AppPath()).toStdString());
+    // So is a change of the databases' password, so that both files have the same one.
+    DbPassword::finishInterrupted(modMain::AppPath() + QStringLiteral("/data"));
 
     // Lock files an office that ended without cleaning up left beside the documents.
     office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/reports"));

@@ -564,6 +564,19 @@ void mdiMain::offerJournaledJob() {
     }
     if (!found)
         return;
+    if (!entry.problem.isEmpty()) {
+        // Nothing of a row that does not make sense is applied to a job.
+        platform::MessageBox::show(
+            QStringLiteral(
+                "Quillwright was not closed properly while a job was loaded, but what was noted of "
+                "it could not be read (%1).\r\nThe note is discarded; the job stays as it was "
+                "last saved.")
+                .arg(entry.problem),
+            platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        if (!Journal::clear(&err))
+            modMain::ErrorReport(err, QStringLiteral("offerJournaledJob"), QStringLiteral("mdiMain"));
+        return;
+    }
     const QString time = JobClock::clockText(entry.job.totalSeconds());
     const QString text =
         QStringLiteral("Quillwright was not closed properly while job %1 was loaded (timed %2, last noted "

@@ -59,13 +59,20 @@ QList<Snapshots::Database> appDatabases() {
     for (const QString& cs : {LocalDBConn(), sBUConn}) {
         QString file, password;
         if (Connection::parseConnectionString(cs, &file, &password))
-            out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password};
+            out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password, {}};
     }
     return out;
 }
 
 Snapshots::Database settingsDatabase() {
     return appDatabases().value(1);
+}
+
+// The job database, which a restore of the local files brings back.
+Snapshots::Database jobDatabase(const QString& snapshotPassword) {
+    Snapshots::Database db = appDatabases().value(0);
+    db.snapshotPassword = snapshotPassword;
+    return db;
 }
 
 // The agency's server, when the job database is there.
@@ -335,7 +342,16 @@ bool MayRestore(const QString& snapshot) {
     return true;
 }
 
-bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
+QList<Snapshots::Fault> SnapshotFaults(const QString& snapshot, const QString& snapshotPassword) {
+    return Snapshots::check(nativePath(snapshot), {jobDatabase(snapshotPassword)});
+}
+
+QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults) {
+    return QStringLiteral("This snapshot cannot be restored; nothing was changed.\r\n\r\n") +
+           Snapshots::faultText(faults);
+}
+
+bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword) {
     const QString procedure = QStringLiteral("RestoreSnapshot");
     if (jobLoaded) {
         platform::MessageBox::show(QStringLiteral("A job is loaded. Save or cancel it before restoring a "
@@ -351,8 +367,34 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
         return false;
     const Agency server = agency();
     const fs::path chosen = nativePath(snapshot);
+    // The snapshot's databases are checked on a worker: a large one takes a good part of a second.
+    QList<Snapshots::Fault> faults;
+    platform::Background::wait([&] { faults = SnapshotFaults(snapshot, snapshotPassword); });
+    if (!faults.isEmpty()) {
+        platform::MessageBox::show(UnusableSnapshotMessage(faults), platform::MessageBox::Ok,
+                                   platform::MessageBox::Exclamation);
+        return false;
+    }
+    // The present state first, beside the chosen one; nothing is rotated away now, least of all the
+    // snapshot about to be restored. A snapshot on a medium that cannot be written (a read-only stick,
+    // a disc) gets it in the backup folder in use instead.
+    fs::path safetyFolder = chosen.parent_path();
+    if (!writableFolder(Snapshots::displayPath(safetyFolder))) {
+        const QString inUse = BackupFolderInUse();
+        if (!writableFolder(inUse) || isAtOrUnder(resolved(inUse), resolved(AppPath()))) {
+            ErrorReport(
+                DbError{70, QStringLiteral("Permission denied: the present state cannot be saved before "
+                                           "the restore, neither beside the snapshot nor in the "
+                                           "backup folder: ") +
+                                inUse},
+                procedure, kModule);
+            return false;
+        }
+        safetyFolder = resolved(inUse);
+    }
     const fs::path appFolder = nativePath(AppPath());
     const QList<Snapshots::Database> databases = appDatabases();
+    const Snapshots::Database jobDb = jobDatabase(snapshotPassword);
     const Snapshots::Database settingsDb = settingsDatabase();
     const QDateTime now = platform::Clock::now();
     DbError err;
@@ -361,13 +403,11 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
     const Running running;
     platform::Background::withProgress(
         progressOwner(), QStringLiteral("Restore"), [&](platform::Background::Progress& progress) {
-            // The present state first, beside the chosen one; nothing is rotated away now, least of
-            // all the snapshot about to be restored.
-            const Snapshots::Outcome safety = Snapshots::take(appFolder, chosen.parent_path(), databases, now,
-                                                              0, server.serverOrNull(), &progress);
+            const Snapshots::Outcome safety =
+                Snapshots::take(appFolder, safetyFolder, databases, now, 0, server.serverOrNull(), &progress);
             err = safety.err;
-            ok = safety.ok &&
-                 Snapshots::restore(chosen, appFolder, {settingsDb}, &err, server.serverOrNull(), &progress);
+            ok = safety.ok && Snapshots::restore(chosen, appFolder, {jobDb}, {settingsDb}, &err,
+                                                 server.serverOrNull(), &progress);
             cancelled = !ok && progress.cancelled();
         });
     if (cancelled)

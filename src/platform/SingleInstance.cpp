@@ -4,10 +4,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -30,11 +32,38 @@ SingleInstance::SingleInstance(const QString& appFolder, QObject* parent)
             .left(24);
     m_base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
              QStringLiteral("/quillwright-") + QString::fromLatin1(key);
+    m_folderLockPath = QDir(appFolder).filePath(QStringLiteral(".Quillwright.lock"));
 }
 
+namespace {
+
+// A lock of the system's on `path` (made when missing), held until the descriptor is closed: no stale
+// lock to judge, and nothing written or flushed to the medium before the window shows. -1 when the
+// lock is held elsewhere or the file cannot be made (errno says which).
+int lockFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+void release(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
 SingleInstance::~SingleInstance() {
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
+    release(m_folderLock);
+    release(m_lock);
 }
 
 QString SingleInstance::serverName() const {
@@ -42,11 +71,13 @@ QString SingleInstance::serverName() const {
 }
 
 bool SingleInstance::claim() {
-    // A lock of the system's, held as long as the process lives (however it ends) and written
-    // nowhere: no stale lock to judge, and nothing to flush to the medium before the window shows.
-    const QByteArray lockPath = QFile::encodeName(m_base + QStringLiteral(".lock"));
-    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd >= 0 && ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
+    // The first start of an installed copy has no folder yet: the lock is its first file.
+    QDir().mkpath(QFileInfo(m_folderLockPath).absolutePath());
+    m_folderLock = lockFile(m_folderLockPath);
+    // A folder that cannot hold the lock (read-only) is left to the runtime folder's lock alone.
+    const bool folderFree = m_folderLock >= 0 || errno == EACCES || errno == EROFS || errno == EPERM;
+    m_lock = folderFree ? lockFile(m_base + QStringLiteral(".lock")) : -1;
+    if (folderFree && m_lock >= 0) {
         // A socket left by a program that crashed would refuse the listen.
         QLocalServer::removeServer(serverName());
         m_server = new QLocalServer(this);
@@ -63,9 +94,8 @@ bool SingleInstance::claim() {
         m_server->listen(serverName());
         return true;
     }
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-    m_lockFd = -1;
+    release(m_lock);
+    release(m_folderLock);
     const QDeadlineTimer deadline(kConnectMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;

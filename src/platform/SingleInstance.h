@@ -7,9 +7,10 @@ class QLocalServer;
 
 namespace platform {
 
-// One running program per application folder. The first start for a folder holds a lock and listens
-// on a local socket, both in the user's runtime folder; a later start asks it to come to the front
-// and ends, so that two processes never work on the same databases.
+// One running program per application folder. The first start for a folder holds a lock in the folder
+// itself and one in the user's runtime folder, where it listens on a local socket; a later start asks
+// it to come to the front and ends, so that two processes never work on the same databases, also
+// when they see different runtime folders (a shell of `su` without XDG_RUNTIME_DIR).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +30,10 @@ signals:
 
 private:
     QString m_base;
-    int m_lockFd = -1; // the locked file; the system lets go of it when the process ends
+    QString m_folderLockPath;
+    // The locked files; the system lets go of them when the process ends, however it ends.
+    int m_folderLock = -1;
+    int m_lock = -1;
     QLocalServer* m_server = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "storage/Schema.h"
 
+#include "storage/Database.h"
 #include "storage/Settings.h"
 
 #include <QDir>
@@ -78,8 +79,7 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
     const QByteArray path = file.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray key = password.toUtf8();
-        rc = sqlite3_key(db, key.constData(), key.size());
+        rc = Connection::keyNewDatabase(db, password);
     }
     char* msg = nullptr;
     if (rc == SQLITE_OK)

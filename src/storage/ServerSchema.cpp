@@ -5,6 +5,7 @@
 #include "storage/LibPq.h"
 #include "storage/PgBackend.h"
 
+#include <QFile>
 #include <QMap>
 #include <vector>
 
@@ -85,7 +86,17 @@ CREATE TABLE IF NOT EXISTS template (
 );
 GRANT SELECT ON jobacct, accttype, template TO quillwright_typist, quillwright_owner;
 GRANT INSERT, UPDATE, DELETE ON jobacct, accttype, template TO quillwright_owner;
-GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_typist, quillwright_owner;
+GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_owner;
+-- A typist's rows take their ids from the sequence alone: an id chosen ahead of it would make every
+-- later Add collide, and its error would tell whether a row she cannot see has that id.
+REVOKE INSERT, UPDATE ON jobs FROM quillwright_typist;
+GRANT SELECT, DELETE ON jobs TO quillwright_typist;
+-- Every column but id, as many as the table has by now.
+DO $typistcolumns$ DECLARE cols text; BEGIN
+  SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) INTO cols FROM pg_attribute
+    WHERE attrelid = 'jobs'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> 'id';
+  EXECUTE format('GRANT INSERT (%s), UPDATE (%s) ON jobs TO quillwright_typist', cols, cols);
+END $typistcolumns$;
 -- The owner's backup reads where each table's ids stand, and a restore sets them again.
 DO $sequences$ DECLARE t text; BEGIN
   FOREACH t IN ARRAY ARRAY['jobacct', 'accttype', 'jobs', 'template'] LOOP
@@ -187,8 +198,15 @@ bool connectParams(const QString& url, const QString& password, std::vector<QByt
     pq().PQconninfoFree(opts);
     if (address.host.isEmpty())
         address.host = QString::fromUtf8(qgetenv("PGHOST"));
+    bool rootCertGiven = false;
+    for (const QByteArray& k : *keys)
+        rootCertGiven = rootCertGiven || k == "sslrootcert";
     keys->push_back("sslmode");
     values->push_back(address.effectiveSslMode().toLatin1());
+    if (!rootCertGiven && !address.effectiveCaFile().isEmpty()) {
+        keys->push_back("sslrootcert");
+        values->push_back(QFile::encodeName(address.effectiveCaFile()));
+    }
     if (!password.isEmpty()) {
         keys->push_back("password");
         values->push_back(password.toUtf8());

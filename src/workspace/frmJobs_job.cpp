@@ -211,8 +211,8 @@ void frmJobs::buildJobFrame() {
 
 namespace {
 
-// The journal follows a running clock at most this far behind.
-constexpr qint64 kJournalEveryMs = 30000;
+// The journal follows a running clock at most this far behind: what a crash can lose of it.
+constexpr qint64 kJournalEveryMs = 5000;
 
 DbError noCurrentRecord() {
     return DbError{3021, QStringLiteral("No current record")};
@@ -519,7 +519,7 @@ void frmJobs::DoJob() {
         return;
     DbError err;
     if (adoPrimaryRS.Eof()) {
-        modMain::ErrorReport(noCurrentRecord(), QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(noCurrentRecord());
         return;
     }
     const long id = adoPrimaryRS.Fields(0).toLongLong();
@@ -527,7 +527,7 @@ void frmJobs::DoJob() {
     const long type = adoPrimaryRS.Fields(kJobTypeIdColumn).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
     if (!readJob(id, ref, type, date, &err))
-        modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 bool frmJobs::openJob(qlonglong id) {
@@ -537,8 +537,7 @@ bool frmJobs::openJob(qlonglong id) {
     DbError err;
     const bool read = readStoredJob(id, &stored, &err);
     if (!read || !stored.found) {
-        modMain::ErrorReport(read ? noCurrentRecord() : err, QStringLiteral("LoadForm"),
-                             QStringLiteral("frmJobs"));
+        loadFailed(read ? noCurrentRecord() : err);
         return true;
     }
     LoadForm(id, stored.reference, stored.typeId, stored.date);
@@ -548,7 +547,7 @@ bool frmJobs::openJob(qlonglong id) {
 void frmJobs::LoadForm(long lID, const QString& sID, long iType, const QDate& dDate) {
     DbError err;
     if (!readJob(lID, sID, iType, dDate, &err))
-        modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 void frmJobs::CalcForm() {
@@ -841,6 +840,12 @@ void frmJobs::cmdSave_Click() {
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:
+        return;
+    case RowVersion::Outcome::NoRow:
+        // Nothing was written: the job stays loaded, and so does its journal.
+        MessageBox::show(QStringLiteral("The job was not saved: it is no longer in the database.\r\nIts "
+                                        "figures stay here until you close it."),
+                         MessageBox::Ok, MessageBox::Exclamation);
         return;
     case RowVersion::Outcome::ChangedElsewhere:
         settleChangedElsewhere(false);

@@ -90,6 +90,11 @@ private slots:
         const QString program = dir.filePath(QStringLiteral("quillwright"));
         QVERIFY(QFile::copy(QStringLiteral(QW_PROGRAM), program));
         QCOMPARE(QProcess::execute(QStringLiteral(QW_SETUP), {dir.path()}), 0);
+        // As a user who has chosen to go on with the built-in password: the start asks nothing.
+        QFile ini(dir.filePath(QStringLiteral("data/database.ini")));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[Security]\nBuiltInPassword=kept\n");
+        ini.close();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -146,6 +146,8 @@ QString appFolder() {
 }
 
 void resetState() {
+    // Whatever a test did last was a user action of its own.
+    Connection::endUserAction();
     if (frmJobs* jobs = gMain ? gMain->existingJobsWindow() : nullptr) {
         // Force the workspace away even with a job loaded.
         QWidget* sub = jobs->parentWidget();
