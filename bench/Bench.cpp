@@ -3,6 +3,7 @@
 #include "app/mdiMain.h"
 #include "domain/Amounts.h"
 #include "platform/MessageBox.h"
+#include "storage/Database.h"
 #include "storage/ListedJobs.h"
 #include "storage/Schema.h"
 #include "storage/modMain.h"
@@ -171,7 +172,6 @@ QProcessEnvironment PrivateDisplay::env() const {
     return env;
 }
 
-
 ListJob listJob(int i) {
     ListJob j;
     j.date = QDate(2016, 12, 19).addDays(i * 3650LL / kListJobs);
@@ -252,6 +252,8 @@ JobListTimes timeJobList(const QDate& day, int runs) {
     {
         mdiMain window;
         window.show();
+        // As at the start of a run: no key derived yet (filling the jobs derived one).
+        Connection::forgetDerivedKeys();
         t.firstMs = timeMs([&] { window.jobsWindow()->ShowList(QStringLiteral("job"), day); });
         frmJobs* w = window.existingJobsWindow();
         t.dayCount = w->adoPrimaryRS.RecordCount();
@@ -284,11 +286,13 @@ double peakRssMb() {
 const QString kListKey = QStringLiteral("kqRW3071TeP");
 
 void fillListJobs(const QString& dir) {
-    sqlite3* db = nullptr;
-    const QByteArray file = (dir + QStringLiteral("/data/dB.mdb")).toUtf8();
-    const QByteArray key = kListKey.toUtf8();
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(db, key.constData(), key.size());
+    // Opened as the application opens it, which knows how the file's key is derived; the rows then go
+    // in straight through the engine.
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(dir + QStringLiteral("/data/dB.mdb"), kListKey), &err))
+        qFatal("cannot open the job database: %s", qPrintable(err.description));
+    sqlite3* db = cn.handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const QString& sql : listClientsSql())
         sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -314,7 +318,7 @@ void fillListJobs(const QString& dir) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    cn.Close();
 }
 
 } // namespace bench

@@ -5,6 +5,7 @@
 
 #include "domain/Periods.h"
 #include "platform/Clock.h"
+#include "storage/Database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,12 +84,14 @@ void startUp() {
 // The SELECT through the engine in this process: prepared, bound, every row stepped and every column
 // read, on a connection whose key has been derived already.
 double engineMs(const QString& dir, const QString& sql, const QVariantList& params, int* rows) {
-    sqlite3* db = nullptr;
-    const QByteArray file = (dir + QStringLiteral("/data/dB.mdb")).toUtf8();
-    const QByteArray key = bench::kListKey.toUtf8();
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_key(db, key.constData(), key.size());
-    sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    // Opened as the application opens it, which knows how the file's key is derived; the key is
+    // derived here, before anything is timed.
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(dir + QStringLiteral("/data/dB.mdb"), bench::kListKey),
+                 &err))
+        return -1;
+    sqlite3* db = cn.handle();
     const QByteArray text = sql.toUtf8();
     QVector<double> runs;
     qint64 sink = 0;
@@ -121,7 +124,7 @@ double engineMs(const QString& dir, const QString& sql, const QVariantList& para
             sqlite3_finalize(st);
         });
     }
-    sqlite3_close(db);
+    cn.Close();
     if (sink == 42)
         std::printf(" ");
     return bench::median(runs);
