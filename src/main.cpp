@@ -68,6 +68,8 @@ int main(int argc, char* argv[]) {
             return;
         }
         main.showDatabaseRole();
+        // The first thing in view is today's work, with a hint where there is none yet.
+        main.showStartList();
         main.offerJournaledJob();
     });
     const int rc = app.exec();

@@ -140,6 +140,19 @@ void frmUpload::listReferences(const QDate& date) {
     }
 }
 
+void frmUpload::choose(const QDate& day, qlonglong id) {
+    const int at = cmbDate->findText(TextRules::dateText(day));
+    if (at < 0)
+        return;
+    {
+        const QSignalBlocker quiet(cmbDate);
+        cmbDate->setCurrentIndex(at);
+    }
+    cmbDate_Click();
+    for (int i = 0; i < List1->count(); ++i)
+        List1->item(i)->setSelected(List1->item(i)->data(Qt::UserRole).toLongLong() == id);
+}
+
 void frmUpload::cmbDate_Click() {
     QDate date;
     if (!TextRules::parseDate(cmbDate->currentText(), &date)) {
@@ -183,10 +196,18 @@ void frmUpload::cmdSave_Click() {
         QListWidgetItem* item = List1->item(i);
         if (!item->isSelected())
             continue;
-        // Only a job whose update took effect counts as marked.
+        // Only a job whose update took effect counts as marked; Undo gives it back its unsubmitted state.
+        RowChanges::Change one{{QStringLiteral("jobs"), item->data(Qt::UserRole).toLongLong(), {}, {}}};
+        DbError err;
+        const bool undoable =
+            RowChanges::read(modMain::sDBConn, one.first().table, one.first().id, &one.first().before, &err);
         if (modMain::ActionQry(QStringLiteral("update jobs set jobuploaded=? where id=? and jobuploaded=?"),
-                               {stamp, item->data(Qt::UserRole), kNotSubmitted}))
+                               {stamp, item->data(Qt::UserRole), kNotSubmitted})) {
             ++marked;
+            if (undoable && RowChanges::readAfter(modMain::sDBConn, &one, &err) &&
+                one.first().before != one.first().after)
+                m_stamped += one;
+        }
     }
     if (marked == List1->count()) {
         accept();

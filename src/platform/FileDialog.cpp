@@ -25,6 +25,20 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const
     return QFileDialog::getOpenFileName(parent, title, startDir, filter, selectedFilter);
 }
 
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& startDir,
+                                    const QString& filter, QString* selectedFilter) {
+    if (gTestMode) {
+        const QString path = scripted({QStringLiteral("save"), title, startDir, filter, QString(),
+                                       selectedFilter ? *selectedFilter : QString()});
+        if (selectedFilter)
+            for (const QString& f : filter.split(QStringLiteral(";;")))
+                if (!path.isEmpty() && f.contains(QStringLiteral("*.") + path.section(QLatin1Char('.'), -1)))
+                    *selectedFilter = f;
+        return path;
+    }
+    return QFileDialog::getSaveFileName(parent, title, startDir, filter, selectedFilter);
+}
+
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,
                                          const QString& startDir) {
     if (gTestMode)

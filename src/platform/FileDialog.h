@@ -12,7 +12,7 @@ namespace platform {
 class FileDialog {
 public:
     struct Asked {
-        QString kind; // "open" or "folder"
+        QString kind; // "open", "save" or "folder"
         QString title;
         QString startDir;
         QString filter;
@@ -21,6 +21,10 @@ public:
     };
 
     static QString getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,
+                                   const QString& filter, QString* selectedFilter = nullptr);
+    // The file to write; an existing one is asked about by the dialog. In test mode the scripted
+    // answer's filter is the one whose extension the path ends in.
+    static QString getSaveFileName(QWidget* parent, const QString& title, const QString& startDir,
                                    const QString& filter, QString* selectedFilter = nullptr);
     static QString getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,
                                         const QString& startDir);

@@ -4,6 +4,7 @@
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
@@ -19,11 +20,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using platform::MessageBox;
 
@@ -32,8 +35,8 @@ namespace {
 // The job list's columns and rows at the desktop's font: what the window opens large enough for.
 constexpr int kGridChars = 140;
 constexpr int kGridRows = 15;
-// No column wider than this many average characters: a longer text is cut, the tool tip shows it all.
-constexpr int kWidestColumnChars = 30;
+// No column is narrowed below this many average characters to share the room.
+constexpr int kNarrowestColumnChars = 8;
 // How many rows the column widths are measured on.
 constexpr int kMeasuredRows = 100;
 
@@ -105,12 +108,14 @@ void frmJobs::buildListParts() {
     }
     optRange[0]->setChecked(true);
 
-    auto* clientLabel = platform::plainLabel(QStringLiteral("Client:"), frList);
+    auto* clientLabel = platform::plainLabel(QStringLiteral("&Client:"), frList);
     cmbClient = new QComboBox(frList);
     cmbClient->setObjectName(QStringLiteral("cmbClient"));
-    auto* acctLabel = platform::plainLabel(QStringLiteral("Account:"), frList);
+    clientLabel->setBuddy(cmbClient);
+    auto* acctLabel = platform::plainLabel(QStringLiteral("Acco&unt:"), frList);
     cmbAcct = new QComboBox(frList);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    acctLabel->setBuddy(cmbAcct);
     lblTypist = platform::plainLabel(QStringLiteral("T&ypist:"), frList);
     lblTypist->setObjectName(QStringLiteral("lblTypist"));
     cmbTypist = new QComboBox(frList);
@@ -122,7 +127,8 @@ void frmJobs::buildListParts() {
         Layouts::widthInChars(list, 16);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    cmdList = new QPushButton(QStringLiteral("L&ist"), frList);
+    // Alt+I opens the Edit menu.
+    cmdList = new QPushButton(QStringLiteral("&List"), frList);
     cmdList->setObjectName(QStringLiteral("cmdList"));
     connect(cmdList, &QPushButton::clicked, this, &frmJobs::cmdList_Click);
 
@@ -153,10 +159,27 @@ void frmJobs::buildListParts() {
     auto* periods = new QHBoxLayout(frList);
     periods->addLayout(ranges);
     periods->addLayout(filters, 1);
-    // Picking a date selects the period it belongs to; it lists nothing by itself.
-    connect(dtpFrom, &QDateEdit::userDateChanged, this, [this] { optRange[3]->setChecked(true); });
-    connect(dtpTo, &QDateEdit::userDateChanged, this, [this] { optRange[3]->setChecked(true); });
-    connect(dtpOther, &QDateEdit::userDateChanged, this, [this] { optRange[4]->setChecked(true); });
+    dtpFrom->setAccessibleName(QStringLiteral("From"));
+    dtpTo->setAccessibleName(QStringLiteral("To"));
+    dtpOther->setAccessibleName(QStringLiteral("Other day"));
+    // The list follows every change of its period and filters at once; List lists again. Picking a
+    // date selects the period it belongs to, which lists it.
+    auto pickPeriod = [this](int option) {
+        if (optRange[option]->isChecked())
+            filtersChanged();
+        else
+            optRange[option]->setChecked(true);
+    };
+    connect(dtpFrom, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(3); });
+    connect(dtpTo, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(3); });
+    connect(dtpOther, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(4); });
+    for (QRadioButton* option : optRange)
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                filtersChanged();
+        });
+    for (QComboBox* list : {cmbClient, cmbAcct, cmbTypist})
+        connect(list, &QComboBox::currentIndexChanged, this, &frmJobs::filtersChanged);
 
     frDisplay = new QFrame(m_listHeader);
     frDisplay->setObjectName(QStringLiteral("frDisplay"));
@@ -172,16 +195,39 @@ void frmJobs::buildListParts() {
                       txtCount);
     Layouts::labelled(totals, 1, platform::plainLabel(QStringLiteral("Displayed amount:"), frDisplay),
                       txtTotal);
-    for (QLineEdit* box : {txtCount, txtTotal})
+    for (QLineEdit* box : {txtCount, txtTotal}) {
         Layouts::widthInChars(box, 12);
+        // Read-only in look as well: no frame of a box to type in, no focus by Tab.
+        box->setFrame(false);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setBackgroundRole(QPalette::Window);
+        box->setAutoFillBackground(false);
+        QPalette look = box->palette();
+        look.setBrush(QPalette::Base, look.brush(QPalette::Window));
+        box->setPalette(look);
+    }
+    txtCount->setAccessibleName(QStringLiteral("Displayed count"));
+    txtTotal->setAccessibleName(QStringLiteral("Displayed amount"));
+    // Narrows the shown jobs to those whose reference holds what is typed, as it is typed.
+    txtFind = new QLineEdit(frDisplay);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setPlaceholderText(QStringLiteral("Reference"));
+    Layouts::widthInChars(txtFind, 12);
+    auto* findLabel = platform::plainLabel(QStringLiteral("Fi&nd:"), frDisplay);
+    findLabel->setBuddy(txtFind);
+    Layouts::labelled(totals, 2, findLabel, txtFind);
+    connect(txtFind, &QLineEdit::textChanged, this, &frmJobs::findChanged);
 
     Image1 = platform::plainLabel(m_listHeader);
     Image1->setObjectName(QStringLiteral("Image1"));
     const int line = fontMetrics().lineSpacing();
     Image1->setFixedSize(2 * line, 3 * line);
     Image1->setPixmap(downArrow(Image1->size()));
+    // Any cell of a row opens it now: there is no column to point at.
+    Image1->hide();
 
-    lblGridInstr = platform::plainLabel(QStringLiteral(".."), m_listHeader);
+    lblGridInstr = platform::plainLabel(m_listHeader);
     lblGridInstr->setObjectName(QStringLiteral("lblGridInstr"));
     lblGridInstr->setWordWrap(true);
     lblGridInstr->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -208,8 +254,33 @@ void frmJobs::buildListParts() {
     // make each List wait on text measuring. A longer text further down is cut, its tool tip whole.
     dgList->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     dgList->setTextElideMode(Qt::ElideRight);
-    connect(dgList, &QTableView::clicked, this, &frmJobs::GridClick);
+    dgList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgList->setAccessibleName(QStringLiteral("Jobs"));
+    dgList->setSortingEnabled(true);
+    dgList->horizontalHeader()->setSortIndicatorShown(true);
+    // No sort until the user asks for one: the rows keep the order they were listed in.
+    dgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(dgList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &frmJobs::rememberGrid);
+    connect(dgList->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_sizingColumns)
+            rememberGrid();
+    });
+    // A double-click or Enter opens the row; a single click only selects it.
     connect(dgList, &QTableView::doubleClicked, this, &frmJobs::dgList_DblClick);
+    dgList->installEventFilter(this);
+    dgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dgList, &QWidget::customContextMenuRequested, this, &frmJobs::showGridMenu);
+    // What an empty list shows in the grid's place.
+    lblEmptyGrid = platform::plainLabel(dgList->viewport());
+    lblEmptyGrid->setObjectName(QStringLiteral("lblEmptyGrid"));
+    lblEmptyGrid->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyGrid->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblEmptyGrid->setWordWrap(true);
+    lblEmptyGrid->setForegroundRole(QPalette::PlaceholderText);
+    auto* hintPlace = new QVBoxLayout(dgList->viewport());
+    hintPlace->addWidget(lblEmptyGrid);
+    hintPlace->addStretch(1);
+    lblEmptyGrid->hide();
 
     frTemp = new QGroupBox(QStringLiteral("Manage Templates"), this);
     frTemp->setObjectName(QStringLiteral("frTemp"));
@@ -265,11 +336,57 @@ void frmJobs::showOverlays() {
 }
 
 void frmJobs::sizeColumns() {
+    m_sizingColumns = true;
+    const auto done = qScopeGuard([this] { m_sizingColumns = false; });
     dgList->resizeColumnsToContents();
-    const int widest = dgList->fontMetrics().averageCharWidth() * kWidestColumnChars;
+    // A width the user gave a column stays.
+    const Settings::GridLayout kept = Settings::gridLayout(gridKey());
+    QVector<int> shown;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (dgList->isColumnHidden(c))
+            continue;
+        const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+        if (kept.widths.contains(caption))
+            dgList->setColumnWidth(c, kept.widths.value(caption));
+        else
+            shown << c;
+    }
+    // The columns share the room there is: while their content fits, each is as wide as it; beyond,
+    // the widest are narrowed to one common width (their text elided, its tool tip whole), never
+    // below a few characters.
+    int room = dgList->viewport()->width();
     for (int c = 0; c < m_model->columnCount(); ++c)
-        if (dgList->columnWidth(c) > widest)
-            dgList->setColumnWidth(c, widest);
+        if (!dgList->isColumnHidden(c) && !shown.contains(c))
+            room -= dgList->columnWidth(c);
+    int need = 0;
+    for (int c : qAsConst(shown))
+        need += dgList->columnWidth(c);
+    const int narrowest = dgList->fontMetrics().averageCharWidth() * kNarrowestColumnChars;
+    if (need > room && !shown.isEmpty() && isVisible()) {
+        QVector<int> widths;
+        for (int c : qAsConst(shown))
+            widths << dgList->columnWidth(c);
+        std::sort(widths.begin(), widths.end());
+        // The common width: the largest cap at which the capped widths still fit.
+        int cap = widths.constLast();
+        int below = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            const int rest = widths.size() - i;
+            const int fit = (room - below) / rest;
+            if (fit < widths.at(i)) {
+                cap = fit;
+                break;
+            }
+            below += widths.at(i);
+        }
+        cap = qMax(cap, narrowest);
+        for (int c : qAsConst(shown))
+            if (dgList->columnWidth(c) > cap)
+                dgList->setColumnWidth(c, cap);
+    }
+    m_autoWidths.clear();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_autoWidths.insert(c, dgList->columnWidth(c));
 }
 
 bool frmJobs::event(QEvent* event) {
@@ -293,7 +410,7 @@ void frmJobs::cmdCancel_Click() {
     // Leaving the catalogue ends the edit of the template loaded.
     cmdTempReset_Click();
     setTemplateFrameInView(false);
-    ShowList(QStringLiteral("job"), QDate());
+    ShowList(QStringLiteral("job"));
 }
 
 bool frmJobs::hasUnsavedChanges() const {
@@ -335,7 +452,7 @@ void frmJobs::closeJob() {
     txtTemplate->clear();
     txtTotal->clear();
     txtCount->clear();
-    ShowList(QStringLiteral("job"), m_listDay);
+    ShowList(QStringLiteral("job"));
     ClearJob();
     emit clockChanged(QString(), 0, false);
     emit jobClosed();

@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -293,14 +294,13 @@ void frmJobs::showClockState() {
     cmdStart->setText(m_job.clock.running() ? QStringLiteral("P&ause") : QStringLiteral("St&art"));
 }
 
-bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
+bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, DbError* err) {
     Job& j = m_job;
     // What is read, all of it or part, is the job as loaded: closing it loses nothing yet.
     const auto loaded = qScopeGuard([this] { m_loadedJob = m_job; });
     j.typeId = iType;
     j.id = lID;
     j.reference = sID;
-    m_listDay = dDate;
     // The version before the fields: a change in between makes the save ask, never pass unseen.
     if (!RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), lID, &j.version, err))
         return false;
@@ -729,6 +729,12 @@ void frmJobs::cmdSave_Click() {
                                  m_job.submitted,
                                  m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
                                  m_job.id};
+    // The row as it stood, for Undo; a row that cannot be read is saved all the same, without Undo.
+    RowChanges::Change change{{QStringLiteral("jobs"), m_job.id, {}, {}}};
+    DbError err;
+    const bool undoable =
+        RowChanges::read(modMain::sDBConn, QStringLiteral("jobs"), m_job.id, &change.first().before, &err) &&
+        !change.first().before.isEmpty();
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:
@@ -739,9 +745,12 @@ void frmJobs::cmdSave_Click() {
     case RowVersion::Outcome::Saved:
         break;
     }
+    const QString reference = m_job.reference;
+    if (undoable && RowChanges::readAfter(modMain::sDBConn, &change, &err) &&
+        change.first().before != change.first().after)
+        emit changeMade(change, QStringLiteral("Save job %1").arg(reference));
 
-    // Saving ends the job as Close does, and lists the day the job now belongs to.
-    m_listDay = m_job.date;
+    // Saving ends the job as Close does; the list shows the period chosen.
     closeJob();
     m_job.clock.reset();
 }
@@ -750,12 +759,20 @@ void frmJobs::cmdDeleteJob_Click() {
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
+    RowChanges::Change change{{QStringLiteral("jobs"), m_job.id, {}, {}}};
+    DbError err;
+    const bool undoable =
+        RowChanges::read(modMain::sDBConn, QStringLiteral("jobs"), m_job.id, &change.first().before, &err) &&
+        !change.first().before.isEmpty();
     // Deleting what someone else has just changed would lose their change unseen.
-    if (modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id}, m_job.version) ==
-        RowVersion::Outcome::ChangedElsewhere) {
+    const RowVersion::Outcome outcome =
+        modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id}, m_job.version);
+    if (outcome == RowVersion::Outcome::ChangedElsewhere) {
         settleChangedElsewhere(true);
         return;
     }
+    if (outcome == RowVersion::Outcome::Saved && undoable)
+        emit changeMade(change, QStringLiteral("Delete job %1").arg(m_job.reference));
     closeJob();
 }
 
@@ -880,6 +897,9 @@ void frmJobs::changeType(qlonglong typeId) {
 }
 
 bool frmJobs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dgList && event->type() == QEvent::KeyPress &&
+        gridKeyPressed(static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == frJob && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
         // One local file dropped on a Line job is counted.
         auto* drop = static_cast<QDropEvent*>(event);

@@ -91,7 +91,12 @@ void tst_mainwindow::menuBar() {
         {"File/Restore", "mnuFileRestore", {}},
         {"File/Database Password", "mnuFileDbPassword", {}},
         {"File/Database", "mnuFileDatabase", {}},
+        {"File/Export/Shown jobs", "mnuFileExportShown", {}},
+        {"File/Export/All data", "mnuFileExportAll", {}},
+        {"File/Preferences", "mnuFilePreferences", {}},
         {"File/Exit", "mnuFileExit", {}},
+        {"Edit/Undo", "mnuEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Edit/Redo", "mnuEditRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},
         {"Data/Jobs/Submitted", "mnuDataJobsUp", Qt::Key_F8},
@@ -134,7 +139,7 @@ void tst_mainwindow::menuBar() {
         tops << a->menu()->objectName();
         walk(a->menu(), a->iconText() + QLatin1Char('/'));
     }
-    QCOMPARE(tops, (QStringList{"mnuFile", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
+    QCOMPARE(tops, (QStringList{"mnuFile", "mnuEdit", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
     QCOMPARE(found.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(found[i].path, expected[i].path);

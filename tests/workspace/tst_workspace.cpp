@@ -119,7 +119,7 @@ void tst_workspace::creationState() {
     QCOMPARE(w->dtpOther->date(), QDate(2024, 2, 14));
     QCOMPARE(w->cmbClient->currentText(), QStringLiteral("All"));
     QCOMPARE(w->cmbAcct->currentText(), QStringLiteral("All"));
-    QCOMPARE(w->lblGridInstr->text(), QStringLiteral(".."));
+    QCOMPARE(w->lblGridInstr->text(), QString());
     QVERIFY(w->Timer1->isActive());
     QCOMPARE(w->Timer1->interval(), 1000);
     // A second command reuses the one workspace.
@@ -136,7 +136,7 @@ void tst_workspace::showListModes_data() {
     QTest::newRow("jobs") << QStringLiteral("job") << QStringLiteral("Job List") << QStringLiteral("JOB")
                           << true
                           << QStringList{"ID",         "Date", "Client",    "Acct/Type", "Reference #",
-                                         "Start Time", "Time", "Submitted", "Lines",     "$$$"};
+                                         "Start Time", "Time", "Submitted", "Lines",     "Amount"};
     QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List")
                              << QStringLiteral("ACCTS") << false << QStringList{"ID", "Name"};
     QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List")
@@ -177,18 +177,22 @@ void tst_workspace::showListModes() {
 void tst_workspace::showListJobUsesDateOrToday() {
     const Fixture f = basicData();
     const long today = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    const long month = TestApp::addJob(QDate(2024, 2, 3), f.client, f.lineType, QStringLiteral("M"), 5);
     const long other = TestApp::addJob(QDate(2024, 1, 3), f.client, f.lineType, QStringLiteral("B"), 20);
     frmJobs* w = TestApp::jobsWindow();
+    // A listing the program makes by itself lists the period chosen, never only today.
     w->optRange[2]->setChecked(true);
     w->ShowList(QStringLiteral("job"), QDate());
-    QCOMPARE(listedIds(w), QList<qlonglong>{today});
-    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
-    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    QCOMPARE(listedIds(w), (QList<qlonglong>{month, today}));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("2"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.80"));
+    QVERIFY(w->optRange[2]->isChecked());
+    // A day asked for becomes the Other day chosen: the filters say what the grid shows.
     w->ShowList(QStringLiteral("job"), QDate(2024, 1, 3));
     QCOMPARE(listedIds(w), QList<qlonglong>{other});
     QCOMPARE(w->txtTotal->text(), QStringLiteral("$2.40"));
-    // The period option is left alone.
-    QVERIFY(w->optRange[2]->isChecked());
+    QVERIFY(w->optRange[4]->isChecked());
+    QCOMPARE(w->dtpOther->date(), QDate(2024, 1, 3));
     // A day without jobs shows its own figures, never those of the list before.
     w->ShowList(QStringLiteral("job"), QDate(2020, 1, 1));
     QCOMPARE(w->gridModel()->rowCount(), 0);
@@ -212,7 +216,7 @@ void tst_workspace::jobListColumns() {
     QCOMPARE(cell(4), QStringLiteral("000123"));
     QCOMPARE(cell(5), QStringLiteral("2/14/2024 2:30:15 PM"));
     QCOMPARE(cell(6), QStringLiteral("1:2:3"));
-    QCOMPARE(cell(7), QStringLiteral("."));
+    QCOMPARE(cell(7), QStringLiteral("Not submitted"));
     QCOMPARE(cell(8), QStringLiteral("1234"));
     QCOMPARE(cell(9), QStringLiteral("$148.08"));
     QCOMPARE(m->data(m->index(0, 9), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
@@ -230,14 +234,13 @@ void tst_workspace::gridInstrUpperCasesTheMode() {
     frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     QCOMPARE(w->sDGList, QStringLiteral("JOB"));
-    QCOMPARE(w->lblGridInstr->text(),
-             QStringLiteral(
-                 "To edit or delete a job FIRST populate the grid below and then click the job you want to "
-                 "start.  Please click in the column the arrow points to."));
+    QCOMPARE(
+        w->lblGridInstr->text(),
+        QStringLiteral("Double-click a job, or choose it and press Enter, to open it; right-click it for "
+                       "more. Click a column's header to sort by it."));
     w->ShowList(QStringLiteral("accts"), QDate());
     QCOMPARE(w->lblGridInstr->text(),
-             QStringLiteral("To edit a record click the item in the grid below.  Please click "
-                            "in the column the arrow points to."));
+             QStringLiteral("Double-click a row, or choose it and press Enter, to edit it."));
 }
 
 void tst_workspace::periods_data() {
@@ -486,16 +489,24 @@ void tst_workspace::listFailureIsReported() {
 }
 
 void tst_workspace::pickersSelectTheirPeriod() {
+    const Fixture f = basicData();
+    // The pickers start on today, 2/14; Key_Up on a focused picker moves its month.
+    const long march = TestApp::addJob(QDate(2024, 3, 14), f.client, f.lineType, QStringLiteral("M"));
+    const long feb = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("F"));
     frmJobs* w = TestApp::jobsWindow();
-    QTest::keyClick(w->dtpFrom, Qt::Key_Up);
-    QVERIFY(w->optRange[3]->isChecked());
-    w->optRange[0]->setChecked(true);
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{feb});
+    // Picking a date selects its period, which lists at once.
     QTest::keyClick(w->dtpTo, Qt::Key_Up);
     QVERIFY(w->optRange[3]->isChecked());
+    QCOMPARE(w->dtpTo->date(), QDate(2024, 3, 14));
+    QCOMPARE(listedIds(w), (QList<qlonglong>{feb, march}));
+    w->optRange[0]->setChecked(true);
+    QCOMPARE(listedIds(w), QList<qlonglong>{feb});
     QTest::keyClick(w->dtpOther, Qt::Key_Up);
     QVERIFY(w->optRange[4]->isChecked());
-    // Picking lists nothing by itself.
-    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QCOMPARE(listedIds(w), QList<qlonglong>{march});
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void tst_workspace::findLast_data() {
