@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -82,7 +83,13 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
     new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
-    resize(780, 640);
+    // Room for the text at the desktop's font, but never more than most of the screen it opens on:
+    // a large scale on a small screen still shows the whole window.
+    const QFontMetrics fm = fontMetrics();
+    const QSize wanted(fm.averageCharWidth() * 110, fm.lineSpacing() * 40);
+    const QScreen* on = parent && parent->screen() ? parent->screen() : screen();
+    const QSize most = on ? on->availableGeometry().size() * 0.8 : wanted;
+    resize(wanted.boundedTo(most));
 }
 
 QUrl HelpWindow::fileUrl() const {

@@ -33,6 +33,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -83,6 +85,8 @@ mdiMain::mdiMain(QWidget* parent)
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
                         frmDatabase::open(this, isJobLoaded(), [this] {
+                            // What could be undone was done to the other database.
+                            m_undo->clear();
                             showDatabaseRole();
                             if (m_jobs)
                                 m_jobs->ShowList(QStringLiteral("job"));
@@ -108,6 +112,7 @@ mdiMain::mdiMain(QWidget* parent)
     mnuEditRedo = addEntry(mnuEdit, QStringLiteral("&Redo"), "mnuEditRedo", &mdiMain::mnuEditRedo_Click,
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     connect(m_undo, &QUndoStack::indexChanged, this, &mdiMain::showUndoState);
+    qApp->installEventFilter(this);
     connect(m_undo, &QUndoStack::cleanChanged, this, &mdiMain::showUndoState);
     showUndoState();
 
@@ -167,7 +172,10 @@ mdiMain::mdiMain(QWidget* parent)
     }
 }
 
-mdiMain::~mdiMain() = default;
+mdiMain::~mdiMain() {
+    // The stack empties itself as it goes, after the menus it would update are gone.
+    m_undo->disconnect(this);
+}
 
 frmJobs* mdiMain::jobsWindow() {
     if (m_jobs) {
@@ -416,6 +424,8 @@ void mdiMain::mnuFileBackup_Click() {
 void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
+        // The rows the changes knew are gone with the restore.
+        m_undo->clear();
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"));
     });
@@ -519,7 +529,38 @@ void mdiMain::mnuReportTempList_Click() {
     mdWord::TemplateGuide();
 }
 void mdiMain::mnuHelpShow_Click() {
-    Help::ShowContents();
+    QWidget* from = QApplication::activeModalWidget();
+    Help::ShowContents(from, helpSectionFor(from ? from : this));
+}
+
+QString mdiMain::helpSectionFor(const QWidget* window) const {
+    if (!window || window == this) {
+        if (!m_jobs)
+            return QString();
+        if (m_jobs->jobFrameInView())
+            return QStringLiteral("jobframe");
+        if (m_jobs->templateFrameInView())
+            return QStringLiteral("mnuTempManage");
+        if (m_jobs->sDGList == QLatin1String("ACCTS"))
+            return QStringLiteral("mnuDataAcctList");
+        if (m_jobs->sDGList == QLatin1String("TYPE"))
+            return QStringLiteral("mnuDataTypeList");
+        return QStringLiteral("frmJobs");
+    }
+    // Windows whose help is their menu entry's.
+    static const QHash<QString, QString> entries = {
+        {QStringLiteral("frmDatabase"), QStringLiteral("mnuFileDatabase")}};
+    return entries.value(window->objectName(), window->objectName());
+}
+
+bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && QApplication::activeModalWidget() &&
+        QApplication::activeModalWidget()->objectName() != QLatin1String("HelpWindow")) {
+        mnuHelpShow_Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mdiMain::mnuHelpAbout_Click() {

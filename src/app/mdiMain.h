@@ -119,8 +119,13 @@ public:
     QAction* trayStartPause = nullptr;
     QAction* trayShow = nullptr;
 
+    // The help section of a window: a dialog's own, the workspace's by what it shows.
+    QString helpSectionFor(const QWidget* window) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // F1 in a modal dialog, where the menu's shortcut does not reach, opens its help section.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setMenusEnabled(bool enabled);

@@ -4,6 +4,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 
 #ifdef QW_HAVE_OFFICE
+#include "platform/office/Printing.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/TextDocument.h"
 #endif
@@ -236,8 +238,20 @@ void PlayAlert() {
     platform::Sound::play(modMain::AppPath() + QStringLiteral("/alert.wav"));
 }
 
-void TemplateGuide() {
+namespace {
+
+enum class GuideUse { Show, Print, ShowAndPrint };
+
+void writeGuide(GuideUse use) {
     const QString procedure = QStringLiteral("TemplateGuide");
+    const bool printing = use != GuideUse::Show;
+#ifdef QW_HAVE_OFFICE
+    // Without a printer nothing is written for printing, and nothing but that is said.
+    if (use == GuideUse::Print && office::defaultPrinter().isEmpty()) {
+        platform::MessageBox::show(NoPrinterMessage());
+        return;
+    }
+#endif
     Connection cn;
     DbError err;
     Recordset rs;
@@ -267,7 +281,10 @@ void TemplateGuide() {
     platform::BusyCursor busy;
     auto fail = [&](const office::Error& e) {
         busy.release();
-        reportOffice(e, procedure);
+        if (e.number == office::NoPrinter)
+            platform::MessageBox::show(NoPrinterMessage());
+        else
+            reportOffice(e, procedure);
     };
     {
         // A new workbook made from the template file, so the file itself can never be changed.
@@ -290,21 +307,45 @@ void TemplateGuide() {
     office::Workbook shown;
     if (office::Error e = shown.open(guide))
         return fail(e);
-    if (office::Error e = shown.show()) {
-        if (e.number != office::ShowFailed)
-            return fail(e);
-        // Without a program to show it the guide is still there, and is still printed.
+    if (use != GuideUse::Print) {
+        if (office::Error e = shown.show()) {
+            if (e.number != office::ShowFailed)
+                return fail(e);
+            // Without a program to show it the guide is still there, and may still be printed.
+            busy.release();
+            platform::MessageBox::show(
+                QStringLiteral(
+                    "No program on this desktop could open the template guide.\r\nIt has been saved as ") +
+                QDir::toNativeSeparators(guide) + QLatin1Char('.'));
+        }
+    }
+    if (!printing)
+        return;
+    if (office::defaultPrinter().isEmpty()) {
         busy.release();
-        platform::MessageBox::show(
-            QStringLiteral(
-                "No program on this desktop could open the template guide.\r\nIt has been saved as ") +
-            QDir::toNativeSeparators(guide) + QLatin1Char('.'));
+        platform::MessageBox::show(NoPrinterMessage());
+        return;
     }
     if (office::Error e = shown.print(1))
         return fail(e);
 #else
+    Q_UNUSED(printing);
     reportNoOffice(procedure);
 #endif
+}
+
+} // namespace
+
+QString NoPrinterMessage() {
+    return QStringLiteral("No printer is set up on this desktop.");
+}
+
+void TemplateGuide() {
+    writeGuide(Settings::printTemplateGuide() ? GuideUse::ShowAndPrint : GuideUse::Show);
+}
+
+void PrintTemplateGuide() {
+    writeGuide(GuideUse::Print);
 }
 
 } // namespace mdWord

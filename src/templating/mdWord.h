@@ -60,8 +60,13 @@ void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage);
 // Plays the alert sound and returns at once.
 void PlayAlert();
 
-// Writes the template guide from template.xlt to templates/template.xls, shows it and prints it.
+// Writes the template guide from template.xlt to templates/template.xls and shows it; prints it as
+// well when the preferences say so (Settings::printTemplateGuide).
 void TemplateGuide();
+// Writes the guide and prints it without showing it: the template frame's "Print the guide".
+void PrintTemplateGuide();
+// What printing says, and all it says, where the desktop has no printer.
+QString NoPrinterMessage();
 
 // The two messages of a template call.
 QString FoundMessage();

@@ -17,12 +17,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -261,9 +264,11 @@ void frmJobs::buildListParts() {
     // No sort until the user asks for one: the rows keep the order they were listed in.
     dgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(dgList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &frmJobs::rememberGrid);
-    connect(dgList->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!m_sizingColumns)
-            rememberGrid();
+    // Only a width the user drags is kept: the header also resizes its sections when rows come.
+    dgList->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(dgList->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (m_headerPressed && !m_sizingColumns)
+            rememberWidth(column);
     });
     // A double-click or Enter opens the row; a single click only selects it.
     connect(dgList, &QTableView::doubleClicked, this, &frmJobs::dgList_DblClick);
@@ -351,6 +356,11 @@ void frmJobs::sizeColumns() {
         else
             shown << c;
     }
+    int columns = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!dgList->isColumnHidden(c))
+            columns += dgList->columnWidth(c);
+    fitToColumns(columns);
     // The columns share the room there is: while their content fits, each is as wide as it; beyond,
     // the widest are narrowed to one common width (their text elided, its tool tip whole), never
     // below a few characters.
@@ -384,9 +394,22 @@ void frmJobs::sizeColumns() {
             if (dgList->columnWidth(c) > cap)
                 dgList->setColumnWidth(c, cap);
     }
-    m_autoWidths.clear();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_autoWidths.insert(c, dgList->columnWidth(c));
+}
+
+void frmJobs::fitToColumns(int columnsWidth) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea() || !isVisible() || sub->isMaximized() || sub->isMinimized())
+        return;
+    // What stands around the grid's columns: the grid's frame and row numbers, a scroll bar that may
+    // come, the window's margins and the sub-window's frame.
+    const int around = width() - dgList->viewport()->width() +
+                       dgList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dgList) +
+                       sub->width() - width();
+    const int room = sub->mdiArea()->viewport()->width() - qMax(0, sub->x());
+    const int least = qMax(sub->minimumSizeHint().width(), sizeHint().width() + sub->width() - width());
+    const int wanted = qMax(qMin(columnsWidth + around, room), qMin(least, room));
+    if (wanted != sub->width())
+        sub->resize(wanted, sub->height());
 }
 
 bool frmJobs::event(QEvent* event) {

@@ -156,6 +156,7 @@ public:
     QPushButton* cmdTempReset = nullptr;
     QPushButton* cmdDeleteTemp = nullptr;
     QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdPrintGuide = nullptr;
 
     // Job frame.
     QLabel* lblJobID = nullptr;
@@ -295,10 +296,16 @@ private:
     void showEmptyHint();
     // Which list the grid shows, as its sort and column widths are kept ("jobs", "clients", ...).
     QString gridKey() const;
-    // Takes the kept sort of the list shown; keeps the sort and the widths the user gave.
+    // Takes the kept sort of the list shown; keeps the sort, and a width the user gave a column.
     void restoreGrid();
     void rememberGrid();
+    void rememberWidth(int column);
     bool m_sizingColumns = false;
+    // A mouse button is down on the grid's header: a section resized now is the user's doing.
+    bool m_headerPressed = false;
+    // The workspace as wide as the grid's columns need, within the main window's area, and never
+    // narrower than it opened.
+    void fitToColumns(int columnsWidth);
     bool gridKeyPressed(QKeyEvent* key);
     void showGridMenu(const QPoint& pos);
     QMenu* m_gridMenu = nullptr;
@@ -318,8 +325,6 @@ private:
     // The job list's columns of the reference and of the amount.
     static constexpr int kJobReferenceColumn = 4;
     static constexpr int kJobAmountColumn = 9;
-    // The widths sizeColumns gave, to tell a width the user gave from them.
-    QHash<int, int> m_autoWidths;
 
     // The job database the owner view was learned for, and what was learned.
     QString m_roleConnection;

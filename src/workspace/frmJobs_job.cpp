@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -900,6 +901,9 @@ bool frmJobs::eventFilter(QObject* watched, QEvent* event) {
     if (watched == dgList && event->type() == QEvent::KeyPress &&
         gridKeyPressed(static_cast<QKeyEvent*>(event)))
         return true;
+    if (watched == dgList->horizontalHeader()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        m_headerPressed = event->type() == QEvent::MouseButtonPress;
     if (watched == frJob && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
         // One local file dropped on a Line job is counted.
         auto* drop = static_cast<QDropEvent*>(event);

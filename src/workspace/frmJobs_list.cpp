@@ -432,12 +432,16 @@ void frmJobs::rememberGrid() {
     kept.sortCaption =
         column >= 0 && column < m_model->columns().size() ? m_model->columns().at(column).caption : QString();
     kept.descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
-    // The width a user gave a column by hand; the last column only takes what is left.
-    if (!m_sizingColumns)
-        for (int c = 0; c + 1 < m_model->columns().size(); ++c)
-            if (!dgList->isColumnHidden(c) && !m_model->columns().at(c).caption.isEmpty() &&
-                header->sectionSize(c) != m_autoWidths.value(c))
-                kept.widths.insert(m_model->columns().at(c).caption, header->sectionSize(c));
+    Settings::setGridLayout(gridKey(), kept);
+}
+
+void frmJobs::rememberWidth(int column) {
+    // The last column only takes what is left.
+    if (column < 0 || column + 1 >= m_model->columns().size() ||
+        m_model->columns().at(column).caption.isEmpty())
+        return;
+    Settings::GridLayout kept = Settings::gridLayout(gridKey());
+    kept.widths.insert(m_model->columns().at(column).caption, dgList->columnWidth(column));
     Settings::setGridLayout(gridKey(), kept);
 }
 

@@ -912,7 +912,7 @@ private slots:
         QCOMPARE(gridColumn(w, 4), references);
         QCOMPARE(w->adoPrimaryRS.FieldCount(), 12);
         QCOMPARE(w->gridModel()->columns().size(), 10);
-        QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("$$$"));
+        QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("Amount"));
         QCOMPARE(w->txtTotal->text(), total);
         QVERIFY(TestApp::shownTexts().isEmpty());
     }

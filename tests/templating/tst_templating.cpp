@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
@@ -232,6 +233,8 @@ void tst_templating::initTestCase() {
 
 void tst_templating::init() {
     const QString app = TestApp::freshAppFolder();
+    // The guide is shown, not printed, unless the preference says so.
+    Settings::setPrintTemplateGuide(false);
     QVERIFY(QFile::copy(QStringLiteral(QW_RESOURCES_DIR "/template.xlt"),
                         app + QStringLiteral("/templates/template.xlt")));
     platform::Sound::clear();
@@ -333,7 +336,7 @@ void tst_templating::frameControls() {
     QStringList labels;
     for (QLabel* l : w->frTemp->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         labels << l->text();
-    for (const char* text : {"Name:", "Key Code:", "Description", "Path"})
+    for (const char* text : {"&Name:", "&Key Code:", "Description", "Path"})
         QVERIFY2(labels.contains(QString::fromLatin1(text)), text);
 
     const QList<QWidget*> order = {w->txtTemp[0], w->txtTemp[1],  w->txtTemp[2],
@@ -1118,6 +1121,8 @@ void tst_templating::guideListsTemplatesByName() {
     const QString xlt = modMain::AppPath() + QStringLiteral("/templates/template.xlt");
     const QString xls = modMain::AppPath() + QStringLiteral("/templates/template.xls");
     const QByteArray templateBefore = readFile(xlt);
+    // Printed after showing it, as the preference asks.
+    Settings::setPrintTemplateGuide(true);
     const int jobsBefore = printer ? capturedJobs().size() : 0;
 
     for (int run = 0; run < 2; ++run) {
@@ -1161,6 +1166,7 @@ void tst_templating::guideWithoutTemplates() {
 #ifdef QW_HAVE_OFFICE
     QString why;
     const bool printer = printerAvailable(&why);
+    Settings::setPrintTemplateGuide(true);
     const int jobsBefore = printer ? capturedJobs().size() : 0;
     mdWord::TemplateGuide();
     QCOMPARE(TestApp::shownTexts(), QStringList());
@@ -1185,6 +1191,7 @@ void tst_templating::guideFailuresAreReported_data() {
     QTest::newRow("template.xlt missing") << "no template";
     QTest::newRow("template.xlt without Sheet1") << "no sheet";
     QTest::newRow("no printer") << "no printer";
+    QTest::newRow("no printer, Print the guide") << "no printer, print only";
     // Not an error: the user is told where the guide is, and it is printed.
     QTest::newRow("no program shows the guide") << "no viewer";
 }
@@ -1193,6 +1200,7 @@ void tst_templating::guideFailuresAreReported() {
     NEEDS_OFFICE();
 #ifdef QW_HAVE_OFFICE
     QFETCH(QString, failure);
+    Settings::setPrintTemplateGuide(true);
     addTemplate(QStringLiteral("Alpha"), QStringLiteral("A1"), QString(), QStringLiteral("\\R\\a.doc"));
     const QString xlt = modMain::AppPath() + QStringLiteral("/templates/template.xlt");
     const QByteArray cupsServer = qgetenv("CUPS_SERVER");
@@ -1204,14 +1212,17 @@ void tst_templating::guideFailuresAreReported() {
         QCOMPARE(other.renameActiveSheet(QStringLiteral("Other")).description, QString());
         QVERIFY(QFile::remove(xlt));
         QCOMPARE(other.saveCopyAs(xlt).description, QString());
-    } else if (failure == QLatin1String("no printer")) {
+    } else if (failure.startsWith(QLatin1String("no printer"))) {
         qputenv("CUPS_SERVER", QFile::encodeName(m_docs.filePath(QStringLiteral("no-scheduler.sock"))));
     } else {
         office::setShowHandler([](const QString&) { return false; });
     }
     const QByteArray templateBefore = readFile(xlt);
 
-    mdWord::TemplateGuide();
+    if (failure == QLatin1String("no printer, print only"))
+        TestApp::jobsWindow()->cmdPrintGuide->click();
+    else
+        mdWord::TemplateGuide();
 
     if (cupsServer.isEmpty())
         qunsetenv("CUPS_SERVER");
@@ -1226,6 +1237,9 @@ void tst_templating::guideFailuresAreReported() {
                                                       QStringLiteral("/templates/template.xls")) +
                              QLatin1Char('.'));
         QVERIFY(QFileInfo::exists(modMain::AppPath() + QStringLiteral("/templates/template.xls")));
+    } else if (failure.startsWith(QLatin1String("no printer"))) {
+        // One plain message, no error number, no procedure.
+        QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("No printer is set up on this desktop.")});
     } else {
         QCOMPARE(TestApp::shownTexts().size(), 1);
         QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&

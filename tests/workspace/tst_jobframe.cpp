@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -148,8 +149,8 @@ private slots:
     void timingResumesFromTheStoredLength();
     void correctedFieldsAreSaved_data() { TestApp::backendRows(); }
     void correctedFieldsAreSaved();
-    void savedJobIsListedOnItsNewDay_data() { TestApp::backendRows(); }
-    void savedJobIsListedOnItsNewDay();
+    void savedJobLeavesThePeriodChosen_data() { TestApp::backendRows(); }
+    void savedJobLeavesThePeriodChosen();
     void rejectedSaveKeepsEverything();
     void saveOfAJobChangedElsewhere_data() { TestApp::backendRows(); }
     void saveOfAJobChangedElsewhere();
@@ -938,7 +939,7 @@ void tst_jobframe::correctedFieldsAreSaved() {
     QCOMPARE(row.at(8).toString(), QStringLiteral("2/15/2024 9:00"));
 }
 
-void tst_jobframe::savedJobIsListedOnItsNewDay() {
+void tst_jobframe::savedJobLeavesThePeriodChosen() {
     QFETCH(QString, backend);
     TESTAPP_USE_BACKEND(backend);
     const TestJob j = makeJob(QStringLiteral("Report"), QStringLiteral("7.5"), 0);
@@ -956,6 +957,12 @@ void tst_jobframe::savedJobIsListedOnItsNewDay() {
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select jobdate from jobs where id=?"), {qlonglong(j.id)}).toDate(),
         QDate(2024, 2, 9));
+    // The list shows the period chosen (the day it was loaded from), which the job has left ...
+    QVERIFY(jobs->optRange[4]->isChecked());
+    QCOMPARE(jobs->gridModel()->rowCount(), 0);
+    QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$0.00"));
+    // ... and the period of its new day holds it.
+    jobs->optRange[2]->setChecked(true);
     QCOMPARE(jobs->gridModel()->rowCount(), 1);
     QCOMPARE(jobs->gridModel()->data(jobs->gridModel()->index(0, 0), Qt::EditRole).toLongLong(), j.id);
     QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$7.50"));
