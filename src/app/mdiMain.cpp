@@ -11,6 +11,7 @@
 #include "database/frmDatabase.h"
 #include "database/frmPassword.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/FileDialog.h"
@@ -211,6 +212,7 @@ frmJobs* mdiMain::jobsWindow() {
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
     connect(w, &frmJobs::clockRunningLong, this, &mdiMain::remindOfLongRun);
+    connect(w, &frmJobs::jobDueSoon, this, &mdiMain::warnOfDueJob);
     w->Form_Load();
     sub->show();
     w->show();
@@ -592,6 +594,28 @@ QIcon clockIcon(bool running) {
 }
 } // namespace
 
+bool mdiMain::ensureTray() {
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return m_tray != nullptr;
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setObjectName(QStringLiteral("trayIcon"));
+    auto* menu = new QMenu(this);
+    trayStartPause = menu->addAction(QStringLiteral("Start"));
+    trayShow = menu->addAction(QStringLiteral("Show"));
+    connect(trayStartPause, &QAction::triggered, this, [this] {
+        if (m_jobs && m_jobs->isJobLoaded())
+            m_jobs->cmdStart_Click();
+    });
+    connect(trayShow, &QAction::triggered, this, &mdiMain::bringToFront);
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, &mdiMain::bringToFront);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger)
+            bringToFront();
+    });
+    m_tray->setContextMenu(menu);
+    return true;
+}
+
 void mdiMain::showClock(const QString& reference, int seconds, bool running) {
     const QString title = titleFor(reference, seconds, running);
     if (windowTitle() != title)
@@ -601,25 +625,7 @@ void mdiMain::showClock(const QString& reference, int seconds, bool running) {
             m_tray->hide();
         return;
     }
-    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(this);
-        m_tray->setObjectName(QStringLiteral("trayIcon"));
-        auto* menu = new QMenu(this);
-        trayStartPause = menu->addAction(QStringLiteral("Start"));
-        trayShow = menu->addAction(QStringLiteral("Show"));
-        connect(trayStartPause, &QAction::triggered, this, [this] {
-            if (m_jobs && m_jobs->isJobLoaded())
-                m_jobs->cmdStart_Click();
-        });
-        connect(trayShow, &QAction::triggered, this, &mdiMain::bringToFront);
-        connect(m_tray, &QSystemTrayIcon::messageClicked, this, &mdiMain::bringToFront);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::Trigger)
-                bringToFront();
-        });
-        m_tray->setContextMenu(menu);
-    }
-    if (!m_tray)
+    if (!ensureTray())
         return;
     if (m_trayState != int(running)) {
         m_trayState = int(running);
@@ -644,6 +650,26 @@ void mdiMain::remindOfLongRun(const QString& reference, int hours) {
             1 &&
         m_jobs && m_jobs->isJobLoaded() && m_jobs->job().clock.running())
         m_jobs->cmdStart_Click();
+}
+
+void mdiMain::warnOfDueJob(const QString& reference, const QString& client, const QDateTime& due, bool stat) {
+    const QString text =
+        QStringLiteral("%1Job %2 of %3 is due at %4.")
+            .arg(stat ? QStringLiteral("STAT: ") : QString(), reference, client, Turnaround::timeText(due));
+    // The tray says it also while no job is loaded: the icon then stays until a job comes and goes.
+    if (ensureTray()) {
+        if (!m_tray->isVisible()) {
+            m_trayState = 0;
+            m_tray->setIcon(clockIcon(false));
+            trayStartPause->setText(QStringLiteral("Start"));
+            m_tray->setToolTip(windowTitle());
+            m_tray->show();
+        }
+        m_tray->showMessage(QStringLiteral("Quillwright"), text, QSystemTrayIcon::Warning);
+        return;
+    }
+    platform::MessageBox::show(text, platform::MessageBox::Ok, platform::MessageBox::Exclamation,
+                               QStringLiteral("Job due"));
 }
 
 void mdiMain::bringToFront() {

@@ -151,6 +151,8 @@ private:
     // The loaded job's clock, shown in the title and the tray.
     void showClock(const QString& reference, int seconds, bool running);
     void remindOfLongRun(const QString& reference, int hours);
+    // A job not yet submitted is due soon: said once, through the tray while it shows, else in a box.
+    void warnOfDueJob(const QString& reference, const QString& client, const QDateTime& due, bool stat);
     void bringToFront();
 
     QMdiArea* m_mdiArea = nullptr;
@@ -158,6 +160,8 @@ private:
     QTimer* m_backupTimer = nullptr;
     bool m_backupWaiting = false;
     QSystemTrayIcon* m_tray = nullptr;
+    // The tray icon with its menu, made at its first use; false where the desktop has no tray.
+    bool ensureTray();
     // What the tray shows: a running clock or a standing one.
     int m_trayState = -1;
 };

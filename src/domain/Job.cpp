@@ -39,5 +39,6 @@ int Job::storedSeconds() const {
 bool Job::sameFields(const Job& o) const {
     return id == o.id && date == o.date && reference == o.reference && typeId == o.typeId &&
            characters == o.characters && lines == o.lines && start == o.start &&
-           storedLength == o.storedLength && submitted == o.submitted;
+           storedLength == o.storedLength && submitted == o.submitted && received == o.received &&
+           due == o.due && stat == o.stat;
 }

@@ -37,6 +37,11 @@ struct Job {
     // Invalid while the job has no start.
     QDateTime start;
     QString submitted = QStringLiteral(".");
+    // When the job came in (for a job from before received times, its date at its start), when it is
+    // due (invalid: no due time) and whether it is STAT.
+    QDateTime received;
+    QDateTime due;
+    bool stat = false;
 
     // The length as stored: "m:s", "h:m:s" or their zero-padded forms; empty while the job has none.
     QString storedLength;

@@ -2,6 +2,7 @@
 
 #include "domain/Job.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
@@ -11,6 +12,7 @@
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -46,6 +48,20 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
                           static_cast<QWidget*>(txtFields[1])})
         Layouts::widthInChars(wide, 30);
 
+    lblReceived = platform::plainLabel(QStringLiteral("Received:"), this);
+    lblReceived->setObjectName(QStringLiteral("lblReceived"));
+    txtReceived = new QLineEdit(this);
+    txtReceived->setObjectName(QStringLiteral("txtReceived"));
+    lblDue = platform::plainLabel(QStringLiteral("Due:"), this);
+    lblDue->setObjectName(QStringLiteral("lblDue"));
+    txtDue = new QLineEdit(this);
+    txtDue->setObjectName(QStringLiteral("txtDue"));
+    txtDue->setPlaceholderText(QStringLiteral("none"));
+    for (QLineEdit* box : {txtReceived, txtDue})
+        Layouts::widthInChars(box, 22);
+    chkStat = new QCheckBox(QStringLiteral("STAT"), this);
+    chkStat->setObjectName(QStringLiteral("chkStat"));
+
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -62,18 +78,35 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     for (int i = 0; i < 4; ++i)
         Layouts::labelled(grid, i, lblLabels[i], fields[i]);
     grid->setAlignment(txtFields[0], Qt::AlignLeft);
-    grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 4, 0, 1, 2);
+    Layouts::labelled(grid, 4, lblReceived, txtReceived);
+    grid->setAlignment(txtReceived, Qt::AlignLeft);
+    grid->addWidget(lblDue, 5, 0);
+    grid->addLayout(Layouts::row({txtDue, chkStat}), 5, 1);
+    grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 6, 0, 1, 2);
     Layouts::fixedToContents(this);
 
     setTabOrder(txtFields[0], cmbAcct);
     setTabOrder(cmbAcct, cmbType);
     setTabOrder(cmbType, txtFields[1]);
-    setTabOrder(txtFields[1], cmdSave);
+    setTabOrder(txtFields[1], txtReceived);
+    setTabOrder(txtReceived, txtDue);
+    setTabOrder(txtDue, chkStat);
+    setTabOrder(chkStat, cmdSave);
     setTabOrder(cmdSave, cmdClose);
 
     connect(cmbAcct, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             cmbAcct_Click();
+    });
+    connect(cmbType, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            cmbType_Click();
+    });
+    connect(txtDue, &QLineEdit::textEdited, this,
+            [this] { m_dueTyped = !txtDue->text().trimmed().isEmpty(); });
+    connect(txtReceived, &QLineEdit::editingFinished, this, [this] {
+        if (cmbType->currentIndex() >= 0)
+            cmbType_Click();
     });
     connect(cmdSave, &QPushButton::clicked, this, &frmAddJob::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmAddJob::cmdClose_Click);
@@ -82,6 +115,7 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
 
     // Load
     txtFields[0]->setText(TextRules::dateText(platform::Clock::today()));
+    txtReceived->setText(Turnaround::timeText(platform::Clock::now()));
     PopComboClient();
     txtFields[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -111,6 +145,28 @@ void frmAddJob::cmbAcct_Click() {
     for (const ReferenceData::Item& t : types)
         cmbType->addItem(t.name, t.id);
     cmbType->setCurrentIndex(-1);
+}
+
+void frmAddJob::cmbType_Click() {
+    ReferenceData::Type type;
+    bool found = false;
+    DbError err;
+    if (!ReferenceData::type(cmbType->currentData().toLongLong(), &type, &found, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmbType_Click"), QStringLiteral("frmAddJob"));
+        return;
+    }
+    if (!found)
+        return;
+    chkStat->setChecked(type.stat);
+    if (m_dueTyped)
+        return;
+    QDateTime received;
+    const std::optional<int> hours = Turnaround::hoursFor(type.turnaround, type.clientTurnaround);
+    if (!hours || !TextRules::parseDateTime(txtReceived->text(), &received)) {
+        txtDue->clear();
+        return;
+    }
+    txtDue->setText(Turnaround::timeText(Turnaround::dueTime(received, *hours, type.countWeekends)));
 }
 
 bool frmAddJob::eventFilter(QObject* watched, QEvent* event) {
@@ -143,6 +199,12 @@ void frmAddJob::cmdSave_Click() {
         txtFields[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), true);
+    if (!times.refusal.isEmpty()) {
+        MessageBox::show(times.refusal);
+        (times.dueAtFault ? txtDue : txtReceived)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The workspace holds one job at a time.
     if (m_jobLoaded) {
         MessageBox::show(Job::oneAtATimeMessage());
@@ -150,8 +212,10 @@ void frmAddJob::cmdSave_Click() {
     }
     // A rejected insert adds no job: the dialog stays open with what was typed.
     if (!modMain::ActionQry(
-            QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values (?,?,?,?)"),
-            {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref}))
+            QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobreceived,jobdue,"
+                           "jobstat) values (?,?,?,?,?,?,?)"),
+            {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref, times.received,
+             times.due.isValid() ? QVariant(times.due) : QVariant(), chkStat->isChecked() ? 1 : 0}))
         return;
 
     Recordset rs;

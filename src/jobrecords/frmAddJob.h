@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,10 +27,20 @@ public:
     // Clients; cmbType holds the chosen client's account/job types.
     QComboBox* cmbAcct = nullptr;
     QComboBox* cmbType = nullptr;
+    // When the job came in (now unless changed), when it is due (from the type's or else the client's
+    // turnaround, blank for none) and whether it is STAT (from the type); all three may be changed.
+    QLabel* lblReceived = nullptr;
+    QLineEdit* txtReceived = nullptr;
+    QLabel* lblDue = nullptr;
+    QLineEdit* txtDue = nullptr;
+    QCheckBox* chkStat = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
 
     void cmbAcct_Click();
+    // The type's defaults: its due time from the received time, and STAT. A due time the user typed
+    // stays as typed.
+    void cmbType_Click();
     void cmdSave_Click();
     void cmdClose_Click();
 
@@ -39,4 +50,5 @@ protected:
 private:
     bool m_jobLoaded = false;
     qlonglong m_newJobId = 0;
+    bool m_dueTyped = false;
 };

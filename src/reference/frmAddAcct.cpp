@@ -1,11 +1,13 @@
 #include "reference/frmAddAcct.h"
 
+#include "domain/Turnaround.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
 #include "storage/ListedJobs.h"
 #include "storage/modMain.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,6 +36,15 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     txtName->setObjectName(QStringLiteral("txtName"));
     // A name as long as the longest the list shows in full.
     Layouts::widthInChars(txtName, 36);
+    lblTurnaround = platform::plainLabel(QStringLiteral("Turnaround (hours):"), this);
+    lblTurnaround->setObjectName(QStringLiteral("lblTurnaround"));
+    txtTurnaround = new QLineEdit(this);
+    txtTurnaround->setObjectName(QStringLiteral("txtTurnaround"));
+    txtTurnaround->setPlaceholderText(QStringLiteral("none"));
+    Layouts::widthInChars(txtTurnaround, 8);
+    chkWeekends = new QCheckBox(QStringLiteral("Count weekends"), this);
+    chkWeekends->setObjectName(QStringLiteral("chkWeekends"));
+    chkWeekends->setChecked(true);
 
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -50,7 +61,9 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     auto* grid = new QGridLayout(this);
     Layouts::labelled(grid, 0, Label1, lblID);
     Layouts::labelled(grid, 1, Label3, txtName);
-    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 2, 1);
+    grid->addLayout(Layouts::row({txtTurnaround, chkWeekends}), 2, 1);
+    grid->addWidget(lblTurnaround, 2, 0);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 3, 1);
     Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAcct::cmdDelete_Click);
@@ -68,11 +81,14 @@ void frmAddAcct::PopForm(long iID) {
     m_iID = iID;
     Recordset rs;
     DbError err;
-    if (rs.Open(modMain::sDBConn, QStringLiteral("select acctname from jobacct where id=?"), {qlonglong(iID)},
-                &err) &&
+    if (rs.Open(modMain::sDBConn,
+                QStringLiteral("select acctname,acctturnaround,acctweekends from jobacct where id=?"),
+                {qlonglong(iID)}, &err) &&
         !rs.Eof()) {
         lblID->setText(QString::number(iID));
         txtName->setText(rs.Fields(0).toString());
+        txtTurnaround->setText(rs.Fields(1).isNull() ? QString() : QString::number(rs.Fields(1).toInt()));
+        chkWeekends->setChecked(rs.Fields(2).isNull() || rs.Fields(2).toInt() != 0);
     }
     setWindowTitle(QStringLiteral("Edit Client"));
 }
@@ -83,11 +99,22 @@ void frmAddAcct::closeAndList() {
 }
 
 void frmAddAcct::cmdSave_Click() {
+    std::optional<int> hours;
+    if (!Turnaround::parseHours(txtTurnaround->text(), &hours)) {
+        MessageBox::show(Turnaround::hoursRefusal());
+        txtTurnaround->setFocus();
+        return;
+    }
+    const QVariant turnaround = hours ? QVariant(*hours) : QVariant();
+    const int weekends = chkWeekends->isChecked() ? 1 : 0;
     if (lblID->text() != kNoClient)
-        modMain::ActionQry(QStringLiteral("update jobacct set acctname=? where ID=?"),
-                           {txtName->text(), qlonglong(m_iID)});
+        modMain::ActionQry(
+            QStringLiteral("update jobacct set acctname=?,acctturnaround=?,acctweekends=? where ID=?"),
+            {txtName->text(), turnaround, weekends, qlonglong(m_iID)});
     else
-        modMain::ActionQry(QStringLiteral("insert into jobacct (acctname) values (?)"), {txtName->text()});
+        modMain::ActionQry(
+            QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends) values (?,?,?)"),
+            {txtName->text(), turnaround, weekends});
     closeAndList();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +20,11 @@ public:
     QLabel* lblID = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* txtName = nullptr;
+    // The client's default turnaround in hours (blank: none), used for types without one of their
+    // own, and whether the hours run through weekends.
+    QLabel* lblTurnaround = nullptr;
+    QLineEdit* txtTurnaround = nullptr;
+    QCheckBox* chkWeekends = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -3,6 +3,7 @@
 #include "domain/Currency.h"
 #include "domain/DocumentCount.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "domain/Unit.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +64,14 @@ frmAddType::frmAddType(QWidget* parent)
     cmbCountRule->setObjectName(QStringLiteral("cmbCountRule"));
     for (DocumentCount::Rule rule : DocumentCount::rules())
         cmbCountRule->addItem(DocumentCount::ruleName(rule), int(rule));
+    lblTurnaround = platform::plainLabel(QStringLiteral("Turnaround (hours):"), this);
+    lblTurnaround->setObjectName(QStringLiteral("lblTurnaround"));
+    txtTurnaround = new QLineEdit(this);
+    txtTurnaround->setObjectName(QStringLiteral("txtTurnaround"));
+    txtTurnaround->setPlaceholderText(QStringLiteral("client's"));
+    Layouts::widthInChars(txtTurnaround, 10);
+    chkStat = new QCheckBox(QStringLiteral("STAT"), this);
+    chkStat->setObjectName(QStringLiteral("chkStat"));
     // The client, the name and the counting rule as wide as the longest the lists show in full; rate
     // and characters a number each.
     Layouts::widthInChars(cmbAcct, 36);
@@ -93,7 +103,9 @@ frmAddType::frmAddType(QWidget* parent)
     Layouts::labelled(grid, 6, lblIncrement, cmbIncrement, 2);
     grid->setAlignment(cmbIncrement, Qt::AlignLeft);
     Layouts::labelled(grid, 7, lblCountRule, cmbCountRule, 2);
-    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 8, 0, 1, 3);
+    grid->addWidget(lblTurnaround, 8, 0);
+    grid->addLayout(Layouts::row({txtTurnaround, chkStat}), 8, 1, 1, 2);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 9, 0, 1, 3);
     Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
@@ -159,7 +171,7 @@ void frmAddType::PopForm(long iID) {
     DbError err;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select acctID,accttype,acctrate,acctunit,acctcharline,acctincrement,"
-                                "acctcountrule from accttype where id=?"),
+                                "acctcountrule,acctturnaround,acctstat from accttype where id=?"),
                  {qlonglong(iID)}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopForm"), QStringLiteral("frmAddType"));
         return;
@@ -187,6 +199,8 @@ void frmAddType::PopForm(long iID) {
         cmbIncrement->setCurrentIndex(increment >= 0 ? increment : 0);
         cmbCountRule->setCurrentIndex(
             cmbCountRule->findData(int(DocumentCount::ruleFromCode(rs.Fields(6).toInt()))));
+        txtTurnaround->setText(rs.Fields(7).isNull() ? QString() : QString::number(rs.Fields(7).toInt()));
+        chkStat->setChecked(rs.Fields(8).toInt() != 0);
     }
     cmdDelete->setEnabled(true);
     setWindowTitle(QStringLiteral("Edit Account/Job Type"));
@@ -219,6 +233,9 @@ void frmAddType::cmdSave_Click() {
                                         .arg(TextRules::exampleAmount()));
     if (hasRate && rate.units < 0)
         return refuse(txtFields[1], QStringLiteral("The rate cannot be negative."));
+    std::optional<int> hours;
+    if (!Turnaround::parseHours(txtTurnaround->text(), &hours))
+        return refuse(txtTurnaround, Turnaround::hoursRefusal());
     // A type always belongs to a client.
     if (cmbAcct->currentIndex() < 0)
         return refuse(cmbAcct, QStringLiteral("Please choose the client this acct/type belongs to."));
@@ -235,16 +252,20 @@ void frmAddType::cmdSave_Click() {
                                  Units::stored(chosenUnit()),
                                  cmbIncrement->currentData(),
                                  byLine ? cmbCountRule->currentData()
-                                        : QVariant(int(DocumentCount::Rule::WithSpaces))};
+                                        : QVariant(int(DocumentCount::Rule::WithSpaces)),
+                                 hours ? QVariant(*hours) : QVariant(),
+                                 chkStat->isChecked() ? 1 : 0};
     const bool saved =
         lblID->text() != kNoType
             ? modMain::ActionQry(
                   QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
-                                 "acctunit=?,acctincrement=?,acctcountrule=? where ID=?"),
+                                 "acctunit=?,acctincrement=?,acctcountrule=?,acctturnaround=?,acctstat=? "
+                                 "where ID=?"),
                   values + QVariantList{qlonglong(m_iID)})
             : modMain::ActionQry(
                   QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
-                                 "acctunit,acctincrement,acctcountrule) values (?,?,?,?,?,?,?)"),
+                                 "acctunit,acctincrement,acctcountrule,acctturnaround,acctstat) values "
+                                 "(?,?,?,?,?,?,?,?,?)"),
                   values);
     // A statement the database refused leaves the dialog open with the type as typed.
     if (saved)

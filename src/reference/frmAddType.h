@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,10 @@ public:
     // How a Line type's documents are counted (the item data is the stored rule); enabled for Line only.
     QLabel* lblCountRule = nullptr;
     QComboBox* cmbCountRule = nullptr;
+    // The type's own turnaround in hours (blank: the client's default) and whether its jobs are STAT.
+    QLabel* lblTurnaround = nullptr;
+    QLineEdit* txtTurnaround = nullptr;
+    QCheckBox* chkStat = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
+#include "reporting/TurnaroundReport.h"
 #include "storage/Database.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
@@ -131,6 +132,19 @@ void frmReport::buildControls() {
     setBold(optDetail, true);
     choices->addWidget(optSummary, 0, 0);
     choices->addWidget(optDetail, 0, 1);
+    optTurnaround = option(Frame2, QStringLiteral("optTurnaround"), QStringLiteral("Turnaround by"));
+    setBold(optTurnaround, true);
+    choices->addWidget(optTurnaround, 0, 2);
+    frTurnaround = borderless(Frame2, QStringLiteral("frTurnaround"));
+    optTurnClient = option(frTurnaround, QStringLiteral("optTurnClient"), QStringLiteral("Every client"));
+    optTurnClient->setChecked(true);
+    optTurnType = option(frTurnaround, QStringLiteral("optTurnType"), QStringLiteral("Every account/type"));
+    auto* turnColumn = new QVBoxLayout(frTurnaround);
+    turnColumn->setContentsMargins(0, 0, 0, 0);
+    turnColumn->addWidget(optTurnClient);
+    turnColumn->addWidget(optTurnType);
+    turnColumn->addStretch();
+    choices->addWidget(frTurnaround, 1, 2);
 
     // The two selection frames differ only in their list names.
     const QString clientList[] = {QStringLiteral("cmbClientSumm"), QStringLiteral("cmbClientDet")};
@@ -178,8 +192,8 @@ void frmReport::buildControls() {
                    QStringLiteral("Summary reports include job count and total $ for period only. "));
     Label4 = label(Frame2, QStringLiteral("Label4"),
                    QStringLiteral("Detail reports include the fields you select below."));
-    choices->addWidget(Label3, 3, 0, 1, 2);
-    choices->addWidget(Label4, 4, 0, 1, 2);
+    choices->addWidget(Label3, 3, 0, 1, 3);
+    choices->addWidget(Label4, 4, 0, 1, 3);
 
     frInclude = boldFrame(Frame2, QStringLiteral("frInclude"), QStringLiteral("Fields to include"));
     Label2 = label(frInclude, QStringLiteral("Label2"),
@@ -197,7 +211,7 @@ void frmReport::buildControls() {
         fields->addWidget(box, 1 + kFieldRow[i], kFieldColumn[i], Qt::AlignLeft);
         this->*f.box = box;
     }
-    choices->addWidget(frInclude, 5, 0, 1, 2);
+    choices->addWidget(frInclude, 5, 0, 1, 3);
 
     frPeriod = boldFrame(Frame2, QStringLiteral("frPeriod"), QStringLiteral("Period"));
     const QString rangeCaption[] = {QStringLiteral("Today"), QStringLiteral("This Week"),
@@ -222,7 +236,7 @@ void frmReport::buildControls() {
     period->addWidget(dtpFrom, 2, 1);
     period->addWidget(dtpTo, 2, 2);
     period->setColumnStretch(3, 1);
-    choices->addWidget(frPeriod, 6, 0, 1, 2);
+    choices->addWidget(frPeriod, 6, 0, 1, 3);
 
     frControls = borderless(this, QStringLiteral("frControls"));
     optOpen = option(frControls, QStringLiteral("optOpen"), QStringLiteral("Open to edit"));
@@ -338,6 +352,8 @@ bool frmReport::BuildReport(Request* r) {
     sPeriod2.clear();
     *r = Request();
 
+    if (optTurnaround->isChecked())
+        return BuildTurnaround(r);
     const bool summary = optSummary->isChecked();
     const int kind = summary ? 0 : 1;
     // A summary by typist groups every typist's jobs: there is nothing to pick.
@@ -416,14 +432,45 @@ bool frmReport::BuildReport(Request* r) {
     if (!typist.isEmpty())
         r->params << typist;
 
+    r->sMode = outputMode();
+    r->sPeriod1 = sPeriod1;
+    r->sPeriod2 = sPeriod2;
+    r->sFileTitle = FileTitle(r->sReportTitle, by, m_first, m_last);
+    return true;
+}
+
+QString frmReport::outputMode() const {
     if (optOpen->isChecked())
-        r->sMode = QStringLiteral("Open");
-    else if (optPrint->isChecked())
-        r->sMode = QStringLiteral("Print");
-    else if (optSave->isChecked())
-        r->sMode = QStringLiteral("Save");
-    else
-        r->sMode = QStringLiteral("Both");
+        return QStringLiteral("Open");
+    if (optPrint->isChecked())
+        return QStringLiteral("Print");
+    if (optSave->isChecked())
+        return QStringLiteral("Save");
+    return QStringLiteral("Both");
+}
+
+bool frmReport::BuildTurnaround(Request* r) {
+    if (optRange[3]->isChecked() && dtpFrom->date() > dtpTo->date()) {
+        MessageBox::show(QStringLiteral("The From date is later than the To date."));
+        dtpFrom->setFocus();
+        return false;
+    }
+    const bool byClient = optTurnClient->isChecked();
+    const QString typist = m_owner ? cmbTypist->currentData().toString() : QString();
+    // Each group's jobs together, in the order of their names.
+    const QString group =
+        byClient ? QStringLiteral("jobacct.acctname") : QStringLiteral("jobacct.acctname,accttype.accttype");
+    r->sQry = QStringLiteral("SELECT ") + group + TurnaroundReport::jobColumnsSql() + ListedJobs::fromSql() +
+              GetPeriod(&r->params) + (typist.isEmpty() ? QString() : ListedJobs::ownerCondition()) +
+              QStringLiteral(" order by ") + group + QStringLiteral(",jobs.id");
+    if (!typist.isEmpty())
+        r->params << typist;
+    r->sHeader = TurnaroundReport::headers().join(QLatin1Char(','));
+    r->sReportTitle =
+        typist.isEmpty() ? QStringLiteral("Turnaround") : QStringLiteral("Turnaround (%1)").arg(typist);
+    const QString by = byClient ? QStringLiteral("Client") : QStringLiteral("Type");
+    r->sReportType = QStringLiteral("Turnaround by ") + by;
+    r->sMode = outputMode();
     r->sPeriod1 = sPeriod1;
     r->sPeriod2 = sPeriod2;
     r->sFileTitle = FileTitle(r->sReportTitle, by, m_first, m_last);

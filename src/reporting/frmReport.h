@@ -25,7 +25,8 @@ public:
     // Everything Create Report hands to FillReport. The query's values travel in params, bound in
     // the order of its "?" marks.
     struct Request {
-        // "Summary", "Detail", or "Typist Summary" (one row a typist, the typist in column A).
+        // "Summary", "Detail", "Typist Summary" (one row a typist, the typist in column A), or
+        // "Turnaround by Client" / "Turnaround by Type" (TurnaroundReport).
         QString sReportType;
         QString sReportTitle;
         QString sMode;
@@ -83,6 +84,11 @@ public:
     QRadioButton* optTypist = nullptr;
     QLabel* lblTypist = nullptr;
     QComboBox* cmbTypist = nullptr;
+    // The turnaround report of every client or every type over the period.
+    QRadioButton* optTurnaround = nullptr;
+    QFrame* frTurnaround = nullptr;
+    QRadioButton* optTurnClient = nullptr;
+    QRadioButton* optTurnType = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QGroupBox* frInclude = nullptr;
@@ -117,6 +123,9 @@ private:
     void buildControls();
     void Form_Load();
     QString GetPeriod(QVariantList* params);
+    bool BuildTurnaround(Request* request);
+    // "Open", "Print", "Save" or "Both", as the output options say.
+    QString outputMode() const;
     // Connected to the agency's server as its owner, who reports on every typist's jobs.
     bool m_owner = false;
     // The first and last day of the period GetPeriod read last.

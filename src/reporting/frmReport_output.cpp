@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "reporting/TurnaroundReport.h"
 #include "storage/Database.h"
 #include "storage/modMain.h"
 
@@ -270,6 +271,8 @@ public:
         for (int k = 0; k < headerCount; ++k)
             if (isMoneyHeader(l.headers.at(k)))
                 s.then([&, k] { return m_wb.setColumnNumberFormat(k + 2, money); });
+            else if (l.headers.at(k) == QLatin1String("On time"))
+                s.then([&, k] { return m_wb.setColumnNumberFormat(k + 2, QStringLiteral("0%")); });
         return failure(s.error());
     }
 
@@ -442,6 +445,12 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         l.firstHeader = QStringLiteral("Reference ID");
     else if (sReportType == QLatin1String("Typist Summary"))
         l.firstHeader = QStringLiteral("Typist");
+    const bool turnaround = sReportType.startsWith(QLatin1String("Turnaround"));
+    const bool byType = sReportType.endsWith(QLatin1String("Type"));
+    if (turnaround)
+        l.firstHeader = byType ? QStringLiteral("Account/Type") : QStringLiteral("Client");
+    // Late is judged against the moment the report is asked for.
+    const QDateTime now = platform::Clock::now();
     l.title = sReportTitle;
     l.period1 = sPeriod1;
     l.period2 = sPeriod2;
@@ -467,6 +476,8 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
             rs.Close();
             if (l.detail && !rows.isEmpty())
                 rows.append(totalRow(rows, l.headers));
+            if (turnaround && !rows.isEmpty())
+                rows = TurnaroundReport::rows(rows, byType, now);
             for (QVector<QVariant>& row : rows)
                 for (QVariant& v : row)
                     v = sheetValue(v);

@@ -16,7 +16,7 @@ namespace {
 
 const QString kColumns = QStringLiteral(
     "jobid,written,jobdate,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
-    "clockms,clockrunning,clockintervals,jobversion");
+    "clockms,clockrunning,clockintervals,jobversion,jobreceived,jobdue,jobstat");
 
 QVariant optional(const std::optional<qint64>& v) {
     return v ? QVariant(qlonglong(*v)) : QVariant();
@@ -63,12 +63,15 @@ bool write(const Job& job, DbError* err) {
                                  clock.hasLength() ? QVariant(clock.totalMs()) : QVariant(),
                                  clock.running(),
                                  intervalsText(clock),
-                                 job.version};
+                                 job.version,
+                                 job.received.isValid() ? QVariant(job.received) : QVariant(),
+                                 job.due.isValid() ? QVariant(job.due) : QVariant(),
+                                 job.stat ? 1 : 0};
     return inTransaction(
         cn,
         [&](DbError* e) {
             return cn.Execute(QStringLiteral("insert or replace into journal (id,") + kColumns +
-                                  QStringLiteral(") values (1,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                  QStringLiteral(") values (1,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               params, e);
         },
         err);
@@ -106,6 +109,9 @@ bool read(Entry* entry, bool* found, DbError* err) {
         e.job.clock.restorePaused(rs.Fields(10).toLongLong());
     e.running = rs.Fields(11).toBool();
     e.job.version = rs.Fields(13).toString();
+    e.job.received = rs.Fields(14).toDateTime();
+    e.job.due = rs.Fields(15).toDateTime();
+    e.job.stat = rs.Fields(16).toInt() != 0;
     *entry = e;
     *found = true;
     return true;

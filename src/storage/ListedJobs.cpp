@@ -28,6 +28,33 @@ bool countOfType(qlonglong typeId, qlonglong* n, DbError* err) {
     return count(QStringLiteral(" and jobs.jobtypeid=?"), typeId, n, err);
 }
 
+QString unfinishedCondition(QVariantList* params) {
+    *params << QStringLiteral(".");
+    return QStringLiteral(" AND (jobs.jobuploaded=? OR jobs.jobuploaded IS NULL)");
+}
+
+QString dueOrder() {
+    return QStringLiteral(" order by jobs.jobstat desc,case when jobs.jobdue is null then 1 else 0 end,"
+                          "jobs.jobdue asc,jobs.id asc");
+}
+
+bool unfinishedDueBetween(const QDateTime& from, const QDateTime& to, QVector<DueJob>* out, DbError* err) {
+    out->clear();
+    // The due times' index finds the few jobs of the coming minutes among all.
+    QVariantList params{from, to};
+    const QString sql =
+        QStringLiteral("select jobs.id,jobs.jobreference,jobacct.acctname,jobs.jobdue,jobs.jobstat") +
+        fromSql() + QStringLiteral(" AND jobs.jobdue BETWEEN ? AND ?") + unfinishedCondition(&params) +
+        dueOrder();
+    Recordset rs;
+    if (!rs.Open(modMain::sDBConn, sql, params, err))
+        return false;
+    for (; !rs.Eof(); rs.MoveNext())
+        out->append({rs.Fields(0).toLongLong(), rs.Fields(1).toString(), rs.Fields(2).toString(),
+                     rs.Fields(3).toDateTime(), rs.Fields(4).toInt() != 0});
+    return true;
+}
+
 QString deleteQuestion(const QString& what, qlonglong n) {
     if (n <= 0)
         return QStringLiteral("Are you sure you want to delete this %1?").arg(what);

@@ -22,8 +22,9 @@ constexpr int kJobsPerInsert = 200;
 constexpr int kListed = 10;
 
 const char* const kJobColumns =
-    "jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,jobminutes";
-constexpr int kJobColumnCount = 10;
+    "jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,jobminutes,"
+    "jobreceived,jobdue,jobstat,jobfinished";
+constexpr int kJobColumnCount = 14;
 
 QString counted(int n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
@@ -43,9 +44,11 @@ QString named(const QVariant& name) {
 }
 
 struct LocalRows {
-    RecordData clients; // id, acctname
-    RecordData types; // id, acctid, accttype, acctrate, acctunit, acctcharline, acctincrement, acctcountrule
-    RecordData jobs;  // id, then kJobColumns
+    RecordData clients; // id, acctname, acctturnaround, acctweekends
+    // id, acctid, accttype, acctrate, acctunit, acctcharline, acctincrement, acctcountrule, acctturnaround,
+    // acctstat
+    RecordData types;
+    RecordData jobs; // id, then kJobColumns
 };
 
 bool readLocal(const QString& connectionString, LocalRows* out, DbError* err) {
@@ -60,12 +63,13 @@ bool readLocal(const QString& connectionString, LocalRows* out, DbError* err) {
         const char* sql;
         RecordData* into;
     } reads[] = {
-        {"select id,acctname from jobacct order by id", &out->clients},
-        {"select id,acctid,accttype,acctrate,acctunit,acctcharline,acctincrement,acctcountrule from accttype "
-         "order by id",
+        {"select id,acctname,acctturnaround,acctweekends from jobacct order by id", &out->clients},
+        {"select "
+         "id,acctid,accttype,acctrate,acctunit,acctcharline,acctincrement,acctcountrule,acctturnaround,"
+         "acctstat from accttype order by id",
          &out->types},
         {"select id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
-         "jobminutes from jobs order by id",
+         "jobminutes,jobreceived,jobdue,jobstat,jobfinished from jobs order by id",
          &out->jobs},
     };
     for (const auto& r : reads) {
@@ -99,7 +103,6 @@ bool scalar(Connection& cn, const QString& sql, const QVariantList& params, QVar
     return true;
 }
 
-
 // The work of one move on the server, inside its transaction.
 class Mover {
 public:
@@ -122,8 +125,11 @@ public:
                     m_missing << QStringLiteral("client ") + named(c.at(1));
                     continue;
                 }
-                if (!scalar(m_cn, QStringLiteral("insert into jobacct (acctname) values (?) returning id"),
-                            {c.at(1)}, &id, err))
+                if (!scalar(
+                        m_cn,
+                        QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends) values "
+                                       "(?,?,?) returning id"),
+                        {c.at(1), c.at(2), c.at(3).isNull() ? QVariant(1) : c.at(3)}, &id, err))
                     return false;
                 m_added.insert(QStringLiteral("jobacct:") + id.toString());
                 ++m_counts->clientsAdded;
@@ -170,11 +176,14 @@ public:
             } else {
                 const QVariant increment = t.at(6).isNull() ? QVariant(1) : t.at(6);
                 const QVariant rule = t.at(7).isNull() ? QVariant(0) : t.at(7);
+                const QVariant stat = t.at(9).isNull() ? QVariant(0) : t.at(9);
                 if (!scalar(
                         m_cn,
                         QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline,"
-                                       "acctincrement,acctcountrule) values (?,?,?,?,?,?,?) returning id"),
-                        {serverClient, t.at(2), t.at(3), t.at(4), t.at(5), increment, rule}, &id, err))
+                                       "acctincrement,acctcountrule,acctturnaround,acctstat) values "
+                                       "(?,?,?,?,?,?,?,?,?) returning id"),
+                        {serverClient, t.at(2), t.at(3), t.at(4), t.at(5), increment, rule, t.at(8), stat},
+                        &id, err))
                     return false;
                 m_added.insert(QStringLiteral("accttype:") + id.toString());
                 ++m_counts->typesAdded;

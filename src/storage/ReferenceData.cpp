@@ -54,7 +54,8 @@ bool type(qlonglong id, Type* out, bool* found, DbError* err) {
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",accttype.acctrate,accttype.acctcharline,accttype.acctincrement,"
-                                    "accttype.acctcountrule ") +
+                                    "accttype.acctcountrule,accttype.acctturnaround,accttype.acctstat,"
+                                    "jobacct.acctturnaround,jobacct.acctweekends ") +
                      QStringLiteral("from accttype,jobacct") +
                      QStringLiteral(" where jobacct.id=accttype.acctid and ") +
                      QStringLiteral("accttype.id=?"),
@@ -73,6 +74,13 @@ bool type(qlonglong id, Type* out, bool* found, DbError* err) {
     out->charLine = rs.Fields(4).toLongLong();
     out->increment = rs.Fields(5).toInt();
     out->countRule = rs.Fields(6).toInt();
+    auto hours = [&rs](int i) {
+        return rs.Fields(i).isNull() ? std::nullopt : std::optional<int>(rs.Fields(i).toInt());
+    };
+    out->turnaround = hours(7);
+    out->stat = rs.Fields(8).toInt() != 0;
+    out->clientTurnaround = hours(9);
+    out->countWeekends = rs.Fields(10).isNull() || rs.Fields(10).toInt() != 0;
     return true;
 }
 

@@ -40,6 +40,12 @@ struct Type {
     int increment = 1;
     // How a Line type's documents are counted (DocumentCount::Rule).
     int countRule = 0;
+    // The turnaround in hours of the type and the client's default (none when blank), whether the
+    // type's jobs are STAT, and whether the client counts weekends in a turnaround.
+    std::optional<int> turnaround;
+    bool stat = false;
+    std::optional<int> clientTurnaround;
+    bool countWeekends = true;
 };
 // False with err set when the read failed; true with found false when there is no such type.
 bool type(qlonglong id, Type* out, bool* found, DbError* err);

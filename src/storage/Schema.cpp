@@ -9,11 +9,14 @@
 namespace {
 
 // Text columns compare without regard to case and hold at most 255 characters, as the job database
-// always has; dates are ISO text, money a decimal number.
+// always has; dates are ISO text, money a decimal number. Turnarounds are whole hours, blank for none;
+// a job's finish is when it was first saved with its lines.
 const char* const kJobTables = R"SQL(
 CREATE TABLE jobacct (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
-  acctname TEXT COLLATE NOCASE CHECK (length(acctname) <= 255)
+  acctname TEXT COLLATE NOCASE CHECK (length(acctname) <= 255),
+  acctturnaround INTEGER,
+  acctweekends INTEGER NOT NULL DEFAULT 1
 );
 CREATE TABLE accttype (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -23,7 +26,9 @@ CREATE TABLE accttype (
   acctunit TEXT COLLATE NOCASE CHECK (length(acctunit) <= 255),
   acctcharline INTEGER,
   acctincrement INTEGER NOT NULL DEFAULT 1,
-  acctcountrule INTEGER NOT NULL DEFAULT 0
+  acctcountrule INTEGER NOT NULL DEFAULT 0,
+  acctturnaround INTEGER,
+  acctstat INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE jobs (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -36,11 +41,16 @@ CREATE TABLE jobs (
   joblines INTEGER DEFAULT 0,
   joblength TEXT COLLATE NOCASE CHECK (length(joblength) <= 255),
   jobuploaded TEXT COLLATE NOCASE DEFAULT '.' CHECK (length(jobuploaded) <= 255),
-  jobminutes INTEGER
+  jobminutes INTEGER,
+  jobreceived DATETIME,
+  jobdue DATETIME,
+  jobstat INTEGER NOT NULL DEFAULT 0,
+  jobfinished DATETIME
 );
 CREATE INDEX jobs_jobdate ON jobs (jobdate);
 CREATE INDEX jobs_jobreference ON jobs (jobreference);
 CREATE INDEX jobs_jobuploaded ON jobs (jobuploaded);
+CREATE INDEX jobs_jobdue ON jobs (jobdue);
 CREATE TABLE template (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   tempname TEXT COLLATE NOCASE CHECK (length(tempname) <= 255),
@@ -107,7 +117,10 @@ const char* journalTableSql() {
   clockms INTEGER,
   clockrunning YESNO,
   clockintervals TEXT,
-  jobversion TEXT
+  jobversion TEXT,
+  jobreceived DATETIME,
+  jobdue DATETIME,
+  jobstat INTEGER
 ))SQL";
 }
 

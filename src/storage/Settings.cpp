@@ -207,6 +207,13 @@ void setGridLayout(const QString& list, const GridLayout& layout) {
     s.setValue(QStringLiteral("Widths"), widths);
 }
 
+int dueWarningMinutes() {
+    return wholeSetting(QStringLiteral("Turnaround/WarningMinutes"), 30);
+}
+void setDueWarningMinutes(int minutes) {
+    userSettings().setValue(QStringLiteral("Turnaround/WarningMinutes"), minutes);
+}
+
 QString lastCountFolder() {
     return userSettings().value(QStringLiteral("Count/LastFolder")).toString();
 }

@@ -36,6 +36,9 @@ struct GridLayout {
 GridLayout gridLayout(const QString& list);
 void setGridLayout(const QString& list, const GridLayout& layout);
 
+// Minutes before a job's due time at which it is warned of, once. Default 30.
+int dueWarningMinutes();
+void setDueWarningMinutes(int minutes);
 // Stand-ins for the two passwords where they may not be needed (a connection string built at start,
 // a database that exists already): the secret store is asked only when resolvePassword meets one.
 // Any other text is a password and comes back as it is.

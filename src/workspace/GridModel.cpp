@@ -135,9 +135,14 @@ void GridModel::setColumns(const QVector<Column>& columns) {
         beginResetModel();
         rebuildOrder();
         endResetModel();
-    } else if (rowCount() > 0 && columnCount() > 0) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    } else {
+        redraw();
     }
+}
+
+void GridModel::redraw() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void GridModel::rebuildOrder() {
@@ -247,6 +252,8 @@ QString GridModel::cellText(const QVariant& v, bool currency) {
 QString GridModel::cellTextAt(int sourceRow, int column) const {
     const QVariant v = m_data->rows.at(sourceRow).value(column);
     const Column* col = column < m_columns.size() ? &m_columns.at(column) : nullptr;
+    if (col && col->cell)
+        return col->cell(m_data->rows.at(sourceRow), Qt::DisplayRole).toString();
     if (col && !col->blank.isNull() && isPlaceholder(v))
         return col->blank;
     return cellText(v, col && col->currency);
@@ -259,6 +266,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     // The tool tip shows a cell's whole text where the column is too narrow for it.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return cellTextAt(m_order.at(index.row()), index.column());
+    if (index.column() < m_columns.size() && m_columns.at(index.column()).cell && role != Qt::EditRole) {
+        const QVariant v = m_columns.at(index.column()).cell(m_data->rows.at(m_order.at(index.row())), role);
+        if (v.isValid())
+            return v;
+    }
     if (role == Qt::TextAlignmentRole && currency)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::EditRole)

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // Read-only table model over a recordset snapshot: the rows the workspace grid is bound to. It shows
@@ -16,6 +17,10 @@ public:
     struct Column {
         QString caption;
         bool currency = false; // the locale's currency in the cell, right-aligned
+        // A cell worked out from its whole row: its text (DisplayRole, also the tool tip and what Find
+        // and export see as its text) and its colours; an invalid value falls back on the plain cell.
+        // The column still sorts by its stored value.
+        std::function<QVariant(const QVector<QVariant>& row, int role)> cell = {};
         // What an empty cell, or one holding the stored placeholder ".", shows.
         QString blank = QString();
     };
@@ -28,6 +33,8 @@ public:
     void setColumns(const QVector<Column>& columns);
     const QVector<Column>& columns() const { return m_columns; }
     bool isBound() const { return m_data != nullptr; }
+    // The cells are shown anew (what a cell shows may follow the clock).
+    void redraw();
 
     // The recordset's row that shown row `row` is; -1 outside the rows.
     int sourceRow(int row) const;

@@ -8,6 +8,7 @@
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,8 +39,9 @@ namespace {
 // The job list's columns and rows at the desktop's font: what the window opens large enough for.
 constexpr int kGridChars = 140;
 constexpr int kGridRows = 15;
-// No column is narrowed below this many average characters to share the room.
-constexpr int kNarrowestColumnChars = 8;
+// No column is narrowed below this many average characters to share the room: beyond that the grid
+// scrolls.
+constexpr int kNarrowestColumnChars = 20;
 // How many rows the column widths are measured on.
 constexpr int kMeasuredRows = 100;
 
@@ -83,6 +85,12 @@ frmJobs::frmJobs(QWidget* parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &frmJobs::Timer1_Timer);
     Timer1->start();
+
+    // Due times are minutes apart: twice a minute is soon enough to warn and to mark.
+    dueTimer = new QTimer(this);
+    dueTimer->setObjectName(QStringLiteral("dueTimer"));
+    dueTimer->setInterval(30000);
+    connect(dueTimer, &QTimer::timeout, this, &frmJobs::checkDueJobs);
 }
 
 frmJobs::~frmJobs() = default;
@@ -110,6 +118,10 @@ void frmJobs::buildListParts() {
         ranges->addWidget(optRange[i]);
     }
     optRange[0]->setChecked(true);
+    optDue = new QRadioButton(QStringLiteral("Due"), frList);
+    optDue->setObjectName(QStringLiteral("optDue"));
+    optDue->setToolTip(QStringLiteral("The jobs not yet submitted: STAT first, then by due time"));
+    ranges->addWidget(optDue);
 
     auto* clientLabel = platform::plainLabel(QStringLiteral("&Client:"), frList);
     cmbClient = new QComboBox(frList);
@@ -176,7 +188,7 @@ void frmJobs::buildListParts() {
     connect(dtpFrom, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(3); });
     connect(dtpTo, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(3); });
     connect(dtpOther, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(4); });
-    for (QRadioButton* option : optRange)
+    for (QRadioButton* option : {optRange[0], optRange[1], optRange[2], optRange[3], optRange[4], optDue})
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 filtersChanged();
@@ -311,6 +323,7 @@ void frmJobs::Form_Load() {
         const QSignalBlocker quiet(d);
         d->setDate(today);
     }
+    dueTimer->start();
 }
 
 bool frmJobs::jobFrameInView() const {
@@ -444,7 +457,7 @@ bool frmJobs::hasUnsavedChanges() const {
     // The clock used: running, run for a while, or reset (Save would then write another length).
     const bool timed = m_job.clock.running() || !m_job.clock.intervals().isEmpty() ||
                        m_job.lengthText() != m_loadedJob.lengthText();
-    return timed || countTyped || !m_job.sameFields(m_loadedJob);
+    return timed || countTyped || turnaroundTyped() || !m_job.sameFields(m_loadedJob);
 }
 
 void frmJobs::cmdClose_Click() {
@@ -485,6 +498,10 @@ void frmJobs::ClearJob() {
     for (QLabel* l : lblJob)
         l->clear();
     lblJobTotal->clear();
+    txtReceived->clear();
+    txtDue->clear();
+    chkStat->setChecked(false);
+    lblDueState->clear();
 }
 
 QString frmJobs::timerState() const {

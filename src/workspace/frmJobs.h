@@ -10,9 +10,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -114,6 +116,8 @@ public:
 
     // Filter and display controls.
     QRadioButton* optRange[5] = {};
+    // The Due view: the jobs not yet submitted, STAT first, then by due time, of any date.
+    QRadioButton* optDue = nullptr;
     QDateEdit* dtpFrom = nullptr;
     QDateEdit* dtpTo = nullptr;
     QDateEdit* dtpOther = nullptr;
@@ -182,6 +186,12 @@ public:
     QPushButton* cmdStart = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdStop = nullptr;
+    // The job's received and due times (blank: none) and STAT, changed here and saved with the job;
+    // how the job stands against its due time.
+    QLineEdit* txtReceived = nullptr;
+    QLineEdit* txtDue = nullptr;
+    QCheckBox* chkStat = nullptr;
+    QLabel* lblDueState = nullptr;
     // Ctrl+Space: Start/Pause while the job frame is in view.
     QShortcut* startShortcut = nullptr;
 
@@ -213,6 +223,10 @@ public:
     bool countDocument(const QString& path);
     void txtQty_LostFocus();
     void dgList_DblClick();
+    // Warns once a run of each job not yet submitted whose due time is the warning's minutes away
+    // or less (jobDueSoon), and redraws the Due column; run by dueTimer.
+    void checkDueJobs();
+    QTimer* dueTimer = nullptr;
     void cmdTempSave_Click();
     void cmdDeleteTemp_Click();
     void cmdTempReset_Click();
@@ -237,6 +251,8 @@ signals:
     void changeMade(const RowChanges::Change& change, const QString& text);
     // The user asked to mark this job submitted: the main window opens the dialog for its day.
     void markSubmittedAsked(const QDate& day, qlonglong id);
+    // A job not yet submitted is due within the warning's minutes (Settings::dueWarningMinutes).
+    void jobDueSoon(const QString& reference, const QString& client, const QDateTime& due, bool stat);
     // A row of the client or the type list was clicked: the main window opens it for editing.
     void clientClicked(qlonglong id);
     void typeClicked(qlonglong id);
@@ -276,6 +292,13 @@ private:
     bool takeQuantity();
     // A typed figure not taken yet (the box never lost the focus) is taken before saving.
     bool takePendingFigures();
+    // Shows the job's received and due times and STAT in their boxes.
+    void showTurnaround();
+    // Takes what the boxes hold into the job; false, after a message, when a time is not one.
+    bool takeTurnaround();
+    bool turnaroundTyped() const;
+    // The boxes' times taken into the job and journaled once they read as times.
+    void followTurnaroundBoxes();
     void applyEdit(int field, const QVariant& value);
     void changeType(qlonglong typeId);
     void ClearJob();
@@ -325,6 +348,8 @@ private:
     // The job list's columns of the reference and of the amount.
     static constexpr int kJobReferenceColumn = 4;
     static constexpr int kJobAmountColumn = 9;
+    // The jobs warned of since the start.
+    QSet<qlonglong> m_dueWarned;
 
     // The job database the owner view was learned for, and what was learned.
     QString m_roleConnection;

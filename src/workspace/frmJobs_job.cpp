@@ -4,6 +4,7 @@
 #include "domain/DocumentCount.h"
 #include "domain/JobFigures.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -19,6 +20,7 @@
 #include "storage/modMain.h"
 #include "workspace/DocumentText.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -167,7 +169,27 @@ void frmJobs::buildJobFrame() {
     grid->addWidget(frTimer, 8, 0, 1, 2, Qt::AlignTop);
     grid->addWidget(cmdCount, 8, 2, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(frGetTemp, 8, 3, 1, 2, Qt::AlignTop);
-    grid->setRowStretch(9, 1);
+    auto* receivedLabel = label(QStringLiteral("Received:"), frJob);
+    txtReceived = new QLineEdit(frJob);
+    txtReceived->setObjectName(QStringLiteral("txtReceived"));
+    auto* dueLabel = label(QStringLiteral("Due:"), frJob);
+    txtDue = new QLineEdit(frJob);
+    txtDue->setObjectName(QStringLiteral("txtDue"));
+    txtDue->setPlaceholderText(QStringLiteral("none"));
+    for (QLineEdit* box : {txtReceived, txtDue}) {
+        Layouts::widthInChars(box, 22);
+        platform::FocusHighlight::install(box);
+    }
+    chkStat = new QCheckBox(QStringLiteral("STAT"), frJob);
+    chkStat->setObjectName(QStringLiteral("chkStat"));
+    connect(txtReceived, &QLineEdit::editingFinished, this, &frmJobs::followTurnaroundBoxes);
+    connect(txtDue, &QLineEdit::editingFinished, this, &frmJobs::followTurnaroundBoxes);
+    connect(chkStat, &QCheckBox::clicked, this, &frmJobs::followTurnaroundBoxes);
+    lblDueState = label(QString(), frJob);
+    lblDueState->setObjectName(QStringLiteral("lblDueState"));
+    grid->addLayout(Layouts::row({receivedLabel, txtReceived, dueLabel, txtDue, chkStat, lblDueState}), 9, 0,
+                    1, 5);
+    grid->setRowStretch(10, 1);
     grid->setColumnStretch(4, 1);
 
     connect(cmdSave, &QPushButton::clicked, this, &frmJobs::cmdSave_Click);
@@ -331,6 +353,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, Db
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
+                     QStringLiteral(",jobs.jobreceived,jobs.jobdue,jobs.jobstat") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
                      QStringLiteral(" and jobacct.id=accttype.acctid"),
@@ -362,6 +385,10 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, Db
     j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
+    j.received = Turnaround::receivedOf(rs.Fields(10).toDateTime(), j.date, j.start);
+    j.due = rs.Fields(11).toDateTime();
+    j.stat = rs.Fields(12).toInt() != 0;
+    showTurnaround();
     CalcForm();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
@@ -404,6 +431,49 @@ bool frmJobs::takeQuantity() {
     }
     m_job.lines = quantity;
     CalcForm();
+    return true;
+}
+
+void frmJobs::showTurnaround() {
+    txtReceived->setText(Turnaround::timeText(m_job.received));
+    txtDue->setText(Turnaround::timeText(m_job.due));
+    chkStat->setChecked(m_job.stat);
+    lblDueState->setText(Turnaround::stateText(
+        Turnaround::state(m_job.due, m_job.submitted != QLatin1String("."), platform::Clock::now())));
+}
+
+void frmJobs::followTurnaroundBoxes() {
+    if (!m_jobLoaded || !turnaroundTyped())
+        return;
+    // Taken into the job (and so into the journal) as soon as they read; a time that does not waits
+    // for Save, which says what is wrong.
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), false);
+    if (!times.refusal.isEmpty())
+        return;
+    m_job.received = times.received;
+    m_job.due = times.due;
+    m_job.stat = chkStat->isChecked();
+    writeJournal();
+}
+
+bool frmJobs::turnaroundTyped() const {
+    return txtReceived->text().trimmed() != Turnaround::timeText(m_job.received) ||
+           txtDue->text().trimmed() != Turnaround::timeText(m_job.due) || chkStat->isChecked() != m_job.stat;
+}
+
+bool frmJobs::takeTurnaround() {
+    if (!turnaroundTyped())
+        return true;
+    const Turnaround::TypedTimes times = Turnaround::readTimes(txtReceived->text(), txtDue->text(), false);
+    if (!times.refusal.isEmpty()) {
+        MessageBox::show(times.refusal);
+        (times.dueAtFault ? txtDue : txtReceived)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    m_job.received = times.received;
+    m_job.due = times.due;
+    m_job.stat = chkStat->isChecked();
+    showTurnaround();
     return true;
 }
 
@@ -641,6 +711,13 @@ bool frmJobs::reopenJournaled(const Journal::Entry& entry) {
     m_job.lines = kept.lines;
     m_job.submitted = kept.submitted;
     m_job.clock = kept.clock;
+    // A journal from before received times has none: the job keeps the stored ones.
+    if (kept.received.isValid()) {
+        m_job.received = kept.received;
+        m_job.due = kept.due;
+        m_job.stat = kept.stat;
+    }
+    showTurnaround();
     txtChar->setText(fieldCaption(4));
     txtQty->setText(fieldCaption(5));
     CalcForm();
@@ -696,7 +773,7 @@ bool frmJobs::countDocument(const QString& path) {
 
 void frmJobs::cmdSave_Click() {
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
-    if (!takePendingFigures())
+    if (!takePendingFigures() || !takeTurnaround())
         return;
 
     // Time away is settled before the time is stored.
@@ -718,7 +795,11 @@ void frmJobs::cmdSave_Click() {
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=? where id=?");
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?) where id=?");
+    // The first save with the work in it (lines, or an Hourly job's length) is when it was finished,
+    // for a job never stamped as submitted.
+    const bool worked = m_job.byHour() ? !length.isEmpty() : (m_job.lines && *m_job.lines > 0);
     const QVariantList params = {m_job.date,
                                  qlonglong(acctId),
                                  m_job.typeId,
@@ -729,6 +810,10 @@ void frmJobs::cmdSave_Click() {
                                  length.isEmpty() ? QVariant() : QVariant(length),
                                  m_job.submitted,
                                  m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+                                 m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
+                                 m_job.due.isValid() ? QVariant(m_job.due) : QVariant(),
+                                 m_job.stat ? 1 : 0,
+                                 worked ? QVariant(platform::Clock::now()) : QVariant(),
                                  m_job.id};
     // The row as it stood, for Undo; a row that cannot be read is saved all the same, without Undo.
     RowChanges::Change change{{QStringLiteral("jobs"), m_job.id, {}, {}}};

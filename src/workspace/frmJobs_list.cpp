@@ -5,6 +5,7 @@
 #include "domain/DocumentCount.h"
 #include "domain/Periods.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "domain/Unit.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -16,6 +17,7 @@
 #include "workspace/GridModel.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -33,7 +35,52 @@ using platform::MessageBox;
 
 namespace {
 
-const QVector<GridModel::Column>& jobColumns() {
+// Where the job list's query puts the submitted stamp; the due time and STAT follow the hidden ids
+// (and the owner's Typist column).
+constexpr int kSubmittedColumn = 7;
+
+// The due time with how the job stands against it now, in words and in colour: a colour alone
+// would say nothing to some.
+QVariant dueCell(const QVector<QVariant>& row, int dueAt, int role) {
+    const QDateTime due = row.value(dueAt).toDateTime();
+    const QVariant submitted = row.value(kSubmittedColumn);
+    const bool finished = !submitted.isNull() && submitted.toString() != QLatin1String(".");
+    const Turnaround::State state = Turnaround::state(due, finished, platform::Clock::now());
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (!due.isValid())
+            return QString();
+        const QString text = Turnaround::timeText(due);
+        return state == Turnaround::State::None
+                   ? text
+                   : QStringLiteral("%1 (%2)").arg(text, Turnaround::stateText(state));
+    }
+    case Qt::BackgroundRole:
+        if (state == Turnaround::State::Overdue)
+            return QColor(255, 199, 199);
+        if (state == Turnaround::State::DueSoon)
+            return QColor(255, 232, 168);
+        return QVariant();
+    case Qt::ForegroundRole:
+        return state == Turnaround::State::None ? QVariant() : QVariant(QColor(Qt::black));
+    default:
+        return QVariant();
+    }
+}
+
+// The Due and STAT columns over the query's columns dueAt and dueAt + 1.
+QVector<GridModel::Column> turnaroundColumns(int dueAt) {
+    return {{QStringLiteral("Due"), false,
+             [dueAt](const QVector<QVariant>& row, int role) { return dueCell(row, dueAt, role); }},
+            {QStringLiteral("STAT"), false, [dueAt](const QVector<QVariant>& row, int role) {
+                 if (role != Qt::DisplayRole)
+                     return QVariant();
+                 return QVariant(row.value(dueAt + 1).toInt() != 0 ? QStringLiteral("STAT") : QString());
+             }}};
+}
+
+// The captioned columns; the ids of the job's client and type follow them hidden.
+const QVector<GridModel::Column>& captionedJobColumns() {
     static const QVector<GridModel::Column> cols = {
         {QStringLiteral("ID")},
         {QStringLiteral("Date")},
@@ -43,18 +90,26 @@ const QVector<GridModel::Column>& jobColumns() {
         {QStringLiteral("Start Time")},
         {QStringLiteral("Time")},
         // A job not submitted keeps the stored "." and reads as such.
-        {QStringLiteral("Submitted"), false, QStringLiteral("Not submitted")},
+        {QStringLiteral("Submitted"), false, {}, QStringLiteral("Not submitted")},
         {QStringLiteral("Lines")},
         // The currency stands in each cell.
         {QStringLiteral("Amount"), true},
+        {QString()},
+        {QString()},
     };
     return cols;
 }
 
-// The owner's job list: the ids stay hidden, each job's owner follows them.
+const QVector<GridModel::Column>& jobColumns() {
+    static const QVector<GridModel::Column> cols = captionedJobColumns() + turnaroundColumns(12);
+    return cols;
+}
+
+// The owner's job list: each job's owner follows the ids.
 const QVector<GridModel::Column>& ownerJobColumns() {
-    static const QVector<GridModel::Column> cols =
-        jobColumns() + QVector<GridModel::Column>{{QString()}, {QString()}, {QStringLiteral("Typist")}};
+    static const QVector<GridModel::Column> cols = captionedJobColumns() +
+                                                   QVector<GridModel::Column>{{QStringLiteral("Typist")}} +
+                                                   turnaroundColumns(13);
     return cols;
 }
 
@@ -118,7 +173,8 @@ QString frmJobs::jobListQuery(bool owner) {
            QStringLiteral("jobs.jobreference,jobs.jobstart,jobs.joblength,") +
            QStringLiteral("jobs.jobuploaded,jobs.joblines,") + Amounts::jobAmountSql() +
            QStringLiteral(",jobs.jobacctid,jobs.jobtypeid") +
-           (owner ? QStringLiteral(",jobs.jobowner") : QString()) + ListedJobs::fromSql();
+           (owner ? QStringLiteral(",jobs.jobowner") : QString()) +
+           QStringLiteral(",jobs.jobdue,jobs.jobstat") + ListedJobs::fromSql();
 }
 
 // Each typist's jobs together, in the order of their names, and by date within them.
@@ -237,7 +293,9 @@ bool frmJobs::listJobs(const QString& procedure) {
         sql += QStringLiteral(" AND jobdate Between ? and ?");
         params << from << to;
     };
-    if (optRange[0]->isChecked()) {
+    if (optDue->isChecked()) {
+        sql += ListedJobs::unfinishedCondition(&params);
+    } else if (optRange[0]->isChecked()) {
         sql += QStringLiteral(" AND jobdate=?");
         params << today;
     } else if (optRange[1]->isChecked()) {
@@ -262,7 +320,8 @@ bool frmJobs::listJobs(const QString& procedure) {
         sql += ListedJobs::ownerCondition();
         params << cmbTypist->currentData();
     }
-    sql += jobListOrder(m_owner);
+    // The Due view is the queue of work: STAT first, then what is due soonest, whoever's it is.
+    sql += optDue->isChecked() ? ListedJobs::dueOrder() : jobListOrder(m_owner);
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
@@ -365,6 +424,25 @@ void frmJobs::GridClick() {
     }
 }
 
+void frmJobs::checkDueJobs() {
+    // What the Due column says follows the clock.
+    if (sDGList == QLatin1String("JOB"))
+        m_model->redraw();
+    const QDateTime now = platform::Clock::now();
+    const int minutes = Settings::dueWarningMinutes();
+    QVector<ListedJobs::DueJob> jobs;
+    DbError err;
+    // A database not readable now is tried again at the next check; its error is reported elsewhere.
+    if (!ListedJobs::unfinishedDueBetween(now, now.addSecs(qint64(minutes) * 60), &jobs, &err))
+        return;
+    for (const ListedJobs::DueJob& j : jobs) {
+        if (m_dueWarned.contains(j.id) || !Turnaround::warnNow(j.due, now, minutes))
+            continue;
+        m_dueWarned.insert(j.id);
+        emit jobDueSoon(j.reference, j.client, j.due, j.stat);
+    }
+}
+
 void frmJobs::dgList_DblClick() {
     GridClick();
 }
@@ -385,6 +463,8 @@ void frmJobs::showEmptyHint() {
                                 (!m_owner || !cmbTypist->currentData().isValid());
         if (sDGList == QLatin1String("JOB") && adoPrimaryRS.RecordCount() > 0)
             hint = QStringLiteral("No shown job's reference holds \u201c%1\u201d.").arg(txtFind->text());
+        else if (sDGList == QLatin1String("JOB") && optDue->isChecked())
+            hint = QStringLiteral("No job is waiting to be submitted.");
         else if (sDGList == QLatin1String("JOB") && optRange[0]->isChecked() && unfiltered)
             hint = QStringLiteral("No jobs today. Data > Jobs > Add (F6) adds one.");
         else if (sDGList == QLatin1String("JOB"))

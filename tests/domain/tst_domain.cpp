@@ -2,6 +2,7 @@
 // stored text of each unit. Links the domain library alone.
 #include "domain/Currency.h"
 #include "domain/TextRules.h"
+#include "domain/Turnaround.h"
 #include "domain/Unit.h"
 
 #include <QLocale>
@@ -23,6 +24,14 @@ private slots:
     void typedMoneyInTheLocale_data();
     void typedMoneyInTheLocale();
     void unitsReadAndWriteTheirStoredText();
+    void dueTime_data();
+    void dueTime();
+    void turnaroundHoursFromTypeOrClient_data();
+    void turnaroundHoursFromTypeOrClient();
+    void receivedOfOlderJobs();
+    void dueStateAndWarning_data();
+    void dueStateAndWarning();
+    void finishAndSummary();
 };
 
 void tst_domain::parseDate_data() {
@@ -182,6 +191,136 @@ void tst_domain::unitsReadAndWriteTheirStoredText() {
     for (const char* other : {"", "line", "Lines", " Line", "Hour"})
         QCOMPARE(Units::fromStored(QString::fromLatin1(other)), Unit::None);
     QVERIFY(Units::stored(Unit::None).isEmpty());
+}
+
+namespace {
+QDateTime at(int y, int m, int d, int h, int min = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+} // namespace
+
+// 4 January 2027 is a Monday.
+void tst_domain::dueTime_data() {
+    QTest::addColumn<QDateTime>("received");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<bool>("weekends");
+    QTest::addColumn<QDateTime>("due");
+    QTest::newRow("Monday 09:00 + 24 h") << at(2027, 1, 4, 9) << 24 << true << at(2027, 1, 5, 9);
+    QTest::newRow("Monday 09:00 + 24 h, weekdays only")
+        << at(2027, 1, 4, 9) << 24 << false << at(2027, 1, 5, 9);
+    QTest::newRow("Friday 15:00 + 24 h, weekends counted")
+        << at(2027, 1, 8, 15) << 24 << true << at(2027, 1, 9, 15);
+    QTest::newRow("Friday 15:00 + 24 h, weekdays only")
+        << at(2027, 1, 8, 15) << 24 << false << at(2027, 1, 11, 15);
+    QTest::newRow("Friday 15:00 + 8 h stays on Friday")
+        << at(2027, 1, 8, 15) << 8 << false << at(2027, 1, 8, 23);
+    QTest::newRow("Friday 15:00 + 9 h is Saturday 00:00: Monday")
+        << at(2027, 1, 8, 15) << 9 << false << at(2027, 1, 11, 0);
+    QTest::newRow("Thursday 10:00 + 72 h crosses one weekend")
+        << at(2027, 1, 7, 10) << 72 << false << at(2027, 1, 12, 10);
+    QTest::newRow("Monday 09:00 + 168 h crosses one weekend")
+        << at(2027, 1, 4, 9) << 168 << false << at(2027, 1, 13, 9);
+    QTest::newRow("received Saturday starts Monday")
+        << at(2027, 1, 9, 11) << 24 << false << at(2027, 1, 12, 0);
+    QTest::newRow("received Sunday, weekends counted")
+        << at(2027, 1, 10, 11) << 4 << true << at(2027, 1, 10, 15);
+    QTest::newRow("STAT 2 h") << at(2027, 1, 4, 10) << 2 << false << at(2027, 1, 4, 12);
+    QTest::newRow("no hours: due at once") << at(2027, 1, 4, 10) << 0 << true << at(2027, 1, 4, 10);
+    QTest::newRow("no received time") << QDateTime() << 24 << true << QDateTime();
+}
+
+void tst_domain::dueTime() {
+    QFETCH(QDateTime, received);
+    QFETCH(int, hours);
+    QFETCH(bool, weekends);
+    QFETCH(QDateTime, due);
+    QCOMPARE(Turnaround::dueTime(received, hours, weekends), due);
+}
+
+void tst_domain::turnaroundHoursFromTypeOrClient_data() {
+    QTest::addColumn<int>("type"); // -1: blank
+    QTest::addColumn<int>("client");
+    QTest::addColumn<int>("hours");
+    QTest::newRow("type's own over the client's") << 4 << 48 << 4;
+    QTest::newRow("type blank: the client's") << -1 << 48 << 48;
+    QTest::newRow("type 0 is a turnaround of its own") << 0 << 48 << 0;
+    QTest::newRow("both blank: none") << -1 << -1 << -1;
+}
+
+void tst_domain::turnaroundHoursFromTypeOrClient() {
+    QFETCH(int, type);
+    QFETCH(int, client);
+    QFETCH(int, hours);
+    auto opt = [](int v) { return v < 0 ? std::nullopt : std::optional<int>(v); };
+    QCOMPARE(Turnaround::hoursFor(opt(type), opt(client)), opt(hours));
+}
+
+// A job from before received times came in on its date at its start time, or at midnight.
+void tst_domain::receivedOfOlderJobs() {
+    const QDate date(2027, 1, 4);
+    QCOMPARE(Turnaround::receivedOf(QDateTime(), date, at(2027, 1, 5, 14, 30)), at(2027, 1, 4, 14, 30));
+    QCOMPARE(Turnaround::receivedOf(QDateTime(), date, QDateTime()), at(2027, 1, 4, 0));
+    QCOMPARE(Turnaround::receivedOf(at(2027, 1, 3, 8), date, at(2027, 1, 4, 9)), at(2027, 1, 3, 8));
+}
+
+void tst_domain::dueStateAndWarning_data() {
+    QTest::addColumn<QDateTime>("due");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("warn"); // 30 minutes before
+    const QDateTime due = at(2027, 1, 5, 9);
+    QTest::newRow("a day ahead") << due << false << at(2027, 1, 4, 9) << "" << false;
+    QTest::newRow("61 minutes ahead") << due << false << at(2027, 1, 5, 7, 59) << "" << false;
+    QTest::newRow("an hour ahead: due soon") << due << false << at(2027, 1, 5, 8) << "Due soon" << false;
+    QTest::newRow("31 minutes ahead") << due << false << at(2027, 1, 5, 8, 29) << "Due soon" << false;
+    QTest::newRow("30 minutes ahead: warned") << due << false << at(2027, 1, 5, 8, 30) << "Due soon" << true;
+    QTest::newRow("at the due time") << due << false << due << "Due soon" << false;
+    QTest::newRow("a minute late") << due << false << at(2027, 1, 5, 9, 1) << "Overdue" << false;
+    QTest::newRow("finished late is no longer overdue") << due << true << at(2027, 1, 5, 9, 1) << "" << false;
+    QTest::newRow("no due time") << QDateTime() << false << at(2027, 1, 5, 9, 1) << "" << false;
+}
+
+void tst_domain::dueStateAndWarning() {
+    QFETCH(QDateTime, due);
+    QFETCH(bool, finished);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, state);
+    QFETCH(bool, warn);
+    QCOMPARE(Turnaround::stateText(Turnaround::state(due, finished, now)), state);
+    QCOMPARE(Turnaround::warnNow(due, now, 30) && !finished, warn);
+}
+
+// Three jobs received Monday 09:00, due Tuesday 09:00: one submitted after 20 h, one saved after 30 h
+// and never stamped, one neither; at Wednesday noon the third is late too.
+void tst_domain::finishAndSummary() {
+    const Turnaround::Finish stamped = Turnaround::finishOf(QStringLiteral("1/5/2027 5:00 AM"), QDateTime());
+    QCOMPARE(stamped.at, at(2027, 1, 5, 5));
+    QCOMPARE(stamped.by, Turnaround::FinishedBy::Submitted);
+    const Turnaround::Finish saved = Turnaround::finishOf(QStringLiteral("."), at(2027, 1, 5, 15));
+    QCOMPARE(saved.by, Turnaround::FinishedBy::Saved);
+    QCOMPARE(Turnaround::finishOf(QStringLiteral("."), QDateTime()).by, Turnaround::FinishedBy::None);
+    // A stamp that is no date and time falls back on the save.
+    QCOMPARE(Turnaround::finishOf(QStringLiteral("sent"), at(2027, 1, 5, 15)).by,
+             Turnaround::FinishedBy::Saved);
+
+    const QDateTime received = at(2027, 1, 4, 9), due = at(2027, 1, 5, 9), now = at(2027, 1, 6, 12);
+    Turnaround::Summary s;
+    s.add({received, due, stamped}, now);
+    s.add({received, due, saved}, now);
+    s.add({received, due, {}}, now);
+    QCOMPARE(s.jobs, 3);
+    QCOMPARE(s.finished, 2);
+    QCOMPARE(*s.averageSeconds(), qint64(25 * 3600));
+    QCOMPARE(s.longestSeconds, qint64(30 * 3600));
+    QCOMPARE(s.judged, 3);
+    QCOMPARE(s.onTime, 1);
+    QVERIFY(qAbs(*s.onTimeShare() - 1.0 / 3) < 1e-9);
+    QVERIFY(!Turnaround::isLate({received, due, stamped}, now));
+    QVERIFY(Turnaround::isLate({received, due, {}}, now));
+    QVERIFY(!Turnaround::isLate({received, QDateTime(), {}}, now));
+    QCOMPARE(Turnaround::hoursText(30 * 3600 + 90), QStringLiteral("30:02"));
+    QVERIFY(!Turnaround::Summary().averageSeconds());
 }
 
 QTEST_GUILESS_MAIN(tst_domain)

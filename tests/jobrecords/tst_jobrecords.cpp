@@ -16,6 +16,7 @@
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -136,6 +137,11 @@ private slots:
     void failedInsertLoadsNoJob();
     void addJobCloseWritesNothing();
     void addJobWhileAJobIsLoaded();
+    void addJobTakesTheTurnaroundDefaults_data();
+    void addJobTakesTheTurnaroundDefaults();
+    void addJobKeepsATypedDueTime();
+    void addJobRefusesTurnaroundTexts_data();
+    void addJobRefusesTurnaroundTexts();
 
     // Edit job
     void editFillsTheFieldsFrame_data();
@@ -221,6 +227,157 @@ void tst_jobrecords::typeBoxBeforeAClient() {
     QTest::keyClick(d.cmbAcct, Qt::Key_Tab);
     QTRY_VERIFY(d.cmbType->hasFocus());
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+// The due time from the type's turnaround, or else the client's, counted through weekends or on
+// weekdays only; STAT from the type. 4 January 2027 is a Monday.
+void tst_jobrecords::addJobTakesTheTurnaroundDefaults_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QVariant>("typeHours"); // invalid: blank
+    QTest::addColumn<bool>("typeStat");
+    QTest::addColumn<QVariant>("clientHours");
+    QTest::addColumn<bool>("weekends");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("due"); // as the box shows it; empty: none
+    QTest::addColumn<QDateTime>("storedDue");
+    const QVariant none;
+    for (const QString& b : TestApp::backends()) {
+        const QByteArray n = b.toLatin1() + ": ";
+        QTest::newRow(n + "routine 24 h, Monday 09:00")
+            << b << QVariant(24) << false << none << true << "1/4/2027 9:00 AM"
+            << "1/5/2027 9:00 AM" << QDateTime(QDate(2027, 1, 5), QTime(9, 0));
+        QTest::newRow(n + "the client's default when the type has none")
+            << b << none << false << QVariant(48) << true << "1/4/2027 9:00 AM"
+            << "1/6/2027 9:00 AM" << QDateTime(QDate(2027, 1, 6), QTime(9, 0));
+        QTest::newRow(n + "the type's own over the client's")
+            << b << QVariant(12) << false << QVariant(48) << true << "1/4/2027 9:00 AM"
+            << "1/4/2027 9:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(21, 0));
+        QTest::newRow(n + "Friday 15:00 + 24 h, weekends not counted")
+            << b << QVariant(24) << false << none << false << "1/8/2027 3:00 PM"
+            << "1/11/2027 3:00 PM" << QDateTime(QDate(2027, 1, 11), QTime(15, 0));
+        QTest::newRow(n + "Friday 15:00 + 24 h, weekends counted")
+            << b << QVariant(24) << false << none << true << "1/8/2027 3:00 PM"
+            << "1/9/2027 3:00 PM" << QDateTime(QDate(2027, 1, 9), QTime(15, 0));
+        QTest::newRow(n + "STAT type of 2 h")
+            << b << QVariant(2) << true << QVariant(24) << true << "1/4/2027 10:00 AM"
+            << "1/4/2027 12:00 PM" << QDateTime(QDate(2027, 1, 4), QTime(12, 0));
+        QTest::newRow(n + "no turnaround: no due time")
+            << b << none << false << none << true << "1/4/2027 9:00 AM"
+            << "" << QDateTime();
+    }
+}
+
+void tst_jobrecords::addJobTakesTheTurnaroundDefaults() {
+    QFETCH(QString, backend);
+    QFETCH(QVariant, typeHours);
+    QFETCH(bool, typeStat);
+    QFETCH(QVariant, clientHours);
+    QFETCH(bool, weekends);
+    QFETCH(QString, received);
+    QFETCH(QString, due);
+    QFETCH(QDateTime, storedDue);
+    TESTAPP_USE_BACKEND(backend);
+    const Book b = makeBook();
+    QVERIFY(TestApp::exec(QStringLiteral("update accttype set acctturnaround=?,acctstat=? where id=?"),
+                          {typeHours, typeStat ? 1 : 0, qlonglong(b.radiology)}));
+    QVERIFY(TestApp::exec(QStringLiteral("update jobacct set acctturnaround=?,acctweekends=? where id=?"),
+                          {clientHours, weekends ? 1 : 0, qlonglong(b.acme)}));
+    QString shownDue;
+    bool shownStat = false;
+    addJobThroughMenu([&](frmAddJob* d) {
+        // Received is now unless changed.
+        QCOMPARE(d->txtReceived->text(), QStringLiteral("2/14/2024 10:00 AM"));
+        d->txtReceived->setText(received);
+        fillAddJob(d, QStringLiteral("1/4/2027"), QStringLiteral("Acme Clinic"), QStringLiteral("Radiology"),
+                   QStringLiteral("T-1"));
+        shownDue = d->txtDue->text();
+        shownStat = d->chkStat->isChecked();
+        d->cmdSave->click();
+    });
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
+    QCOMPARE(shownDue, due);
+    QCOMPARE(shownStat, typeStat);
+    Recordset rs = TestApp::rows(QStringLiteral("select jobreceived,jobdue,jobstat from jobs"));
+    QCOMPARE(rs.RecordCount(), 1);
+    QDateTime typed;
+    QVERIFY(TextRules::parseDateTime(received, &typed));
+    QCOMPARE(rs.Fields(0).toDateTime(), typed);
+    QCOMPARE(rs.Fields(1).toDateTime(), storedDue);
+    QCOMPARE(rs.Fields(1).isNull(), !storedDue.isValid());
+    QCOMPARE(rs.Fields(2).toInt(), typeStat ? 1 : 0);
+    // The job frame shows what was stored.
+    frmJobs* w = TestApp::jobs();
+    QCOMPARE(w->txtDue->text(), due);
+    QCOMPARE(w->chkStat->isChecked(), typeStat);
+}
+
+// A due time the user typed stays when the type changes; one left to the defaults follows it.
+void tst_jobrecords::addJobKeepsATypedDueTime() {
+    const Book b = makeBook();
+    TestApp::exec(QStringLiteral("update accttype set acctturnaround=? where id=?"),
+                  {24, qlonglong(b.radiology)});
+    TestApp::exec(QStringLiteral("update accttype set acctturnaround=?,acctstat=1 where id=?"),
+                  {4, qlonglong(b.consult)});
+    frmAddJob d(TestApp::mainWindow());
+    d.txtReceived->setText(QStringLiteral("1/4/2027 9:00 AM"));
+    fillAddJob(&d, QStringLiteral("1/4/2027"), QStringLiteral("Acme Clinic"), QStringLiteral("Radiology"),
+               QStringLiteral("K-1"));
+    QCOMPARE(d.txtDue->text(), QStringLiteral("1/5/2027 9:00 AM"));
+    d.cmbType->setCurrentIndex(d.cmbType->findText(QStringLiteral("Consult")));
+    QCOMPARE(d.txtDue->text(), QStringLiteral("1/4/2027 1:00 PM"));
+    QVERIFY(d.chkStat->isChecked());
+    d.txtDue->clear();
+    QTest::keyClicks(d.txtDue, QStringLiteral("1/7/2027 5:00 PM"));
+    d.cmbType->setCurrentIndex(d.cmbType->findText(QStringLiteral("Radiology")));
+    QCOMPARE(d.txtDue->text(), QStringLiteral("1/7/2027 5:00 PM"));
+    QVERIFY(!d.chkStat->isChecked());
+    d.cmdSave->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobdue from jobs")).toDateTime(),
+             QDateTime(QDate(2027, 1, 7), QTime(17, 0)));
+}
+
+void tst_jobrecords::addJobRefusesTurnaroundTexts_data() {
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("received no time") << "yesterday"
+                                      << ""
+                                      << "Please enter the received time as month/day/year and a time, for "
+                                         "example 8/15/2004 9:30 AM.";
+    QTest::newRow("received blank") << ""
+                                    << ""
+                                    << "Please enter the received time as month/day/year and a time, for "
+                                       "example 8/15/2004 9:30 AM.";
+    QTest::newRow("due no time") << "1/4/2027 9:00 AM"
+                                 << "tomorrow"
+                                 << "Please enter the due time as month/day/year and a time, for example "
+                                    "8/16/2004 9:30 AM, or leave it blank.";
+    QTest::newRow("due before received") << "1/4/2027 9:00 AM"
+                                         << "1/4/2027 8:59 AM"
+                                         << "The due time is before the received time.";
+}
+
+void tst_jobrecords::addJobRefusesTurnaroundTexts() {
+    QFETCH(QString, received);
+    QFETCH(QString, due);
+    QFETCH(QString, message);
+    makeBook();
+    bool stillOpen = false;
+    QString dueKept;
+    addJobThroughMenu([&](frmAddJob* d) {
+        fillAddJob(d, QStringLiteral("1/4/2027"), QStringLiteral("Acme Clinic"), QStringLiteral("Radiology"),
+                   QStringLiteral("R-1"));
+        d->txtReceived->setText(received);
+        d->txtDue->setText(due);
+        d->cmdSave->click();
+        stillOpen = d->isVisible();
+        dueKept = d->txtDue->text();
+    });
+    QCOMPARE(TestApp::shownTexts(), QStringList{message});
+    QVERIFY(stillOpen);
+    QCOMPARE(dueKept, due);
+    QCOMPARE(jobCount(), 0);
 }
 
 void tst_jobrecords::addJobNeedsEveryField_data() {

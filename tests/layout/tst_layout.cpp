@@ -232,7 +232,7 @@ void tst_layout::gridColumnsFollowTheirContent() {
             shown += w->dgList->columnWidth(c);
     QVERIFY(w->dgList->columnWidth(type) >= fm.horizontalAdvance(kLongType) ||
             shown >= w->dgList->viewport()->width() - 2);
-    QVERIFY(w->dgList->columnWidth(type) >= fm.averageCharWidth() * 8);
+    QVERIFY(w->dgList->columnWidth(type) >= fm.averageCharWidth() * 20);
     w->ShowList(QStringLiteral("job"), QDate());
     // A short column is as wide as its widest text or its caption.
     for (int c = 0; c < w->gridModel()->columnCount() - 1; ++c) {

@@ -10,6 +10,7 @@
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,13 @@ private slots:
     void typeCountingRule_data();
     void typeCountingRule();
     void olderTypesCountWithSpaces();
+    void clientTurnaroundAndWeekends_data();
+    void clientTurnaroundAndWeekends();
+    void typeTurnaroundAndStat_data();
+    void typeTurnaroundAndStat();
+    void turnaroundHoursRefused_data();
+    void turnaroundHoursRefused();
+    void olderClientsAndTypesHaveNoTurnaround();
 };
 
 void tst_reference::clientAddFromMenu() {
@@ -585,6 +593,142 @@ void tst_reference::olderTypesCountWithSpaces() {
     w->ShowList(QStringLiteral("type"), QDate());
     QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 6)).toString(),
              QStringLiteral("Characters with spaces"));
+}
+
+// A client's default turnaround (blank: none) and whether it counts weekends, saved and read back.
+void tst_reference::clientTurnaroundAndWeekends_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("weekends");
+    QTest::addColumn<QVariant>("stored");
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: 24 hours, weekends counted", qPrintable(b)) << b << "24" << true << QVariant(24);
+        QTest::addRow("%s: 48 hours, weekdays only", qPrintable(b)) << b << " 48 " << false << QVariant(48);
+        QTest::addRow("%s: blank, none", qPrintable(b)) << b << "" << true << QVariant();
+        QTest::addRow("%s: 1,000 hours", qPrintable(b)) << b << "1,000" << true << QVariant(1000);
+    }
+}
+
+void tst_reference::clientTurnaroundAndWeekends() {
+    QFETCH(QString, backend);
+    QFETCH(QString, typed);
+    QFETCH(bool, weekends);
+    QFETCH(QVariant, stored);
+    TESTAPP_USE_BACKEND(backend);
+    frmAddAcct dlg(TestApp::mainWindow());
+    QCOMPARE(dlg.lblTurnaround->text(), QStringLiteral("Turnaround (hours):"));
+    QCOMPARE(dlg.chkWeekends->text(), QStringLiteral("Count weekends"));
+    QVERIFY(dlg.chkWeekends->isChecked());
+    dlg.txtName->setText(QStringLiteral("Acme"));
+    dlg.txtTurnaround->setText(typed);
+    dlg.chkWeekends->setChecked(weekends);
+    dlg.cmdSave_Click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    Recordset rs = TestApp::rows(QStringLiteral("select id,acctturnaround,acctweekends from jobacct"));
+    QCOMPARE(rs.Fields(1).isNull(), stored.isNull());
+    QCOMPARE(rs.Fields(1).toInt(), stored.toInt());
+    QCOMPARE(rs.Fields(2).toInt(), weekends ? 1 : 0);
+    frmAddAcct again(TestApp::mainWindow());
+    again.PopForm(rs.Fields(0).toLongLong());
+    QCOMPARE(again.txtTurnaround->text(), stored.isNull() ? QString() : QString::number(stored.toInt()));
+    QCOMPARE(again.chkWeekends->isChecked(), weekends);
+}
+
+void tst_reference::typeTurnaroundAndStat_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stat");
+    QTest::addColumn<QVariant>("stored");
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: routine 24 hours", qPrintable(b)) << b << "24" << false << QVariant(24);
+        QTest::addRow("%s: STAT in 2 hours", qPrintable(b)) << b << "2" << true << QVariant(2);
+        QTest::addRow("%s: blank, the client's", qPrintable(b)) << b << "" << false << QVariant();
+    }
+}
+
+void tst_reference::typeTurnaroundAndStat() {
+    QFETCH(QString, backend);
+    QFETCH(QString, typed);
+    QFETCH(bool, stat);
+    QFETCH(QVariant, stored);
+    TESTAPP_USE_BACKEND(backend);
+    TestApp::addClient(QStringLiteral("Acme"));
+    frmAddType dlg(TestApp::mainWindow());
+    QCOMPARE(dlg.lblTurnaround->text(), QStringLiteral("Turnaround (hours):"));
+    QCOMPARE(dlg.chkStat->text(), QStringLiteral("STAT"));
+    QVERIFY(!dlg.chkStat->isChecked());
+    dlg.cmbAcct->setCurrentIndex(0);
+    dlg.txtFields[0]->setText(QStringLiteral("ER"));
+    dlg.txtFields[1]->setText(QStringLiteral("0.2"));
+    dlg.txtFields[2]->setText(QStringLiteral("65"));
+    dlg.txtTurnaround->setText(typed);
+    dlg.chkStat->setChecked(stat);
+    dlg.cmdSave_Click();
+    QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
+    Recordset rs = TestApp::rows(QStringLiteral("select id,acctturnaround,acctstat from accttype"));
+    QCOMPARE(rs.Fields(1).isNull(), stored.isNull());
+    QCOMPARE(rs.Fields(1).toInt(), stored.toInt());
+    QCOMPARE(rs.Fields(2).toInt(), stat ? 1 : 0);
+    frmAddType edit(TestApp::mainWindow());
+    edit.PopForm(rs.Fields(0).toLongLong());
+    QCOMPARE(edit.txtTurnaround->text(), typed);
+    QCOMPARE(edit.chkStat->isChecked(), stat);
+}
+
+void tst_reference::turnaroundHoursRefused_data() {
+    QTest::addColumn<bool>("client");
+    QTest::addColumn<QString>("typed");
+    for (bool client : {true, false}) {
+        const char* who = client ? "client" : "type";
+        QTest::addRow("%s: negative", who) << client << "-4";
+        QTest::addRow("%s: a fraction", who) << client << "1.5";
+        QTest::addRow("%s: words", who) << client << "a day";
+        QTest::addRow("%s: over a year", who) << client << "8761";
+    }
+}
+
+void tst_reference::turnaroundHoursRefused() {
+    QFETCH(bool, client);
+    QFETCH(QString, typed);
+    const QString refusal =
+        QStringLiteral("Please enter the turnaround as whole hours from 0 to 8,760, or leave it blank.");
+    if (client) {
+        frmAddAcct dlg(TestApp::mainWindow());
+        dlg.txtName->setText(QStringLiteral("Acme"));
+        dlg.txtTurnaround->setText(typed);
+        dlg.cmdSave_Click();
+        QCOMPARE(TestApp::shownTexts(), QStringList{refusal});
+        QCOMPARE(dlg.txtTurnaround->text(), typed);
+        QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 0);
+        return;
+    }
+    TestApp::addClient(QStringLiteral("Acme"));
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.cmbAcct->setCurrentIndex(0);
+    dlg.txtFields[0]->setText(QStringLiteral("ER"));
+    dlg.txtFields[2]->setText(QStringLiteral("65"));
+    dlg.txtTurnaround->setText(typed);
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{refusal});
+    QCOMPARE(dlg.txtTurnaround->text(), typed);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from accttype")).toInt(), 0);
+}
+
+// Clients and types of a file from before turnarounds: none, weekends counted, not STAT.
+void tst_reference::olderClientsAndTypesHaveNoTurnaround() {
+    TestApp::freshFirstVersionAppFolder();
+    QVERIFY(TestApp::exec(QStringLiteral("insert into jobacct (acctname) values ('Old')")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                     "values (1,'Old type',0.1,'Line',65)")));
+    frmAddAcct client(TestApp::mainWindow());
+    client.PopForm(1);
+    QCOMPARE(client.txtTurnaround->text(), QString());
+    QVERIFY(client.chkWeekends->isChecked());
+    frmAddType type(TestApp::mainWindow());
+    type.PopForm(1);
+    QCOMPARE(type.txtTurnaround->text(), QString());
+    QVERIFY(!type.chkStat->isChecked());
 }
 
 QTEST_MAIN(tst_reference)

@@ -6,8 +6,10 @@
 #include "office/Office.h"
 #include "office/Printing.h"
 #include "office/Spreadsheet.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "reporting/TurnaroundReport.h"
 #include "reporting/frmReport.h"
 #include "storage/modMain.h"
 #include "support/Arrangement.h"
@@ -213,6 +215,11 @@ private slots:
     void secondReportAfterTheOfficeWasKilled();
     void officeKilledDuringReports();
 
+    // The turnaround report.
+    void turnaroundFiguresByClient();
+    void turnaroundByTypeGroupsTheTypes();
+    void savedTurnaroundReadsBack();
+
 private:
     QString m_templateCopy; // the shipped Report.xls
     QByteArray m_templateHash;
@@ -228,6 +235,55 @@ private:
     void expectOnlyBoxes(const QStringList& texts);
     QString errorText(long number, const QString& description) const;
 };
+
+namespace {
+
+// Monday 4 January 2027, asked on Wednesday at noon. Acme: one job submitted 20 h after it came in,
+// one saved with its lines after 30 h and never stamped, one not finished, all due Tuesday 09:00.
+// The other client: one submitted after 6 h and one of an older file (received at its start time)
+// submitted after 2 h 30, neither with a due time.
+void addTurnaroundJobs(const Data& d) {
+    TestApp::setToday(QDate(2027, 1, 6), QTime(12, 0));
+    const QDate monday(2027, 1, 4);
+    const QDateTime received(monday, QTime(9, 0)), due(QDate(2027, 1, 5), QTime(9, 0));
+    auto set = [](long id, const QDateTime& received, const QDateTime& due, const QDateTime& finished) {
+        QVERIFY(TestApp::exec(
+            QStringLiteral("update jobs set jobreceived=?,jobdue=?,jobfinished=? where id=?"),
+            {received.isValid() ? QVariant(received) : QVariant(), due.isValid() ? QVariant(due) : QVariant(),
+             finished.isValid() ? QVariant(finished) : QVariant(), qlonglong(id)}));
+    };
+    set(TestApp::addJob(monday, d.acme, d.acmeRadiology, QStringLiteral("A1"), 10,
+                        QStringLiteral("1/5/2027 5:00 AM")),
+        received, due, QDateTime(monday, QTime(11, 0)));
+    set(TestApp::addJob(monday, d.acme, d.acmeCardio, QStringLiteral("A2"), 1), received, due,
+        QDateTime(QDate(2027, 1, 5), QTime(15, 0)));
+    set(TestApp::addJob(monday, d.acme, d.acmeRadiology, QStringLiteral("A3")), received, due, QDateTime());
+    set(TestApp::addJob(monday, d.slash, d.slashRadiology, QStringLiteral("B1"), 5,
+                        QStringLiteral("1/4/2027 4:00 PM")),
+        QDateTime(monday, QTime(10, 0)), QDateTime(), QDateTime());
+    const long older = TestApp::addJob(monday, d.slash, d.slashRadiology, QStringLiteral("B2"), 5,
+                                       QStringLiteral("1/4/2027 10:30 AM"));
+    QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobstart=? where id=?"),
+                          {QDateTime(monday, QTime(8, 0)), qlonglong(older)}));
+    // Last week's job is outside the period.
+    TestApp::addJob(QDate(2026, 12, 28), d.acme, d.acmeRadiology, QStringLiteral("OUT"), 1,
+                    QStringLiteral("1/4/2027 9:00 AM"));
+}
+
+QVector<QVector<QVariant>> turnaroundRows(const frmReport::Request& r) {
+    Recordset rs = TestApp::rows(r.sQry, r.params);
+    return TurnaroundReport::rows(rs.data()->rows, r.sReportType.endsWith(QLatin1String("Type")),
+                                  platform::Clock::now());
+}
+
+QStringList texts(const QVector<QVariant>& row) {
+    QStringList out;
+    for (const QVariant& v : row)
+        out << (v.userType() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 4) : v.toString());
+    return out;
+}
+
+} // namespace
 
 void tst_reporting::initTestCase() {
     TestApp::initTestCase();
@@ -1325,6 +1381,91 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     Sheet s(reportFile(kAcmeDetailToday));
     QCOMPARE(s.text(4, 1), QStringLiteral("K-1"));
     QVERIFY(office::processId() != pid);
+}
+
+// The figures against those worked out by hand: averages of 20 h and 30 h, of 6 h and 2 h 30, and
+// of all four; on time one of Acme's three (the third is late unfinished), the other client's jobs
+// have no due time and are not judged.
+void tst_reporting::turnaroundFiguresByClient() {
+    const Data d = addReferenceData();
+    addTurnaroundJobs(d);
+    frmReport dlg;
+    QCOMPARE(dlg.optTurnaround->text(), QStringLiteral("Turnaround by"));
+    dlg.optTurnaround->setChecked(true);
+    dlg.optRange[1]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sReportType, QStringLiteral("Turnaround by Client"));
+    QCOMPARE(r.sReportTitle, QStringLiteral("Turnaround"));
+    QCOMPARE(r.sFileTitle, QStringLiteral("Turnaround by Client 2027-01-03 to 2027-01-09"));
+    QCOMPARE(r.sHeader, QStringLiteral("Jobs,Finished,Average (h:mm),Longest (h:mm),On time"));
+    const QVector<QVector<QVariant>> rows = turnaroundRows(r);
+    const QString north = QStringLiteral("North/South: \"Care\"?");
+    QCOMPARE(texts(rows.value(0)), (QStringList{"Acme Clinic", "3", "2", "25:00", "30:00", "0.3333", ""}));
+    QCOMPARE(texts(rows.value(1)), (QStringList{north, "2", "2", "4:15", "6:00", "", ""}));
+    QCOMPARE(texts(rows.value(2)), (QStringList{"All", "5", "4", "14:38", "30:00", "0.3333", ""}));
+    QCOMPARE(texts(rows.value(3)), QStringList(7));
+    QCOMPARE(rows.value(4).value(0).toString(), QStringLiteral("Late jobs"));
+    QCOMPARE(texts(rows.value(5)),
+             (QStringList{"", "Reference", "Received", "Due", "Finished", "Finished by", "Late by (h:mm)"}));
+    QCOMPARE(texts(rows.value(6)), (QStringList{"Acme Clinic", "A2", "1/4/2027 9:00 AM", "1/5/2027 9:00 AM",
+                                                "1/5/2027 3:00 PM", "Saved", "6:00"}));
+    QCOMPARE(texts(rows.value(7)), (QStringList{"Acme Clinic", "A3", "1/4/2027 9:00 AM", "1/5/2027 9:00 AM",
+                                                "not yet", "", "27:00"}));
+    QCOMPARE(rows.value(9).value(0).toString(), TurnaroundReport::finishNote());
+    QCOMPARE(rows.size(), 10);
+}
+
+void tst_reporting::turnaroundByTypeGroupsTheTypes() {
+    const Data d = addReferenceData();
+    addTurnaroundJobs(d);
+    frmReport dlg;
+    dlg.optTurnaround->setChecked(true);
+    dlg.optTurnType->setChecked(true);
+    dlg.optRange[1]->setChecked(true);
+    const frmReport::Request r = request(dlg);
+    QCOMPARE(r.sReportType, QStringLiteral("Turnaround by Type"));
+    const QVector<QVector<QVariant>> rows = turnaroundRows(r);
+    // A type is its client's own: Acme's Radiology apart from the other client's.
+    QCOMPARE(texts(rows.value(0)),
+             (QStringList{"Acme Clinic \u2013 Cardio", "1", "1", "30:00", "30:00", "0.0000", ""}));
+    QCOMPARE(texts(rows.value(1)),
+             (QStringList{"Acme Clinic \u2013 Radiology", "2", "1", "20:00", "20:00", "0.5000", ""}));
+    QCOMPARE(texts(rows.value(2)),
+             (QStringList{"North/South: \"Care\"? \u2013 Radiology", "2", "2", "4:15", "6:00", "", ""}));
+    QCOMPARE(texts(rows.value(3)).mid(0, 3), (QStringList{"All", "5", "4"}));
+    QCOMPARE(rows.value(7).value(0).toString(), QStringLiteral("Acme Clinic \u2013 Cardio"));
+    QCOMPARE(rows.value(7).value(1).toString(), QStringLiteral("A2"));
+}
+
+void tst_reporting::savedTurnaroundReadsBack() {
+    const Data d = addReferenceData();
+    addTurnaroundJobs(d);
+    frmReport dlg;
+    dlg.optTurnaround->setChecked(true);
+    dlg.optRange[1]->setChecked(true);
+    createReport(dlg);
+    const QString title = QStringLiteral("Turnaround by Client 2027-01-03 to 2027-01-09");
+    expectOnlyBoxes({savedBox(title)});
+    Sheet s(reportFile(title));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(s.text(1, 1), QStringLiteral("Turnaround Report"));
+    QCOMPARE(s.text(1, 2), QStringLiteral("1/3/2027"));
+    QCOMPARE(s.text(3, 1), QStringLiteral("Client"));
+    QCOMPARE(s.text(3, 2), QStringLiteral("Jobs"));
+    QCOMPARE(s.text(3, 6), QStringLiteral("On time"));
+    QCOMPARE(s.text(4, 1), QStringLiteral("Acme Clinic"));
+    QCOMPARE(s.at(4, 2).type, office::CellInfo::Number);
+    QCOMPARE(s.at(4, 2).value, 3.0);
+    QCOMPARE(s.text(4, 4), QStringLiteral("25:00"));
+    QCOMPARE(s.at(4, 6).type, office::CellInfo::Number);
+    QCOMPARE(s.text(4, 6), QStringLiteral("33%"));
+    QCOMPARE(s.at(5, 6).type, office::CellInfo::Empty);
+    QCOMPARE(s.text(6, 1), QStringLiteral("All"));
+    QCOMPARE(s.rowOf(QStringLiteral("Late jobs")), 8);
+    QCOMPARE(s.text(10, 2), QStringLiteral("A2"));
+    QCOMPARE(s.text(10, 6), QStringLiteral("Saved"));
+    QCOMPARE(s.text(11, 2), QStringLiteral("A3"));
+    QCOMPARE(s.text(11, 7), QStringLiteral("27:00"));
 }
 
 QTEST_MAIN(tst_reporting)

@@ -910,9 +910,10 @@ private slots:
         w->optRange[2]->setChecked(true);
         w->cmdList_Click();
         QCOMPARE(gridColumn(w, 4), references);
-        QCOMPARE(w->adoPrimaryRS.FieldCount(), 12);
-        QCOMPARE(w->gridModel()->columns().size(), 10);
-        QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("Amount"));
+        QCOMPARE(w->adoPrimaryRS.FieldCount(), 14);
+        QCOMPARE(w->gridModel()->columns().size(), 14);
+        QCOMPARE(w->gridModel()->columns().at(9).caption, QStringLiteral("Amount"));
+        QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("STAT"));
         QCOMPARE(w->txtTotal->text(), total);
         QVERIFY(TestApp::shownTexts().isEmpty());
     }
@@ -940,7 +941,7 @@ private slots:
             QCOMPARE(w->ownerView(), step.owner);
             QCOMPARE(w->cmbTypist->isVisibleTo(w->frList), step.owner);
             QCOMPARE(w->gridModel()->rowCount(), step.rows);
-            QCOMPARE(w->gridModel()->columns().size(), step.owner ? 13 : 10);
+            QCOMPARE(w->gridModel()->columns().size(), step.owner ? 15 : 14);
             QCOMPARE(w->cmbTypist->count(), step.owner ? 4 : 1);
             QVERIFY2(TestApp::shownTexts().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
         }

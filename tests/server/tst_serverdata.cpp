@@ -90,8 +90,10 @@ QStringList serverRows(const QString& database = kDatabase) {
 QStringList jobsWithAmounts(const QString& connectionString) {
     return lines(
         connectionString,
-        QStringLiteral("select jobs.jobreference,jobs.jobdate,jobs.jobstart,jobs.joblines,jobs.jobminutes,"
-                       "jobs.joblength,jobs.jobuploaded,lower(jobacct.acctname),lower(accttype.accttype),") +
+        QStringLiteral(
+            "select jobs.jobreference,jobs.jobdate,jobs.jobstart,jobs.joblines,jobs.jobminutes,"
+            "jobs.joblength,jobs.jobuploaded,jobs.jobreceived,jobs.jobdue,jobs.jobstat,jobs.jobfinished,"
+            "lower(jobacct.acctname),lower(accttype.accttype),") +
             Amounts::jobAmountSql() +
             QStringLiteral(" from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and "
                            "jobs.jobacctid=jobacct.id and jobs.jobreference like 'L-%' order by "
@@ -120,8 +122,16 @@ LocalFiles fillLocalFiles() {
     const long hourly = TestApp::addJob(QDate(2024, 2, 5), f.acme, f.dictation, QStringLiteral("L-3"));
     TestApp::exec(QStringLiteral("update jobs set jobminutes=45, joblength='0:44:10', jobstart=? where id=?"),
                   {QDateTime(QDate(2024, 2, 5), QTime(9, 15, 30)), qlonglong(hourly)});
-    TestApp::addJob(QDate(2024, 2, 6), f.beta, f.reports, QStringLiteral("L-4"), 1);
+    const long stat = TestApp::addJob(QDate(2024, 2, 6), f.beta, f.reports, QStringLiteral("L-4"), 1);
     TestApp::addJob(QDate(2024, 2, 7), f.beta, f.reports, QStringLiteral("L-5"), 1);
+    // Turnarounds: a STAT job received, due and finished; Beta's default without weekends, a STAT type.
+    TestApp::exec(QStringLiteral("update jobs set jobreceived=?,jobdue=?,jobstat=1,jobfinished=? where id=?"),
+                  {QDateTime(QDate(2024, 2, 6), QTime(8, 0)), QDateTime(QDate(2024, 2, 6), QTime(10, 0)),
+                   QDateTime(QDate(2024, 2, 6), QTime(9, 40)), qlonglong(stat)});
+    TestApp::exec(QStringLiteral("update jobacct set acctturnaround=72,acctweekends=0 where id=?"),
+                  {qlonglong(f.beta)});
+    TestApp::exec(QStringLiteral("update accttype set acctturnaround=2,acctstat=1 where id=?"),
+                  {qlonglong(f.reports)});
     return f;
 }
 
@@ -187,6 +197,16 @@ class tst_serverdata : public QObject {
             addJob(QDate(2024, 2, 3), client, hourly, QStringLiteral("bob's"), 0, cs(kOtherTypist));
         QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobs set jobminutes=?, jobstart=? where id=?"),
                     {50, QDateTime(QDate(2024, 2, 3), QTime(8, 0, 5)), job}));
+        // Turnarounds go into the snapshot and come back with it.
+        QVERIFY(run(
+            modMain::sDBConn,
+            QStringLiteral("update jobs set jobreceived=?, jobdue=?, jobstat=1, jobfinished=? where id=?"),
+            {QDateTime(QDate(2024, 2, 3), QTime(7, 0)), QDateTime(QDate(2024, 2, 3), QTime(9, 0)),
+             QDateTime(QDate(2024, 2, 3), QTime(8, 50)), job}));
+        QVERIFY(
+            run(modMain::sDBConn, QStringLiteral("update jobacct set acctturnaround=24, acctweekends=0")));
+        QVERIFY(run(modMain::sDBConn,
+                    QStringLiteral("update accttype set acctturnaround=2, acctstat=1 where id=?"), {hourly}));
         QVERIFY(
             run(modMain::sDBConn,
                 QStringLiteral("insert into template (tempname,tempref,tempdesc,temppath) values (?,?,?,?)"),
@@ -536,10 +556,19 @@ private slots:
         QCOMPARE(TestApp::shownTexts(), (QStringList{asked, done}));
 
         QCOMPARE(jobsWithAmounts(cs(kAdmin)), local);
+        QVERIFY(local.at(3).contains(QLatin1String("2024-02-06T10:00:00|1|")));
         QCOMPARE(
             scalar(cs(kAdmin), QStringLiteral("select string_agg(distinct jobowner, ',') from jobs where "
                                               "jobreference like 'L-%'")),
             QVariant(role));
+        // What the owner adds keeps its turnaround.
+        if (role == kOwner)
+            QCOMPARE(
+                lines(cs(kAdmin), QStringLiteral("select jobacct.acctturnaround,jobacct.acctweekends,"
+                                                 "accttype.acctturnaround,accttype.acctstat from jobacct,"
+                                                 "accttype where accttype.acctid=jobacct.id and "
+                                                 "jobacct.acctname='Beta'")),
+                QStringList{QStringLiteral("72|0|2|1")});
         QCOMPARE(scalar(cs(kAdmin), QStringLiteral("select count(*) from jobacct")),
                  QVariant(qlonglong(clientsAfter)));
         QCOMPARE(scalar(cs(kAdmin), QStringLiteral("select count(*) from accttype")), QVariant(qlonglong(3)));

@@ -49,6 +49,7 @@ private slots:
     void amountForEveryUnit_data();
     void amountForEveryUnit();
     void firstVersionDatabaseReadsTheSameAmounts();
+    void firstVersionDatabaseGetsTheTurnaroundColumns();
 };
 
 void tst_storage::textRoundTrip_data() {
@@ -567,6 +568,34 @@ void tst_storage::firstVersionDatabaseReadsTheSameAmounts() {
                        TextRules::currencyText(rs.Fields(1).value<Currency>());
     QCOMPARE(amounts, (QStringList{"L $1.80", "R $25.00", "M $3.50"}));
     QCOMPARE(TestApp::scalar(QStringLiteral("select acctincrement from accttype where id=1")).toInt(), 1);
+}
+
+// The same file gets the turnaround columns: no received or due time, not STAT, not finished;
+// clients count weekends; nothing has a turnaround of its own.
+void tst_storage::firstVersionDatabaseGetsTheTurnaroundColumns() {
+    TestApp::freshFirstVersionAppFolder();
+    QVERIFY(TestApp::exec(QStringLiteral("insert into jobacct (acctname) values ('Acme')")));
+    QVERIFY(
+        TestApp::exec(QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) "
+                                     "values (1,'Radiology',0.12,'Line',65)")));
+    QVERIFY(TestApp::exec(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference) values "
+                                         "('2024-02-14',1,1,'L')")));
+    Recordset rs = TestApp::rows(QStringLiteral("select jobreceived,jobdue,jobstat,jobfinished from jobs"));
+    QVERIFY(rs.Fields(0).isNull());
+    QVERIFY(rs.Fields(1).isNull());
+    QCOMPARE(rs.Fields(2).toInt(), 0);
+    QVERIFY(rs.Fields(3).isNull());
+    rs = TestApp::rows(QStringLiteral("select acctturnaround,acctweekends from jobacct"));
+    QVERIFY(rs.Fields(0).isNull());
+    QCOMPARE(rs.Fields(1).toInt(), 1);
+    rs = TestApp::rows(QStringLiteral("select acctturnaround,acctstat from accttype"));
+    QVERIFY(rs.Fields(0).isNull());
+    QCOMPARE(rs.Fields(1).toInt(), 0);
+    // The due times are indexed, for the warning's look at the coming minutes.
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and "
+                                            "name='jobs_jobdue'"))
+                 .toInt(),
+             1);
 }
 
 QTEST_MAIN(tst_storage)

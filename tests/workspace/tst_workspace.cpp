@@ -157,9 +157,9 @@ void tst_workspace::showListModes_data() {
     QTest::addColumn<bool>("filters");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("jobs") << QStringLiteral("job") << QStringLiteral("Job List") << QStringLiteral("JOB")
-                          << true
-                          << QStringList{"ID",         "Date", "Client",    "Acct/Type", "Reference #",
-                                         "Start Time", "Time", "Submitted", "Lines",     "Amount"};
+                          << true << QStringList{"ID",          "Date",       "Client", "Acct/Type",
+                                                 "Reference #", "Start Time", "Time",   "Submitted",
+                                                 "Lines",       "Amount",     "Due",    "STAT"};
     QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List")
                              << QStringLiteral("ACCTS") << false << QStringList{"ID", "Name"};
     QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List")
@@ -898,11 +898,9 @@ void tst_workspace::columnsShareTheRoom() {
     const long type = TestApp::addType(client, longType, QStringLiteral("0.1"), QStringLiteral("Line"), 65);
     TestApp::addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R"));
     frmJobs* w = TestApp::jobsWindow();
-    w->ShowList(QStringLiteral("job"));
-    // With room to spare the type stands whole.
+    // In the type list the row has room to spare: the name stands whole, not cut at a fixed cap.
+    w->ShowList(QStringLiteral("type"));
     const int need = w->dgList->fontMetrics().horizontalAdvance(longType);
-    // With room to spare the type is not cut at a fixed cap: it stands whole, or its column takes
-    // what room the others leave.
     auto shownWidth = [w] {
         int total = 0;
         for (int c = 0; c < w->gridModel()->columnCount(); ++c)
@@ -910,23 +908,20 @@ void tst_workspace::columnsShareTheRoom() {
                 total += w->dgList->columnWidth(c);
         return total;
     };
-    const int room = w->dgList->viewport()->width();
-    QVERIFY2(w->dgList->columnWidth(3) >= need || shownWidth() >= room - 2,
-             qPrintable(QStringLiteral("%1 of %2, %3 of %4")
-                            .arg(w->dgList->columnWidth(3))
-                            .arg(need)
-                            .arg(shownWidth())
-                            .arg(room)));
-    QVERIFY(w->dgList->columnWidth(3) > 30 * w->dgList->fontMetrics().averageCharWidth());
-    // A reference longer than the room: its column is narrowed, the tool tip holds it whole.
+    QVERIFY2(shownWidth() < w->dgList->viewport()->width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(shownWidth()).arg(w->dgList->viewport()->width())));
+    QVERIFY2(w->dgList->columnWidth(2) >= need,
+             qPrintable(QStringLiteral("%1 of %2").arg(w->dgList->columnWidth(2)).arg(need)));
+    // A reference longer than the room: the workspace grows within the main window's area, the
+    // widest columns share what room there is, none below a sensible width, and the tool tip holds
+    // the reference whole.
     const QString huge(255, QLatin1Char('W'));
     TestApp::addJob(QDate(2024, 2, 14), client, type, huge);
-    w->cmdList_Click();
-    // The workspace grew within the main window's area, and the columns fit in it.
+    w->ShowList(QStringLiteral("job"));
     const QWidget* sub = w->parentWidget();
     QVERIFY(sub->geometry().right() <= TestApp::mainWindow()->mdiArea()->viewport()->width());
-    QVERIFY2(shownWidth() <= w->dgList->viewport()->width() + w->dgList->fontMetrics().averageCharWidth() * 8,
-             qPrintable(QStringLiteral("%1 > %2").arg(shownWidth()).arg(w->dgList->viewport()->width())));
+    QVERIFY(w->dgList->columnWidth(4) < w->dgList->fontMetrics().horizontalAdvance(huge));
+    QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
     QCOMPARE(w->gridModel()->data(w->gridModel()->index(1, 4), Qt::ToolTipRole).toString(), huge);
 }
 
