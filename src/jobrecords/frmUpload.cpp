@@ -48,6 +48,11 @@ frmUpload::frmUpload(QWidget* parent)
     QLabel* timeLabel = label(QStringLiteral("Time:"));
     txtTime = new QLineEdit(this);
     txtTime->setObjectName(QStringLiteral("txtTime"));
+    // Each box named by the line above it or beside it.
+    dateHelp->setBuddy(cmbDate);
+    List1->setAccessibleName(QStringLiteral("Jobs not yet submitted"));
+    dateLabel->setBuddy(txtDate);
+    timeLabel->setBuddy(txtTime);
     Layouts::widthInChars(txtTime, 8);
 
     auto button = [this](const QString& text, const char* name) {

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
@@ -36,6 +37,10 @@ void labelled(QGridLayout* grid, int row, QWidget* label, QWidget* field, int sp
     if (label)
         grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1, 1, span);
+    // The label names its field: a screen reader says it, its access key (if any) goes there.
+    auto* caption = qobject_cast<QLabel*>(label);
+    if (caption && !caption->buddy() && field->focusPolicy() != Qt::NoFocus)
+        caption->setBuddy(field);
 }
 
 void widthInChars(QWidget* w, int chars) {

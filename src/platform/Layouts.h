@@ -20,7 +20,8 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets, Align align = Align::L
 QVBoxLayout* column(std::initializer_list<QWidget*> widgets);
 
 // A label and its field on one row of a form grid: the label in column 0, the field from column 1
-// across span columns. A null label leaves column 0 empty.
+// across span columns, the label the field's buddy (what names it to a screen reader, where its access
+// key leads). A null label leaves column 0 empty.
 void labelled(QGridLayout* grid, int row, QWidget* label, QWidget* field, int span = 1);
 
 // At least wide enough for chars digits or average letters of the widget's own font: a box for a

@@ -63,6 +63,7 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     Layouts::labelled(grid, 1, Label3, txtName);
     grid->addLayout(Layouts::row({txtTurnaround, chkWeekends}), 2, 1);
     grid->addWidget(lblTurnaround, 2, 0);
+    lblTurnaround->setBuddy(txtTurnaround);
     grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 3, 1);
     Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);

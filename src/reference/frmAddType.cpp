@@ -104,9 +104,15 @@ frmAddType::frmAddType(QWidget* parent)
     grid->setAlignment(cmbIncrement, Qt::AlignLeft);
     Layouts::labelled(grid, 7, lblCountRule, cmbCountRule, 2);
     grid->addWidget(lblTurnaround, 8, 0);
+    lblTurnaround->setBuddy(txtTurnaround);
     grid->addLayout(Layouts::row({txtTurnaround, chkStat}), 8, 1, 1, 2);
     grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 9, 0, 1, 3);
     Layouts::fixedToContents(this);
+    // Down the form as it reads: the unit before the characters per line it decides on.
+    const QWidgetList order = {cmbAcct,      txtFields[0],  txtFields[1], cmbUnit, txtFields[2], cmbIncrement,
+                               cmbCountRule, txtTurnaround, chkStat,      cmdSave, cmdDelete,    cmdCancel};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);
@@ -144,15 +150,17 @@ void frmAddType::followCountRule() {
     // A gross-line count is the lines themselves: one "character" makes one line. What was typed
     // comes back when the rule or the unit changes again.
     const bool gross = countsGrossLines();
-    if (gross == !txtFields[2]->isEnabled())
-        return;
-    if (gross) {
-        m_typedCharLine = txtFields[2]->text();
-        txtFields[2]->setText(QStringLiteral("1"));
-    } else {
-        txtFields[2]->setText(m_typedCharLine);
+    if (gross != m_grossShown) {
+        if (gross) {
+            m_typedCharLine = txtFields[2]->text();
+            txtFields[2]->setText(QStringLiteral("1"));
+        } else {
+            txtFields[2]->setText(m_typedCharLine);
+        }
+        m_grossShown = gross;
     }
-    txtFields[2]->setEnabled(!gross);
+    // Only a Line type's lines are made of characters: the other units ignore the box.
+    txtFields[2]->setEnabled(chosenUnit() == Unit::Line && !gross);
 }
 
 void frmAddType::PopAcct() {
@@ -162,7 +170,8 @@ void frmAddType::PopAcct() {
         return;
     for (const ReferenceData::Item& c : clients)
         cmbAcct->addItem(c.name, c.id);
-    cmbAcct->setCurrentIndex(-1);
+    // The one client there is needs no choosing.
+    cmbAcct->setCurrentIndex(cmbAcct->count() == 1 ? 0 : -1);
 }
 
 void frmAddType::PopForm(long iID) {

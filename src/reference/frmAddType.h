@@ -55,5 +55,7 @@ private:
     Unit chosenUnit() const;
     void followCountRule();
     QString m_typedCharLine;
+    // The box shows the 1 of a gross-line count in place of what was typed.
+    bool m_grossShown = false;
     long m_iID = 0;
 };

@@ -26,6 +26,7 @@ frmCallTemp::frmCallTemp(QWidget* parent)
     setObjectName(QStringLiteral("frmCallTemp"));
     setWindowTitle(QStringLiteral("Call Template"));
     txtTemplate = new QLineEdit(this);
+    txtTemplate->setAccessibleName(QStringLiteral("Key code"));
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     txtTemplate->setAlignment(Qt::AlignCenter);
     Layouts::widthInChars(txtTemplate, 8);

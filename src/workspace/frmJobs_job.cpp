@@ -176,6 +176,8 @@ void frmJobs::buildJobFrame() {
     txtDue = new QLineEdit(frJob);
     txtDue->setObjectName(QStringLiteral("txtDue"));
     txtDue->setPlaceholderText(QStringLiteral("none"));
+    receivedLabel->setBuddy(txtReceived);
+    dueLabel->setBuddy(txtDue);
     for (QLineEdit* box : {txtReceived, txtDue}) {
         Layouts::widthInChars(box, 22);
         platform::FocusHighlight::install(box);

@@ -1,6 +1,7 @@
 // Every window arranged for the text it shows: at the desktop's font and at a large one, on a laptop
 // screen, and (in a second run) with the desktop scaled by one and a half.
 #include "about/frmAbout.h"
+#include "app/frmPreferences.h"
 #include "app/mdiMain.h"
 #include "backup/frmBackup.h"
 #include "backup/frmRestore.h"
@@ -56,6 +57,8 @@ std::unique_ptr<QWidget> makeDialog(const QString& name) {
         return std::make_unique<frmPassword>(frmPassword::Ask, main);
     if (name == QLatin1String("frmDatabase"))
         return std::make_unique<frmDatabase>(main, false);
+    if (name == QLatin1String("frmPreferences"))
+        return std::make_unique<frmPreferences>(main);
     if (name == QLatin1String("frmCallTemp"))
         return std::make_unique<frmCallTemp>(main);
     if (name == QLatin1String("frmAddAcct"))
@@ -99,6 +102,7 @@ const QStringList kDialogs = {
     QStringLiteral("frmEditJob/2"),       QStringLiteral("frmEditJob/7"),    QStringLiteral("frmEditJob/8"),
     QStringLiteral("frmEditJob/9"),       QStringLiteral("frmEditJob/10"),   QStringLiteral("frmReport"),
     QStringLiteral("frmPassword/change"), QStringLiteral("frmPassword/ask"), QStringLiteral("frmDatabase"),
+    QStringLiteral("frmPreferences"),
 };
 
 // With QW_SHOTS_DIR set, each window arranged is also saved as a picture there, to be looked at.
@@ -164,6 +168,8 @@ void tst_layout::dialogsAreArranged() {
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     keepPicture(d.get(), QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY_ARRANGED(Arrangement::problems(d.get()));
+    // A screen reader names every input and button.
+    QVERIFY_ARRANGED(Arrangement::unnamedControls(d.get()));
     // The size a dialog needs at the desktop's font, wherever the desktop puts it.
     if (points == 0)
         QVERIFY_ARRANGED(
@@ -182,6 +188,7 @@ void tst_layout::workspaceIsArranged() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     keepPicture(w, QStringLiteral("workspace ") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY_ARRANGED(Arrangement::problems(w));
+    QVERIFY_ARRANGED(Arrangement::unnamedControls(w));
 }
 
 void tst_layout::workspaceFitsTheScreen() {
