@@ -18,8 +18,9 @@
 using platform::MessageBox;
 
 namespace {
-const QString kNoClient = QStringLiteral("..");
-}
+// The ID of a client not saved yet.
+const QString kNoClient = QStringLiteral("\u2014");
+} // namespace
 
 frmAddAcct::frmAddAcct(QWidget* parent)
     : QDialog(parent) {

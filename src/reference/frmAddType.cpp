@@ -23,8 +23,9 @@
 using platform::MessageBox;
 
 namespace {
-const QString kNoType = QStringLiteral("..");
-}
+// The ID of a type not saved yet.
+const QString kNoType = QStringLiteral("\u2014");
+} // namespace
 
 frmAddType::frmAddType(QWidget* parent)
     : QDialog(parent) {

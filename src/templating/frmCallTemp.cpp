@@ -33,7 +33,7 @@ frmCallTemp::frmCallTemp(QWidget* parent)
     cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", this);
     cmdReset = button(QStringLiteral("&Reset"), "cmdReset", this);
     cmdClose = button(QStringLiteral("&Close"), "cmdClose", this);
-    Label1 = platform::plainLabel(QStringLiteral(".."), this);
+    Label1 = platform::plainLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -215,7 +215,7 @@ void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage) {
         break;
     case CallResult::Failed:
         // The user has been told why; an earlier message must not claim the clipboard is ready.
-        lblMessage->setText(QStringLiteral(".."));
+        lblMessage->clear();
         break;
     }
     txtTemplate->clear();
@@ -223,7 +223,7 @@ void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage) {
 
 void ClearTemplateCall(QLineEdit* txtTemplate, QLabel* lblMessage) {
     txtTemplate->clear();
-    lblMessage->setText(QStringLiteral(".."));
+    lblMessage->clear();
 }
 
 void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage) {

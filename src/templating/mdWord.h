@@ -52,7 +52,7 @@ CallResult GetTemplate(const QString& key);
 // The Get Template button of the job frame and of the call-template dialog: calls the key code in
 // the box and shows the outcome in the label.
 void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage);
-// Their clear button: empties the box and shows ".." in the label, in whatever colour it had.
+// Their clear button: empties the box and the label, which keeps whatever colour it had.
 void ClearTemplateCall(QLineEdit* txtTemplate, QLabel* lblMessage);
 // The key code box of either place: Enter calls the template, the box lights up while it has the focus.
 void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage);

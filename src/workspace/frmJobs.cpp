@@ -484,7 +484,7 @@ void frmJobs::closeJob() {
     setJobFrameInView(false);
     dgList->setVisible(true);
     cmdStart->setText(QStringLiteral("St&art"));
-    Label10->setText(QStringLiteral(".."));
+    Label10->clear();
     txtTemplate->clear();
     txtTotal->clear();
     txtCount->clear();

@@ -41,6 +41,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+// What a field of the job frame without a value shows.
+const QString kNoValue = QStringLiteral("\u2014");
+} // namespace
+
 using platform::MessageBox;
 
 // The job frame: loading a job, the job timer, the figures and saving.
@@ -53,7 +58,7 @@ void frmJobs::buildJobFrame() {
     };
     auto* grid = new QGridLayout(frJob);
     auto* jobId = label(QStringLiteral("Job ID:"), frJob);
-    lblJobID = label(QStringLiteral(".."), frJob);
+    lblJobID = label(QString(), frJob);
     lblJobID->setObjectName(QStringLiteral("lblJobID"));
     auto* refId = label(QStringLiteral("Job Reference ID:"), frJob);
 
@@ -71,10 +76,10 @@ void frmJobs::buildJobFrame() {
         lblJob[i] = label(QString(), frJob);
         lblJob[i]->setObjectName(QStringLiteral("lblJob(%1)").arg(i));
     }
-    lblJob[7]->setText(QStringLiteral(".."));
-    lblJob[8]->setText(QStringLiteral(".."));
-    lblJob[9]->setText(QStringLiteral("."));
-    lblJobTotal = label(QStringLiteral(".."), frJob);
+    lblJob[7]->setText(kNoValue);
+    lblJob[8]->setText(kNoValue);
+    lblJob[9]->setText(QStringLiteral("Not submitted"));
+    lblJobTotal = label(kNoValue, frJob);
     lblJobTotal->setObjectName(QStringLiteral("lblJobTotal"));
     lblBilled = label(QString(), frJob);
     lblBilled->setObjectName(QStringLiteral("lblBilled"));
@@ -268,14 +273,17 @@ QString frmJobs::fieldCaption(int index) const {
     case 6:
         // All the rate's decimals, so that the shown rate is exactly the one the total uses.
         return j.rate ? JobFigures::rateText(*j.rate) : QString();
+    // A field without a value reads as a dash, a job not submitted as such; the stored "." stays.
     case 7:
-        return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : QStringLiteral("..");
+        return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : kNoValue;
     case 8: {
         const QString length = j.lengthText();
-        return length.isEmpty() ? QStringLiteral("..") : length;
+        return length.isEmpty() || length == QLatin1String("..") ? kNoValue : length;
     }
     case 9:
-        return j.submitted;
+        return j.submitted.trimmed().isEmpty() || j.submitted == QLatin1String(".")
+                   ? QStringLiteral("Not submitted")
+                   : j.submitted;
     case 10:
         return j.reference;
     default:
@@ -285,7 +293,7 @@ QString frmJobs::fieldCaption(int index) const {
 
 void frmJobs::showTotal() {
     const std::optional<Currency> total = m_job.total();
-    lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
+    lblJobTotal->setText(total ? TextRules::currencyText(*total) : kNoValue);
     lblBilled->setText(m_job.byHour() ? JobFigures::billedHoursText(m_job.billedMinutes()) : QString());
 }
 

@@ -220,7 +220,7 @@ void frmJobs::buildTemplateFrame() {
 }
 
 void frmJobs::buildGetTemplateFrame() {
-    Label10 = platform::plainLabel(QStringLiteral(".."), frGetTemp);
+    Label10 = platform::plainLabel(frGetTemp);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setWordWrap(true);
     Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);

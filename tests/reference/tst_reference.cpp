@@ -76,7 +76,7 @@ void tst_reference::clientAddFromMenu() {
         auto* dlg = qobject_cast<frmAddAcct*>(d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Add Client"));
-        QCOMPARE(dlg->lblID->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->lblID->text(), QStringLiteral("\u2014"));
         QVERIFY(!dlg->cmdDelete->isEnabled());
         QCOMPARE(dlg->Label1->text(), QStringLiteral("ID:"));
         QCOMPARE(dlg->Label3->text(), QStringLiteral("Name:"));
@@ -237,7 +237,7 @@ void tst_reference::clientPopFormWithoutRow() {
     dlg.PopForm(4242);
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit Client"));
-    QCOMPARE(dlg.lblID->text(), QStringLiteral(".."));
+    QCOMPARE(dlg.lblID->text(), QStringLiteral("\u2014"));
     QVERIFY(!dlg.cmdDelete->isEnabled());
     dlg.txtName->setText(QStringLiteral("New one"));
     dlg.cmdSave->click();
@@ -253,7 +253,7 @@ void tst_reference::typeAddFromMenu() {
         auto* dlg = qobject_cast<frmAddType*>(d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Add Account/Job Type"));
-        QCOMPARE(dlg->lblID->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->lblID->text(), QStringLiteral("\u2014"));
         QVERIFY(!dlg->cmdDelete->isEnabled());
         QCOMPARE(dlg->cmbAcct->count(), 2);
         QCOMPARE(dlg->cmbAcct->currentIndex(), -1);

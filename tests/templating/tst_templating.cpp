@@ -353,7 +353,7 @@ void tst_templating::frameControls() {
     QVERIFY_ARRANGED(Arrangement::orderProblems(
         {{w->Label10, 120, 240}, {w->cmdGetTemp, 840, 1200}, {w->cmdResetTemp, 2640, 1200}}, 240));
     w->setJobFrameInView(false);
-    QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    QCOMPARE(w->Label10->text(), QString());
 }
 
 void tst_templating::descriptionTakesAtMost250Characters() {
@@ -794,7 +794,7 @@ void tst_templating::callDialogControls() {
         QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("&Get Template"));
         QCOMPARE(dlg->cmdReset->text(), QStringLiteral("&Reset"));
         QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Close"));
-        QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->Label1->text(), QString());
         QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
         QCOMPARE(nextTabStop(dlg->cmdGetTemp), static_cast<QWidget*>(dlg->cmdReset));
         QCOMPARE(nextTabStop(dlg->cmdReset), static_cast<QWidget*>(dlg->cmdClose));
@@ -810,7 +810,7 @@ void tst_templating::callDialogControls() {
     QVERIFY(checked);
     platform::Modal::pushHandler([&](QDialog* d) {
         auto* dlg = qobject_cast<frmCallTemp*>(d);
-        QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->Label1->text(), QString());
         QCOMPARE(dlg->txtTemplate->text(), QString());
     });
     TestApp::mainWindow()->mnuTempCall_Click();
@@ -865,11 +865,11 @@ void tst_templating::unknownKeyCodeAlerts() {
     QCOMPARE(box->text(), QString());
     QCOMPARE(TestApp::shownTexts(), QStringList());
 
-    // Clear shows ".." and leaves the colour as it was.
+    // Clear empties the message and leaves the colour as it was.
     box->setText(QStringLiteral("typed"));
     clear->click();
     QCOMPARE(box->text(), QString());
-    QCOMPARE(label->text(), QStringLiteral(".."));
+    QCOMPARE(label->text(), QString());
     QCOMPARE(labelColour(label), kRed);
 }
 
@@ -899,7 +899,7 @@ void tst_templating::pathLeadingOutsideIsRefused() {
                                    "templates folder (") +
                     stored + QStringLiteral(").  Please choose its document again in Templates > Manage.")});
     QCOMPARE(w->txtTemplate->text(), QString());
-    QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    QCOMPARE(w->Label10->text(), QString());
     QCOMPARE(platform::Sound::requests(), QStringList());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
@@ -1047,7 +1047,7 @@ void tst_templating::unreadableDocumentIsReportedAndNextCallWorks() {
     QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&
                  report.endsWith(errorReportEnd(QStringLiteral("GetTemplate"))),
              qPrintable(report));
-    QCOMPARE(dlg.Label1->text(), QStringLiteral(".."));
+    QCOMPARE(dlg.Label1->text(), QString());
     QCOMPARE(dlg.txtTemplate->text(), QString());
     QVERIFY(!QApplication::overrideCursor());
 
@@ -1077,7 +1077,7 @@ void tst_templating::missingWordProcessorIsReportedAndNextCallWorks() {
                  report.endsWith(errorReportEnd(QStringLiteral("GetTemplate"))),
              qPrintable(report));
     QCOMPARE(w->txtTemplate->text(), QString());
-    QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    QCOMPARE(w->Label10->text(), QString());
 
     MessageBox::clear();
     w->txtTemplate->setText(QStringLiteral("CX"));

@@ -228,9 +228,9 @@ void tst_jobframe::loadingFillsTheFrame() {
     QCOMPARE(jobs->lblJob[5]->text(), shownLines);
     QCOMPARE(jobs->lblJob[6]->text(), shownRate);
     QCOMPARE(jobs->lblJobTotal->text(), total);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[9]->text(), QStringLiteral("."));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[9]->text(), QStringLiteral("Not submitted"));
     QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("O'Neil-7"));
     QCOMPARE(jobs->txtChar->isEnabled(), byLine);
     QCOMPARE(jobs->txtChar->text(), QString::number(chars));
@@ -254,9 +254,9 @@ void tst_jobframe::storedStartAndLengthAreShown_data() {
     QTest::newRow("hh:mm:ss") << "00:45:02"
                               << "45:2"
                               << "0:45:02";
-    QTest::newRow("no length: shown as stored, clock at zero") << ".."
-                                                               << ".."
-                                                               << "0:00:00";
+    QTest::newRow("no length: a dash, clock at zero") << ".."
+                                                      << "\u2014"
+                                                      << "0:00:00";
 }
 
 void tst_jobframe::storedStartAndLengthAreShown() {
@@ -275,10 +275,10 @@ void tst_jobframe::storedStartAndLengthAreShown() {
     QCOMPARE(JobCycle::clock(jobs), clock);
     jobs->cmdClose_Click();
 
-    // A job without a start or a length shows ".." for them, also after another job was closed.
+    // A job without a start or a length shows a dash for them, also after another job was closed.
     load(b);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("\u2014"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
 }
 
@@ -1407,8 +1407,8 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
     jobs->cmdDeleteJob->click();
 
     load(b);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("\u2014"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(jobs, 3);
