@@ -48,18 +48,21 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
     lblStatus = platform::plainLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
+    // Going about the help on one row, finding in it on the next: narrow enough for a small screen
+    // at a large scale.
     auto* bar = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(cmdBack), static_cast<QWidget*>(cmdForward),
                        static_cast<QWidget*>(cmdContents)})
         bar->addWidget(w);
-    bar->addSpacing(12);
-    bar->addWidget(txtFind, 1);
-    bar->addWidget(cmdFindPrevious);
-    bar->addWidget(cmdFindNext);
-    bar->addSpacing(12);
+    bar->addStretch(1);
     bar->addWidget(cmdBrowser);
+    auto* finding = new QHBoxLayout;
+    finding->addWidget(txtFind, 1);
+    finding->addWidget(cmdFindPrevious);
+    finding->addWidget(cmdFindNext);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addLayout(finding);
     layout->addWidget(txtHelp, 1);
     layout->addWidget(lblStatus);
 

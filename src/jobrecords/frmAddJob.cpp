@@ -42,8 +42,10 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     Layouts::widthInChars(txtFields[0], 10);
     cmbAcct = new QComboBox(this);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    Layouts::nameList(cmbAcct, 30);
     cmbType = new QComboBox(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
+    Layouts::nameList(cmbType, 30);
     for (QWidget* wide : {static_cast<QWidget*>(cmbAcct), static_cast<QWidget*>(cmbType),
                           static_cast<QWidget*>(txtFields[1])})
         Layouts::widthInChars(wide, 30);

@@ -1,5 +1,7 @@
 #include "platform/Layouts.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,6 +43,14 @@ void labelled(QGridLayout* grid, int row, QWidget* label, QWidget* field, int sp
     auto* caption = qobject_cast<QLabel*>(label);
     if (caption && !caption->buddy() && field->focusPolicy() != Qt::NoFocus)
         caption->setBuddy(field);
+}
+
+void nameList(QComboBox* list, int chars) {
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(chars);
+    list->view()->setTextElideMode(Qt::ElideRight);
+    QObject::connect(list, &QComboBox::currentTextChanged, list,
+                     [list](const QString& text) { list->setToolTip(text); });
 }
 
 void widthInChars(QWidget* w, int chars) {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -27,6 +28,10 @@ void labelled(QGridLayout* grid, int row, QWidget* label, QWidget* field, int sp
 // At least wide enough for chars digits or average letters of the widget's own font: a box for a
 // date or a number is not narrower than what it holds.
 void widthInChars(QWidget* w, int chars);
+
+// A list of names (clients, types) as wide as chars average characters, whatever its longest name: a
+// longer name is cut in the box and in the list, and shown whole in the box's tool tip.
+void nameList(QComboBox* list, int chars);
 
 // A dialog whose controls do not grow: its size is what its layout needs, at any font.
 void fixedToContents(QWidget* dialog);

@@ -46,6 +46,7 @@ frmAddType::frmAddType(QWidget* parent)
     lblID->setObjectName(QStringLiteral("lblID"));
     cmbAcct = new QComboBox(this);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    Layouts::nameList(cmbAcct, 30);
     for (int i = 0; i < 3; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));

@@ -7,6 +7,7 @@
 #include "domain/Turnaround.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
+#include "platform/ElidedLabel.h"
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Idle.h"
@@ -73,7 +74,9 @@ void frmJobs::buildJobFrame() {
                 grid->addWidget(label(QString::fromLatin1(headings[r][c]), frJob), 1 + 2 * r, c);
 
     for (int i = 0; i < 11; ++i) {
-        lblJob[i] = label(QString(), frJob);
+        // The client's, the type's and the reference's names may be as long as a name may be: they
+        // are cut to the frame's width, whole in the tool tip.
+        lblJob[i] = i == 1 || i == 2 || i == 10 ? new platform::ElidedLabel(frJob) : label(QString(), frJob);
         lblJob[i]->setObjectName(QStringLiteral("lblJob(%1)").arg(i));
     }
     lblJob[7]->setText(kNoValue);
@@ -95,7 +98,7 @@ void frmJobs::buildJobFrame() {
     cmdCount->setToolTip(QStringLiteral("Count the finished document by the type's counting rule (or drop "
                                         "the document on the job)"));
     cmdCount->setEnabled(false);
-    lblCounted = label(QString(), frJob);
+    lblCounted = new platform::ElidedLabel(frJob);
     lblCounted->setObjectName(QStringLiteral("lblCounted"));
     frJob->setAcceptDrops(true);
     frJob->installEventFilter(this);
@@ -299,6 +302,8 @@ void frmJobs::showTotal() {
 
 void frmJobs::showJob() {
     lblJobID->setText(QString::number(m_job.id));
+    // The frame's title names the job, never the list shown before it.
+    setWindowTitle(QStringLiteral("%1 \u2013 %2").arg(m_job.reference, m_job.client));
     for (int i = 0; i < 11; ++i)
         lblJob[i]->setText(fieldCaption(i));
     showTotal();

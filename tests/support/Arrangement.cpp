@@ -71,7 +71,8 @@ int widestLine(const QFontMetrics& fm, const QString& text) {
 void checkText(const QWidget* w, QStringList* out) {
     const QFontMetrics fm = w->fontMetrics();
     if (auto* l = qobject_cast<const QLabel*>(w)) {
-        if (l->text().isEmpty() || !l->pixmap().isNull())
+        // A label that cuts its text on purpose shows the whole in its tool tip.
+        if (l->text().isEmpty() || !l->pixmap().isNull() || l->property("elides").toBool())
             return;
         const QRect room = l->contentsRect();
         QString text = l->text();
