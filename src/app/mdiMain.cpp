@@ -493,7 +493,8 @@ void mdiMain::editClient(qlonglong id) {
     frmAddAcct dlg(this);
     if (id != 0)
         dlg.PopForm(id);
-    connect(&dlg, &frmAddAcct::saved, this, [this] {
+    connect(&dlg, &frmAddAcct::saved, this, [this, &dlg] {
+        keepChange(dlg.change(), dlg.changeText());
         jobsWindow()->PopCombos();
         mnuDataAcctList_Click();
     });
@@ -504,7 +505,8 @@ void mdiMain::editType(qlonglong id) {
     frmAddType dlg(this);
     if (id != 0)
         dlg.PopForm(id);
-    connect(&dlg, &frmAddType::saved, this, [this] {
+    connect(&dlg, &frmAddType::saved, this, [this, &dlg] {
+        keepChange(dlg.change(), dlg.changeText());
         jobsWindow()->PopCombos();
         mnuDataTypeList_Click();
     });

@@ -202,16 +202,13 @@ void frmUpload::cmdSave_Click() {
         if (!item->isSelected())
             continue;
         // Only a job whose update took effect counts as marked; Undo gives it back its unsubmitted state.
-        RowChanges::Change one{{QStringLiteral("jobs"), item->data(Qt::UserRole).toLongLong(), {}, {}}};
-        DbError err;
-        const bool undoable =
-            RowChanges::read(modMain::sDBConn, one.first().table, one.first().id, &one.first().before, &err);
+        RowChanges::Change one = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"),
+                                                    item->data(Qt::UserRole).toLongLong());
         if (modMain::ActionQry(QStringLiteral("update jobs set jobuploaded=? where id=? and jobuploaded=?"),
                                {stamp, item->data(Qt::UserRole), kNotSubmitted})) {
             ++marked;
-            if (undoable && RowChanges::readAfter(modMain::sDBConn, &one, &err) &&
-                one.first().before != one.first().after)
-                m_stamped += one;
+            RowChanges::after(modMain::sDBConn, &one);
+            m_stamped += one;
         }
     }
     if (marked == List1->count()) {

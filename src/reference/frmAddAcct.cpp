@@ -109,7 +109,9 @@ void frmAddAcct::cmdSave_Click() {
     }
     const QVariant turnaround = hours ? QVariant(*hours) : QVariant();
     const int weekends = chkWeekends->isChecked() ? 1 : 0;
-    if (lblID->text() != kNoClient)
+    const bool adding = lblID->text() == kNoClient;
+    m_change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobacct"), adding ? 0 : m_iID);
+    if (!adding)
         modMain::ActionQry(
             QStringLiteral("update jobacct set acctname=?,acctturnaround=?,acctweekends=? where ID=?"),
             {txtName->text(), turnaround, weekends, qlonglong(m_iID)});
@@ -117,6 +119,9 @@ void frmAddAcct::cmdSave_Click() {
         modMain::ActionQry(
             QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends) values (?,?,?)"),
             {txtName->text(), turnaround, weekends});
+    RowChanges::after(modMain::sDBConn, &m_change);
+    m_changeText =
+        (adding ? QStringLiteral("Add client %1") : QStringLiteral("Edit client %1")).arg(txtName->text());
     closeAndList();
 }
 

@@ -266,6 +266,8 @@ void frmAddType::cmdSave_Click() {
                                         : QVariant(int(DocumentCount::Rule::WithSpaces)),
                                  hours ? QVariant(*hours) : QVariant(),
                                  chkStat->isChecked() ? 1 : 0};
+    const bool adding = lblID->text() == kNoType;
+    m_change = RowChanges::before(modMain::sDBConn, QStringLiteral("accttype"), adding ? 0 : m_iID);
     const bool saved =
         lblID->text() != kNoType
             ? modMain::ActionQry(
@@ -279,8 +281,14 @@ void frmAddType::cmdSave_Click() {
                                  "(?,?,?,?,?,?,?,?,?)"),
                   values);
     // A statement the database refused leaves the dialog open with the type as typed.
-    if (saved)
-        closeAndList();
+    if (!saved) {
+        m_change.clear();
+        return;
+    }
+    RowChanges::after(modMain::sDBConn, &m_change);
+    m_changeText =
+        (adding ? QStringLiteral("Add type %1") : QStringLiteral("Edit type %1")).arg(txtFields[0]->text());
+    closeAndList();
 }
 
 void frmAddType::cmdDelete_Click() {

@@ -76,7 +76,6 @@ bool write(Connection& cn, const QString& table, qlonglong id, const Row& from, 
                       values + QVariantList{id}, err);
 }
 
-
 } // namespace
 
 bool read(const QString& connectionString, const QString& table, qlonglong id, Row* row, DbError* err) {
@@ -84,15 +83,57 @@ bool read(const QString& connectionString, const QString& table, qlonglong id, R
     return cn.Open(connectionString, err) && readOn(cn, table, id, row, err);
 }
 
-bool readAfter(const QString& connectionString, Change* change, DbError* err) {
+Change before(const QString& connectionString, const QString& table, qlonglong id) {
+    RowChange c{table, id, {}, {}};
+    DbError err;
+    if (id != 0 && (!read(connectionString, table, id, &c.before, &err) || c.before.isEmpty()))
+        return {};
+    return {c};
+}
+
+void after(const QString& connectionString, Change* change) {
+    if (change->isEmpty())
+        return;
+    RowChange& c = change->first();
     Connection cn;
-    if (!cn.Open(connectionString, err))
-        return false;
-    for (RowChange& c : *change)
-        if (!readOn(cn, c.table, c.id, &c.after, err))
+    DbError err;
+    if (!cn.Open(connectionString, &err)) {
+        change->clear();
+        return;
+    }
+    if (c.id == 0) {
+        Recordset rs;
+        if (!knownTable(c.table) ||
+            !rs.Open(cn, QStringLiteral("select max(id) from ") + c.table, {}, &err) || rs.Eof()) {
+            change->clear();
+            return;
+        }
+        c.id = rs.Fields(0).toLongLong();
+    }
+    // Nothing changed is nothing to undo.
+    if (!readOn(cn, c.table, c.id, &c.after, &err) || c.after == c.before)
+        change->clear();
+}
+
+namespace {
+// A client or type taken out again that types or jobs have come to use would leave them without it.
+bool usedSince(Connection& cn, const RowChange& c, bool* used, DbError* err) {
+    *used = false;
+    QStringList uses;
+    if (c.table == QLatin1String("jobacct"))
+        uses << QStringLiteral("select count(*) from accttype where acctid=?")
+             << QStringLiteral("select count(*) from jobs where jobacctid=?");
+    else if (c.table == QLatin1String("accttype"))
+        uses << QStringLiteral("select count(*) from jobs where jobtypeid=?");
+    for (const QString& sql : uses) {
+        Recordset rs;
+        if (!rs.Open(cn, sql, {c.id}, err))
             return false;
+        *used = *used || (!rs.Eof() && rs.Fields(0).toLongLong() > 0);
+    }
     return true;
 }
+} // namespace
 
 Outcome apply(const QString& connectionString, const Change& change, bool backwards, DbError* err) {
     Connection cn;
@@ -108,6 +149,13 @@ Outcome apply(const QString& connectionString, const Change& change, bool backwa
             return Outcome::Failed;
         if (now != expected) {
             setDbError(err, -1, QStringLiteral("Row %1 of %2 was changed since.").arg(c.id).arg(c.table));
+            return Outcome::Moved;
+        }
+        bool used = false;
+        if ((backwards ? c.before : c.after).isEmpty() && !usedSince(cn, c, &used, err))
+            return Outcome::Failed;
+        if (used) {
+            setDbError(err, -1, QStringLiteral("Row %1 of %2 is in use since.").arg(c.id).arg(c.table));
             return Outcome::Moved;
         }
         if (!write(cn, c.table, c.id, now, backwards ? c.before : c.after, err))

@@ -25,8 +25,11 @@ using Change = QVector<RowChange>;
 
 // Row `id` of `table` as it is now (empty when there is none).
 bool read(const QString& connectionString, const QString& table, qlonglong id, Row* row, DbError* err);
-// The rows of `change` as they are now, as its `after` side.
-bool readAfter(const QString& connectionString, Change* change, DbError* err);
+// A save of one row, for Undo: before() reads the row as it stands (id 0, a row about to be added,
+// as none); after() reads it once saved, a new row as the table's last. A row that cannot be read
+// leaves the change empty: the save goes through without Undo.
+Change before(const QString& connectionString, const QString& table, qlonglong id);
+void after(const QString& connectionString, Change* change);
 
 enum class Outcome { Done, Moved, Failed };
 

@@ -831,11 +831,7 @@ void frmJobs::cmdSave_Click() {
                                  worked ? QVariant(platform::Clock::now()) : QVariant(),
                                  m_job.id};
     // The row as it stood, for Undo; a row that cannot be read is saved all the same, without Undo.
-    RowChanges::Change change{{QStringLiteral("jobs"), m_job.id, {}, {}}};
-    DbError err;
-    const bool undoable =
-        RowChanges::read(modMain::sDBConn, QStringLiteral("jobs"), m_job.id, &change.first().before, &err) &&
-        !change.first().before.isEmpty();
+    RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), m_job.id);
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:
@@ -846,10 +842,8 @@ void frmJobs::cmdSave_Click() {
     case RowVersion::Outcome::Saved:
         break;
     }
-    const QString reference = m_job.reference;
-    if (undoable && RowChanges::readAfter(modMain::sDBConn, &change, &err) &&
-        change.first().before != change.first().after)
-        emit changeMade(change, QStringLiteral("Save job %1").arg(reference));
+    RowChanges::after(modMain::sDBConn, &change);
+    emit changeMade(change, QStringLiteral("Save job %1").arg(m_job.reference));
 
     // Saving ends the job as Close does; the list shows the period chosen.
     closeJob();
@@ -860,11 +854,7 @@ void frmJobs::cmdDeleteJob_Click() {
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    RowChanges::Change change{{QStringLiteral("jobs"), m_job.id, {}, {}}};
-    DbError err;
-    const bool undoable =
-        RowChanges::read(modMain::sDBConn, QStringLiteral("jobs"), m_job.id, &change.first().before, &err) &&
-        !change.first().before.isEmpty();
+    RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), m_job.id);
     // Deleting what someone else has just changed would lose their change unseen.
     const RowVersion::Outcome outcome =
         modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id}, m_job.version);
@@ -872,8 +862,10 @@ void frmJobs::cmdDeleteJob_Click() {
         settleChangedElsewhere(true);
         return;
     }
-    if (outcome == RowVersion::Outcome::Saved && undoable)
+    if (outcome == RowVersion::Outcome::Saved) {
+        RowChanges::after(modMain::sDBConn, &change);
         emit changeMade(change, QStringLiteral("Delete job %1").arg(m_job.reference));
+    }
     closeJob();
 }
 

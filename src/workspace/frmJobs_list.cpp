@@ -558,15 +558,11 @@ void frmJobs::deleteRow(int row) {
     if (MessageBox::show(question, MessageBox::YesNo, MessageBox::Exclamation, QString(),
                          MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    RowChanges::RowChange change{QStringLiteral("jobs"), id, {}, {}};
-    DbError err;
-    if (!RowChanges::read(modMain::sDBConn, change.table, id, &change.before, &err)) {
-        modMain::ErrorReport(err, QStringLiteral("deleteRow"), QStringLiteral("frmJobs"));
-        return;
-    }
+    RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), id);
     if (!modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {id}))
         return;
-    emit changeMade({change}, QStringLiteral("Delete job %1").arg(reference));
+    RowChanges::after(modMain::sDBConn, &change);
+    emit changeMade(change, QStringLiteral("Delete job %1").arg(reference));
     listJobs(QStringLiteral("deleteRow"));
 }
 

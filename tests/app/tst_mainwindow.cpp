@@ -1,3 +1,5 @@
+#include "about/Help.h"
+#include "about/HelpWindow.h"
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
 #include "backup/frmBackup.h"
@@ -76,6 +78,7 @@ private slots:
     void everyDialogShowsPlainText();
     void messageBoxShowsPlainText();
     void hourlyBackupWaitsForTheRunningClock();
+    void f1OpensTheHelpOfTheWindowInUse();
 };
 
 void tst_mainwindow::menuBar() {
@@ -635,6 +638,34 @@ void tst_mainwindow::hourlyBackupWaitsForTheRunningClock() {
     w->cmdSave->click();
     QCOMPARE(snapshots(), 1);
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_mainwindow::f1OpensTheHelpOfTheWindowInUse() {
+    mdiMain* m = TestApp::mainWindow();
+    QCOMPARE(m->helpSectionFor(m), QString());
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(m->helpSectionFor(m), QStringLiteral("frmJobs"));
+    w->ShowList(QStringLiteral("accts"));
+    QCOMPARE(m->helpSectionFor(m), QStringLiteral("mnuDataAcctList"));
+    TestApp::loadNewJob(QDate(2024, 2, 14));
+    QCOMPARE(m->helpSectionFor(m), QStringLiteral("jobframe"));
+    // A dialog's own section; a window whose help is its menu entry's.
+    frmAddAcct client(m);
+    QCOMPARE(m->helpSectionFor(&client), QStringLiteral("frmAddAcct"));
+    frmDatabase database(m, false);
+    QCOMPARE(m->helpSectionFor(&database), QStringLiteral("mnuFileDatabase"));
+    // F1 in a modal dialog, where the menu's key does not reach, opens the help there.
+    frmAddType type(m);
+    type.setWindowModality(Qt::ApplicationModal);
+    type.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&type));
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&type));
+    QTest::keyClick(type.txtFields[0], Qt::Key_F1);
+    QVERIFY(Help::Window());
+    QCOMPARE(Help::Window()->parentWidget(), static_cast<QWidget*>(&type));
+    Help::Window()->close();
+    type.close();
 }
 
 QTEST_MAIN(tst_mainwindow)

@@ -62,6 +62,16 @@ Fixture basicData() {
     return f;
 }
 
+// Data > Clients > Add, a name typed and saved.
+void addClientByDialog(mdiMain* m, const QString& name) {
+    platform::Modal::pushHandler([name](QDialog* d) {
+        auto* dlg = static_cast<frmAddAcct*>(d);
+        dlg->txtName->setText(name);
+        dlg->cmdSave->click();
+    });
+    m->mnuDataAcctAdd_Click();
+}
+
 } // namespace
 
 class tst_workspace : public QObject {
@@ -122,6 +132,7 @@ private slots:
     void deleteKeyAsksAndUndoBringsTheJobBack();
     void undoOfAStampAndOfASave();
     void undoRefusedWhenTheRowChangedSince();
+    void undoOfAClientAndATypeSaved();
     void lessThanOrdersValuesByKind();
 };
 
@@ -383,12 +394,7 @@ void tst_workspace::filtersFollowClientAndTypeChanges() {
     w->cmbAcct->setCurrentIndex(w->cmbAcct->findData(qlonglong(f.otherType)));
 
     // A client added through its dialog shows in the filter at once; the choice stays.
-    platform::Modal::pushHandler([](QDialog* d) {
-        auto* dlg = static_cast<frmAddAcct*>(d);
-        dlg->txtName->setText(QStringLiteral("Zed Clinic"));
-        dlg->cmdSave->click();
-    });
-    m->mnuDataAcctAdd_Click();
+    addClientByDialog(m, QStringLiteral("Zed Clinic"));
     QCOMPARE(w->cmbClient->count(), 4);
     QCOMPARE(w->cmbClient->itemText(2), QStringLiteral("Zed Clinic"));
     QCOMPARE(w->cmbClient->currentData().toLongLong(), qlonglong(f.other));
@@ -1134,6 +1140,53 @@ void tst_workspace::undoRefusedWhenTheRowChangedSince() {
     QCOMPARE(TestApp::scalar(QStringLiteral("select joblines from jobs where id=?"), {qlonglong(id)}).toInt(),
              77);
     QVERIFY(!m->mnuEditUndo->isEnabled());
+}
+
+void tst_workspace::undoOfAClientAndATypeSaved() {
+    const Fixture f = basicData();
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    addClientByDialog(m, QStringLiteral("Zed Clinic"));
+    QCOMPARE(w->cmbClient->count(), 4);
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Add client Zed Clinic"));
+    m->mnuEditUndo->trigger();
+    // The client is gone again, from the list and the filter.
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 2);
+    QCOMPARE(w->cmbClient->count(), 3);
+    QCOMPARE(w->sDGList, QStringLiteral("ACCTS"));
+    QCOMPARE(w->gridModel()->rowCount(), 2);
+    m->mnuEditRedo->trigger();
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select acctname from jobacct where id=(select max(id) from jobacct)"))
+            .toString(),
+        QStringLiteral("Zed Clinic"));
+
+    // A type's rate edited, taken back: its jobs' amounts follow.
+    const long job = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("J"), 10);
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmAddType*>(d);
+        dlg->txtFields[1]->setText(QStringLiteral("0.5"));
+        dlg->cmdSave->click();
+    });
+    w->ShowList(QStringLiteral("type"));
+    w->openRow(0);
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Edit type Radiology"));
+    m->mnuEditUndo->trigger();
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{job});
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+
+    // A client added and given a type since cannot be taken out: the type would lose it.
+    addClientByDialog(m, QStringLiteral("Used Clinic"));
+    const long used = TestApp::scalar(QStringLiteral("select max(id) from jobacct")).toLongLong();
+    TestApp::addType(used, QStringLiteral("Letters"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    MessageBox::clear();
+    m->mnuEditUndo->trigger();
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY(TestApp::shownTexts().first().contains(QStringLiteral("cannot be undone")));
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select count(*) from jobacct where id=?"), {qlonglong(used)}).toInt(),
+        1);
 }
 
 void tst_workspace::lessThanOrdersValuesByKind() {
