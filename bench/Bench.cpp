@@ -18,6 +18,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 
 namespace bench {
 
@@ -191,6 +192,42 @@ double peakRssMb() {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+const QString kListKey = QStringLiteral("kqRW3071TeP");
+
+void fillListJobs(const QString& dir) {
+    sqlite3* db = nullptr;
+    const QByteArray file = (dir + QStringLiteral("/data/dB.mdb")).toUtf8();
+    const QByteArray key = kListKey.toUtf8();
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, key.constData(), key.size());
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const QString& sql : listClientsSql())
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,"
+                       "joblength,jobuploaded) values (?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    for (int i = 0; i < kListJobs; ++i) {
+        const ListJob j = listJob(i);
+        const QByteArray date = j.date.toString(Qt::ISODate).toUtf8();
+        sqlite3_bind_text(st, 1, date.constData(), date.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, j.client);
+        sqlite3_bind_int(st, 3, j.type);
+        sqlite3_bind_text(st, 4, j.reference.constData(), j.reference.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, j.start.constData(), j.start.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 6, j.characters);
+        sqlite3_bind_int(st, 7, j.lines);
+        sqlite3_bind_text(st, 8, kListJobLength, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 9, kListJobUploaded, -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 } // namespace bench

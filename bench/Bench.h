@@ -50,6 +50,10 @@ constexpr const char* kListJobLength = "12:5";
 constexpr const char* kListJobUploaded = "2/1/2024 9:00 AM";
 // The statements adding the 20 clients and their 60 types, ids from 1 in order.
 QStringList listClientsSql();
+// The job database of the application folder filled with those clients and types and the 200,000 jobs,
+// written straight through SQLCipher with the database's key (kListKey, the built-in password).
+extern const QString kListKey;
+void fillListJobs(const QString& dir);
 
 // The job list's SELECT as the working window runs it, for one day (one "?") or a period ("?" and "?");
 // the owner's on the agency's server adds each job's owner and orders by it first.

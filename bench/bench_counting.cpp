@@ -62,10 +62,11 @@ void benchCounting() {
 
     qint64 counted = -1;
     auto count = [&] {
-        QString text, problem;
-        if (!DocumentText::read(docx, &text, &problem))
+        DocumentText::Read read;
+        QString problem;
+        if (!DocumentText::read(docx, false, &read, &problem))
             std::printf("the count failed: %s\n", qPrintable(problem));
-        counted = DocumentCount::count(text, DocumentCount::Rule::WithSpaces);
+        counted = DocumentText::count(read, DocumentCount::Rule::WithSpaces);
     };
 
     // The reference, with a profile of its own made beforehand so that no run pays for creating it.
@@ -92,7 +93,20 @@ void benchCounting() {
     }
     for (int i = 0; i < 10; ++i)
         warm << bench::timeMs(count);
+    // Gross lines take a page layout on top of the text: measured, with no reference to hold it to.
+    qint64 lines = -1;
+    QVector<double> laidOut;
+    for (int i = 0; i < 5; ++i)
+        laidOut << bench::timeMs([&] {
+            DocumentText::Read read;
+            QString problem;
+            if (!DocumentText::read(docx, true, &read, &problem))
+                std::printf("the count failed: %s\n", qPrintable(problem));
+            lines = DocumentText::count(read, DocumentCount::Rule::GrossLines);
+        });
     office::shutdown();
+    std::printf("counting: %lld gross lines as laid out, %.0f ms with LibreOffice running\n", lines,
+                bench::median(laidOut));
     std::printf("counting: %lld characters with spaces\n", counted);
 
     const double ref = bench::median(reference);

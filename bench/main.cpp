@@ -1,5 +1,6 @@
 // Speed and memory of the application against the references named for each area. Run with no
-// arguments for every area, or name the areas: core reports templates counting backup server.
+// arguments for every area, or name the areas: core reports templates counting backup server
+// production.
 #include "Bench.h"
 #include "storage/Settings.h"
 
@@ -13,6 +14,7 @@ void benchTemplates();
 void benchCounting();
 void benchBackup();
 void benchServer();
+void benchProduction();
 
 int main(int argc, char* argv[]) {
     // As the application does at start-up.
@@ -26,8 +28,9 @@ int main(int argc, char* argv[]) {
 
     QStringList areas = app.arguments().mid(1);
     if (areas.isEmpty())
-        areas = {QStringLiteral("core"),     QStringLiteral("reports"), QStringLiteral("templates"),
-                 QStringLiteral("counting"), QStringLiteral("backup"),  QStringLiteral("server")};
+        areas = {QStringLiteral("core"),      QStringLiteral("reports"), QStringLiteral("templates"),
+                 QStringLiteral("counting"),  QStringLiteral("backup"),  QStringLiteral("server"),
+                 QStringLiteral("production")};
     for (const QString& a : areas) {
         std::printf("== %s\n", qPrintable(a));
         std::fflush(stdout);
@@ -43,6 +46,8 @@ int main(int argc, char* argv[]) {
             benchBackup();
         else if (a == QLatin1String("server"))
             benchServer();
+        else if (a == QLatin1String("production"))
+            benchProduction();
     }
     return 0;
 }

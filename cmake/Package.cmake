@@ -20,8 +20,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries linked (Qt, SQLCipher, QtKeychain, OpenSSL, the UNO runtime) are found by
-# dpkg-shlibdeps; what is only started or loaded at run time (libcups, libpq; pg_dump for an agency's backups) is named here.
+# The libraries linked (Qt, SQLCipher, QtKeychain, OpenSSL, the UNO runtime, Poppler) are found by
+# dpkg-shlibdeps (Qt Charts and Qt SVG among them, from the charts module); what is only started or loaded at run time (libcups, libpq; pg_dump for an agency's backups) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libreoffice-calc | libreoffice-calc-nogui, libreoffice-writer | libreoffice-writer-nogui, cups-client, libcups2, libpq5")

@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-l10n-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-l10n-tools libgl-dev
   libsqlcipher-dev sqlcipher libssl-dev zlib1g-dev
   libxss-dev
   libpq-dev postgresql-15 postgresql-client-15
   qtkeychain-qt6-dev
-  libreoffice-dev
+  libreoffice-dev libpoppler-cpp-dev
   libcups2-dev cups cups-client cups-bsd
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth xdg-utils poppler-utils

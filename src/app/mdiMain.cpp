@@ -19,6 +19,7 @@
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
 #include "platform/WindowPlacement.h"
+#include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "reporting/Export.h"
@@ -88,6 +89,9 @@ mdiMain::mdiMain(QWidget* parent)
                         frmDatabase::open(this, isJobLoaded(), [this] {
                             // What could be undone was done to the other database.
                             m_undo->clear();
+                            // The production view shows the jobs of the database it opened on.
+                            if (m_production)
+                                m_production->close();
                             showDatabaseRole();
                             if (m_jobs)
                                 m_jobs->ShowList(QStringLiteral("job"));
@@ -147,6 +151,8 @@ mdiMain::mdiMain(QWidget* parent)
                                 &mdiMain::mnuReportManager_Click, Qt::Key_F4);
     mnuReportTempList = addEntry(mnuReports, QStringLiteral("&Template Guide"), "mnuReportTempList",
                                  &mdiMain::mnuReportTempList_Click);
+    mnuReportProduction = addEntry(mnuReports, QStringLiteral("&Production..."), "mnuReportProduction",
+                                   &mdiMain::mnuReportProduction_Click, Qt::Key_F9);
 
     mnuHelp = menu(bar, QStringLiteral("&Help"), "mnuHelp");
     mnuHelpShow = addEntry(mnuHelp, QStringLiteral("&Contents"), "mnuHelpShow", &mdiMain::mnuHelpShow_Click,
@@ -156,7 +162,10 @@ mdiMain::mdiMain(QWidget* parent)
     lblRole = platform::plainLabel(this);
     lblRole->setObjectName(QStringLiteral("lblRole"));
     statusBar()->addPermanentWidget(lblRole);
-    statusBar()->hide();
+    lblRole->hide();
+    lblToday = platform::plainLabel(this);
+    lblToday->setObjectName(QStringLiteral("lblToday"));
+    statusBar()->addWidget(lblToday);
 
     // A user who leaves the application open for weeks still gets the backups that fall due.
     m_backupTimer = new QTimer(this);
@@ -202,6 +211,7 @@ frmJobs* mdiMain::jobsWindow() {
     // While a job is loaded only Help works: the job must be saved, closed or deleted first.
     connect(w, &frmJobs::jobLoaded, this, &mdiMain::lockMenus);
     connect(w, &frmJobs::jobClosed, this, &mdiMain::unlockMenus);
+    connect(w, &frmJobs::jobClosed, this, &mdiMain::jobsChanged);
     connect(w, &frmJobs::jobClosed, this, [this] {
         if (m_backupWaiting)
             backupCheck_Timer();
@@ -299,7 +309,9 @@ void mdiMain::showUndoState() {
 void mdiMain::keepChange(const RowChanges::Change& change, const QString& text) {
     if (change.isEmpty())
         return;
+    jobsChanged();
     m_undo->push(new RowChangeCommand(change, text, [this] {
+        jobsChanged();
         if (!m_jobs)
             return;
         m_jobs->PopCombos();
@@ -428,6 +440,7 @@ void mdiMain::mnuFileRestore_Click() {
     connect(&dlg, &frmRestore::restored, this, [this] {
         // The rows the changes knew are gone with the restore.
         m_undo->clear();
+        jobsChanged();
         if (m_jobs)
             m_jobs->ShowList(QStringLiteral("job"));
     });
@@ -447,8 +460,10 @@ void mdiMain::backupCheck_Timer() {
 
 void mdiMain::mnuDataJobsAdd_Click() {
     frmAddJob dlg(this, isJobLoaded());
-    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0)
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted && dlg.newJobId() != 0) {
+        jobsChanged();
         jobsWindow()->openJob(dlg.newJobId());
+    }
 }
 
 void mdiMain::mnuDataJobList_Click() {
@@ -496,6 +511,8 @@ void mdiMain::editClient(qlonglong id) {
     connect(&dlg, &frmAddAcct::saved, this, [this, &dlg] {
         keepChange(dlg.change(), dlg.changeText());
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataAcctList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -508,6 +525,8 @@ void mdiMain::editType(qlonglong id) {
     connect(&dlg, &frmAddType::saved, this, [this, &dlg] {
         keepChange(dlg.change(), dlg.changeText());
         jobsWindow()->PopCombos();
+        if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+            production->refillFilters();
         mnuDataTypeList_Click();
     });
     platform::Modal::exec(&dlg);
@@ -532,6 +551,34 @@ void mdiMain::mnuReportManager_Click() {
 void mdiMain::mnuReportTempList_Click() {
     mdWord::TemplateGuide();
 }
+
+void mdiMain::mnuReportProduction_Click() {
+    if (!m_production) {
+        auto* w = new frmProduction(this);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        // A window of its own beside the main window, not over it.
+        w->setWindowFlag(Qt::Window);
+        m_production = w;
+    }
+    m_production->show();
+    m_production->raise();
+    m_production->activateWindow();
+}
+
+QWidget* mdiMain::productionWindow() const {
+    return m_production.data();
+}
+
+void mdiMain::showToday() {
+    lblToday->setText(frmProduction::todayText());
+}
+
+void mdiMain::jobsChanged() {
+    showToday();
+    if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
+        production->refresh();
+}
+
 void mdiMain::mnuHelpShow_Click() {
     QWidget* from = QApplication::activeModalWidget();
     Help::ShowContents(from, helpSectionFor(from ? from : this));
@@ -695,7 +742,8 @@ void mdiMain::showDatabaseRole() {
         lblRole->setText(QStringLiteral("Server: %1 (%2)").arg(role, membership));
     // Why it did not connect, for a look when the first command reports it too.
     lblRole->setToolTip(err.description);
-    statusBar()->setVisible(server);
+    lblRole->setVisible(server);
+    showToday();
 }
 
 void mdiMain::offerJournaledJob() {
@@ -708,6 +756,19 @@ void mdiMain::offerJournaledJob() {
     }
     if (!found)
         return;
+    if (!entry.problem.isEmpty()) {
+        // Nothing of a row that does not make sense is applied to a job.
+        platform::MessageBox::show(
+            QStringLiteral(
+                "Quillwright was not closed properly while a job was loaded, but what was noted of "
+                "it could not be read (%1).\r\nThe note is discarded; the job stays as it was "
+                "last saved.")
+                .arg(entry.problem),
+            platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        if (!Journal::clear(&err))
+            modMain::ErrorReport(err, QStringLiteral("offerJournaledJob"), QStringLiteral("mdiMain"));
+        return;
+    }
     const QString time = JobClock::clockText(entry.job.totalSeconds());
     const QString text =
         QStringLiteral("Quillwright was not closed properly while job %1 was loaded (timed %2, last noted "

@@ -67,6 +67,7 @@ public:
     QAction* mnuTempManage = nullptr;
     QAction* mnuReportManager = nullptr;
     QAction* mnuReportTempList = nullptr;
+    QAction* mnuReportProduction = nullptr;
     QAction* mnuHelpShow = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -99,6 +100,9 @@ public:
     void mnuTempManage_Click();
     void mnuReportManager_Click();
     void mnuReportTempList_Click();
+    // The production view, a window of its own: opened, or brought to the front when it is open.
+    void mnuReportProduction_Click();
+    QWidget* productionWindow() const;
     void mnuHelpShow_Click();
     void mnuHelpAbout_Click();
 
@@ -107,6 +111,13 @@ public:
     // connection strings are built, and again whenever File > Database... changes them.
     void showDatabaseRole();
     QLabel* lblRole = nullptr;
+
+    // Today's lines, amount and share of the daily target, in the status bar; read again whenever a
+    // job is saved, added or deleted, and when the job database changes.
+    void showToday();
+    QLabel* lblToday = nullptr;
+    // Jobs were saved, added or deleted: today's figures and an open production view are read again.
+    void jobsChanged();
 
     // After a crash with a job loaded: says which job it was, with its time, and offers to reopen it
     // (Reopen) or to forget it (Discard). Called once the window is shown.
@@ -157,6 +168,7 @@ private:
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<frmJobs> m_jobs;
+    QPointer<QWidget> m_production;
     QTimer* m_backupTimer = nullptr;
     bool m_backupWaiting = false;
     QSystemTrayIcon* m_tray = nullptr;

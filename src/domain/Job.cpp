@@ -7,18 +7,7 @@ long Job::billedMinutes() const {
 }
 
 std::optional<Currency> Job::total() const {
-    if (!rate)
-        return std::nullopt;
-    if (byReport())
-        return *rate;
-    if (byHour()) {
-        // Exact: the product in ten-thousandths, divided by 60 with halves away from zero.
-        const qint64 units = rate->units * billedMinutes();
-        return Currency::fromUnits((units >= 0 ? units + 30 : units - 30) / 60);
-    }
-    if ((byLine() || byQuantity()) && lines)
-        return *rate * *lines;
-    return std::nullopt;
+    return Amounts::amount(unit, rate, byReport() ? std::optional<qint64>(1) : lines, billedMinutes());
 }
 
 QString Job::lengthText() const {

@@ -29,6 +29,8 @@ struct Job {
     // last counted from (its file name; empty when they were typed).
     int countRule = 0;
     QString countedFile;
+    // The counted document had tracked changes, and was counted with all of them accepted.
+    bool countedChangesAccepted = false;
     std::optional<qint64> characters;
     // The quantity billed at the rate: lines for a Line job, 1 for a Report, the typed quantity of a Misc
     // job. An Hourly job bills its billed minutes instead.

@@ -71,7 +71,8 @@ void JobClock::reset() {
     m_runFrom = -1;
     m_intervals.clear();
     m_baseMs = 0;
-    m_awayFrom = m_backAt = -1;
+    m_awayFrom = m_backAt = m_awayFromAwake = -1;
+    m_asleepMs = 0;
     m_hasLength = true;
     m_state = State::Reset;
 }
@@ -97,31 +98,42 @@ qint64 JobClock::runMs() const {
 JobClock::Watch JobClock::watch(qint64 idleMs, qint64 idleLimitMs) {
     const qint64 elapsed = Clock::elapsedMs();
     const qint64 awake = Clock::awakeMs();
+    // The machine slept between the looks for this long. Where in between is not known: the sleep is
+    // taken to begin at the last look, which bills at most a tick less than was worked.
+    const qint64 slept = m_lookElapsed < 0 ? 0 : (elapsed - m_lookElapsed) - (awake - m_lookAwake);
+    const bool suspended = slept >= kSuspendMs;
+    const qint64 sinceWaking = suspended ? awake - m_lookAwake : 0;
     Watch seen = Watch::Nothing;
     if (running()) {
-        const qint64 slept = (elapsed - m_lookElapsed) - (awake - m_lookAwake);
         qint64 from = -1;
-        if (slept >= kSuspendMs)
-            // The machine was awake for part of the time between the looks; that part came first.
-            from = m_lookElapsed + (awake - m_lookAwake);
-        else if (idleLimitMs > 0 && idleMs >= idleLimitMs)
+        if (suspended) {
+            // Away from the last input before the sleep, when the desktop tells of one; else from the
+            // sleep. The idle time does not count the sleep.
+            from = idleMs >= sinceWaking ? qMin(m_lookElapsed, elapsed - slept - idleMs) : m_lookElapsed;
+        } else if (idleLimitMs > 0 && idleMs >= idleLimitMs) {
             from = elapsed - idleMs;
+        }
         if (from >= 0) {
             from = qBound(m_runFrom, from, elapsed);
             endRun(from);
             m_state = State::Pause;
             m_awayFrom = from;
             m_backAt = -1;
+            // The same moment on the awake clock, where the sleep that came after it did not pass.
+            m_awayFromAwake = awake - (elapsed - from) + (suspended ? slept : 0);
+            m_asleepMs = suspended ? slept : 0;
             seen = Watch::WentAway;
         }
+    } else if (away() && m_backAt < 0 && suspended) {
+        m_asleepMs += slept;
     }
     m_lookElapsed = elapsed;
     m_lookAwake = awake;
     if (away() && m_backAt < 0) {
-        // Without an idle time to go by, the user is back as soon as the program runs again.
-        const qint64 lastInput = idleMs < 0 ? elapsed : elapsed - idleMs;
-        if (lastInput - m_awayFrom >= kReturnMs || (idleMs < 0 && elapsed > m_awayFrom)) {
-            m_backAt = qMax(lastInput, m_awayFrom);
+        // The last input on the awake clock, as the desktop's idle time counts; without an idle time to go
+        // by, the user is back as soon as the program runs again.
+        if (idleMs < 0 ? elapsed > m_awayFrom : (awake - idleMs) - m_awayFromAwake >= kReturnMs) {
+            m_backAt = idleMs < 0 ? elapsed : qMax(elapsed - idleMs, m_awayFrom);
             seen = Watch::CameBack;
         }
     }
@@ -145,9 +157,12 @@ void JobClock::settleAway(bool keep, bool runOn) {
     comeBack();
     const qint64 from = m_awayFrom;
     const qint64 back = m_backAt;
-    m_awayFrom = m_backAt = -1;
-    if (keep && back > from)
-        m_intervals.append({Clock::now().addMSecs(from - Clock::elapsedMs()), from, back});
+    // The time asleep is never kept: what is kept is the awake part, from the absence's start.
+    const qint64 kept = back - from - m_asleepMs;
+    m_awayFrom = m_backAt = m_awayFromAwake = -1;
+    m_asleepMs = 0;
+    if (keep && kept > 0)
+        m_intervals.append({Clock::now().addMSecs(from - Clock::elapsedMs()), from, from + kept});
     if (runOn)
         beginRun(back);
 }
@@ -179,4 +194,9 @@ QString JobClock::clockText(int seconds) {
         .arg(seconds / 3600)
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString JobClock::shownLength(const QString& stored) {
+    int seconds = 0;
+    return parseLength(stored, &seconds) ? clockText(seconds) : stored;
 }

@@ -9,8 +9,10 @@
 // frozen or busy program. Nothing here counts ticks: the display asks for the total when it redraws.
 //
 // Time the user was away (no input for the idle limit, or the machine asleep) is not counted while it
-// passes: the clock pauses itself where the absence began, and once the user is back the absence is
-// kept or dropped as a whole (settleAway).
+// passes: the clock pauses itself where the absence began (the last input), and once the user is back
+// the absence is kept or dropped (settleAway). Time the machine was asleep is never kept: nobody works
+// on a sleeping machine. The desktop's idle time runs on the awake clock (it stands while the machine
+// sleeps), so the return is measured on that clock too.
 class JobClock {
 public:
     // Idle until the clock is first used.
@@ -51,6 +53,8 @@ public:
     // How long the clock has run since it was last started or came back from an absence.
     qint64 runMs() const;
     const QVector<Interval>& intervals() const { return m_intervals; }
+    // When the running interval began on the wall clock; invalid while the clock stands.
+    QDateTime runWallStart() const { return m_runFrom >= 0 ? m_runWallStart : QDateTime(); }
 
     // Looks for an absence, on every tick: a suspend since the last look, or no input for idleLimitMs
     // (0: not looked for); idleMs is the desktop's idle time, -1 when it does not tell. While the user
@@ -59,10 +63,12 @@ public:
     bool away() const { return m_awayFrom >= 0; }
     // The user is back now, whatever the desktop says (a button was pressed).
     void comeBack();
-    // How long the user was away (so far, while not back).
+    // How long the user was away (so far, while not back), the sleep included, and how much of that the
+    // machine was asleep.
     qint64 awayMs() const;
-    // The answer to the absence: its time is added to the clock or dropped; the clock then runs from
-    // the moment the user came back, or stands paused.
+    qint64 asleepMs() const { return away() ? m_asleepMs : 0; }
+    // The answer to the absence: its awake time is added to the clock or dropped; the clock then runs
+    // from the moment the user came back, or stands paused.
     void settleAway(bool keep, bool runOn);
 
     // A length in the stored forms: "m:s" or "h:m:s", with or without leading zeros ("45:2",
@@ -72,6 +78,9 @@ public:
     static QString lengthText(int seconds);
     // The shown form: "h:mm:ss".
     static QString clockText(int seconds);
+    // A stored length as it is shown (clockText: "1:5:3" is "1:05:03"); a text that is no length as it
+    // is.
+    static QString shownLength(const QString& stored);
 
 private:
     void beginRun(qint64 atMs);
@@ -87,7 +96,10 @@ private:
     // The last look at the clocks, to see a suspend between two looks.
     qint64 m_lookElapsed = -1;
     qint64 m_lookAwake = -1;
-    // An absence: since when (-1: none) and when the user came back (-1: not yet).
+    // An absence: since when (-1: none) and when the user came back (-1: not yet); since when on the
+    // awake clock, and how long the machine slept meanwhile.
     qint64 m_awayFrom = -1;
     qint64 m_backAt = -1;
+    qint64 m_awayFromAwake = -1;
+    qint64 m_asleepMs = 0;
 };

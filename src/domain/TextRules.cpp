@@ -111,8 +111,9 @@ QString currencyText(const Currency& c) {
 namespace {
 
 // A number written with the given decimal sign and thousands separator, as plain digits with a "."
-// before the decimals; empty when the text is not such a number. Groups must have three digits, so
-// that "0.12" is never read as 12 where "." separates thousands.
+// before the decimals; empty when the text is not such a number. A grouped number starts with a group
+// of one to three digits that is not 0 and does not begin with one, and every later group has three
+// digits: "0.085" is never read as 85, nor "0,085" as 85, where that sign separates thousands.
 QString plainNumber(const QString& text, const QString& decimal, const QString& group, bool decimalsAllowed) {
     QString whole = text;
     QString frac;
@@ -133,7 +134,8 @@ QString plainNumber(const QString& text, const QString& decimal, const QString& 
         return QString();
     if (!group.isEmpty() && whole.contains(group)) {
         const QStringList parts = whole.split(group);
-        if (parts.first().isEmpty() || parts.first().size() > 3)
+        const QString& first = parts.first();
+        if (first.isEmpty() || first.size() > 3 || first.at(0).digitValue() == 0)
             return QString();
         for (int i = 1; i < parts.size(); ++i)
             if (parts.at(i).size() != 3)
@@ -212,16 +214,25 @@ bool parseWhole(const QString& text, qint64* out) {
     return true;
 }
 
-QString spreadsheetCurrencyFormat() {
+QString spreadsheetMoneyFormat(int decimals, int maxDecimals) {
     const QLocale loc;
-    const QString symbol = QStringLiteral("[$") + loc.currencySymbol() + QLatin1Char(']');
-    const int decimals = currencyDecimals();
-    const QString number =
-        QStringLiteral("#,##0") +
-        (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) : QString());
-    const bool symbolFirst = loc.toCurrencyString(1.0).startsWith(loc.currencySymbol());
-    const QString positive = symbolFirst ? symbol + number : number + QLatin1Char(' ') + symbol;
+    const QString sign = loc.currencySymbol();
+    const QString number = QStringLiteral("#,##0") +
+                           (maxDecimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) +
+                                                  QString(qMax(0, maxDecimals - decimals), QLatin1Char('#'))
+                                            : QString());
+    QString positive = number;
+    if (!sign.isEmpty()) {
+        const QString symbol = QStringLiteral("[$") + sign + QLatin1Char(']');
+        const bool symbolFirst = loc.toCurrencyString(1.0).startsWith(sign);
+        positive = symbolFirst ? symbol + number : number + QLatin1Char(' ') + symbol;
+    }
     return positive + QStringLiteral(";-") + positive;
+}
+
+QString spreadsheetLocale() {
+    const QLocale loc;
+    return loc.language() == QLocale::C ? QStringLiteral("en_US") : loc.name();
 }
 
 QString exampleAmount() {

@@ -39,9 +39,15 @@ QString exampleAmount();
 // The locale's currency format with its default number of decimals ($1,234.50), halves rounded
 // away from zero.
 QString currencyText(const Currency& c);
-// The locale's currency format as a spreadsheet number format code ("[$$]#,##0.00;-[$$]#,##0.00",
-// "#,##0.00 [$€];-#,##0.00 [$€]"): the symbol where the locale puts it, its number of decimals.
-QString spreadsheetCurrencyFormat();
+// Money as a spreadsheet number format code, written as the office reads codes in English (United
+// States): "[$$]#,##0.00;-[$$]#,##0.00", "#,##0.00 [$€];-#,##0.00 [$€]". The locale's currency symbol
+// stands where the locale puts it, and is left out where the locale has none (the C locale);
+// `decimals` decimals are always shown, and up to `maxDecimals` where the value has them (a rate of
+// 0.085 shows three).
+QString spreadsheetMoneyFormat(int decimals, int maxDecimals);
+// The locale whose conventions a spreadsheet's money cells are shown in, as language and country
+// ("de_DE"): the desktop's, or en_US for the C locale, which has none of its own.
+QString spreadsheetLocale();
 // How many decimals the locale's currency shows by default.
 int currencyDecimals();
 

@@ -25,10 +25,10 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const
     return QFileDialog::getOpenFileName(parent, title, startDir, filter, selectedFilter);
 }
 
-QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& startDir,
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& startPath,
                                     const QString& filter, QString* selectedFilter) {
     if (gTestMode) {
-        const QString path = scripted({QStringLiteral("save"), title, startDir, filter, QString(),
+        const QString path = scripted({QStringLiteral("save"), title, startPath, filter, QString(),
                                        selectedFilter ? *selectedFilter : QString()});
         if (selectedFilter)
             for (const QString& f : filter.split(QStringLiteral(";;")))
@@ -36,7 +36,7 @@ QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const
                     *selectedFilter = f;
         return path;
     }
-    return QFileDialog::getSaveFileName(parent, title, startDir, filter, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, title, startPath, filter, selectedFilter);
 }
 
 QString FileDialog::getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,

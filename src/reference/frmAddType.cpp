@@ -202,7 +202,9 @@ void frmAddType::PopForm(long iID) {
         txtFields[1]->setText(rate.userType() == qMetaTypeId<Currency>()
                                   ? rate.value<Currency>().toPlainString()
                                   : rate.toString());
-        const int unit = cmbUnit->findData(int(Units::fromStored(rs.Fields(3).toString())));
+        m_storedRate = rate;
+        m_storedUnit = Units::fromStored(rs.Fields(3).toString());
+        const int unit = cmbUnit->findData(int(m_storedUnit));
         if (unit >= 0)
             cmbUnit->setCurrentIndex(unit);
         txtFields[2]->setText(rs.Fields(4).toString());
@@ -267,28 +269,80 @@ void frmAddType::cmdSave_Click() {
                                  hours ? QVariant(*hours) : QVariant(),
                                  chkStat->isChecked() ? 1 : 0};
     const bool adding = lblID->text() == kNoType;
+    const bool editing = !adding;
+    bool applyNew = false, pinOld = false;
+    if (editing && !settleJobsOfType(values.at(2), &applyNew, &pinOld))
+        return;
     m_change = RowChanges::before(modMain::sDBConn, QStringLiteral("accttype"), adding ? 0 : m_iID);
+    // Jobs that have no rate of their own yet are billed at the type's: they keep the old one first.
+    if (pinOld &&
+        !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=? and jobrate is null"),
+                            {m_storedRate, qlonglong(m_iID)}))
+        return;
     const bool saved =
-        lblID->text() != kNoType
-            ? modMain::ActionQry(
-                  QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
-                                 "acctunit=?,acctincrement=?,acctcountrule=?,acctturnaround=?,acctstat=? "
-                                 "where ID=?"),
-                  values + QVariantList{qlonglong(m_iID)})
-            : modMain::ActionQry(
-                  QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
-                                 "acctunit,acctincrement,acctcountrule,acctturnaround,acctstat) values "
-                                 "(?,?,?,?,?,?,?,?,?)"),
-                  values);
+        editing ? modMain::ActionQry(
+                      QStringLiteral("update accttype set acctid=?,accttype=?,acctrate=?,acctcharline=?,"
+                                     "acctunit=?,acctincrement=?,acctcountrule=?,acctturnaround=?,acctstat=? "
+                                     "where ID=?"),
+                      values + QVariantList{qlonglong(m_iID)})
+                : modMain::ActionQry(
+                      QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctcharline,"
+                                     "acctunit,acctincrement,acctcountrule,acctturnaround,acctstat) values "
+                                     "(?,?,?,?,?,?,?,?,?)"),
+                      values);
     // A statement the database refused leaves the dialog open with the type as typed.
     if (!saved) {
         m_change.clear();
         return;
     }
+    if (applyNew && !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=?"),
+                                        {values.at(2), qlonglong(m_iID)}))
+        return;
     RowChanges::after(modMain::sDBConn, &m_change);
+    // A new rate given to the type's jobs too is not taken back with the type alone: no Undo for it.
+    if (applyNew)
+        m_change.clear();
     m_changeText =
         (adding ? QStringLiteral("Add type %1") : QStringLiteral("Edit type %1")).arg(txtFields[0]->text());
     closeAndList();
+}
+
+bool frmAddType::settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pinOld) {
+    const bool unitChanged = chosenUnit() != m_storedUnit;
+    const bool rateChanged = rate.isNull() != m_storedRate.isNull() ||
+                             (!rate.isNull() && rate.value<Currency>() != m_storedRate.value<Currency>());
+    if (!unitChanged && !rateChanged)
+        return true;
+    // Every job of the type, listed or not: each is billed by the type's unit.
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(modMain::sDBConn, QStringLiteral("select count(*) from jobs where jobtypeid=?"),
+                 {qlonglong(m_iID)}, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdSave_Click"), QStringLiteral("frmAddType"));
+        return false;
+    }
+    const qlonglong jobs = rs.Eof() ? 0 : rs.Fields(0).toLongLong();
+    if (jobs == 0)
+        return true;
+    const QString counted = jobs == 1 ? QStringLiteral("1 job") : QStringLiteral("%1 jobs").arg(jobs);
+    if (unitChanged) {
+        MessageBox::show(
+            QStringLiteral("The unit of this acct/type cannot be changed while it has jobs (it has "
+                           "%1): their amounts are billed by it.\r\nSet the unit back to %2, or "
+                           "add a new acct/type with the unit you need.")
+                .arg(counted, Units::stored(m_storedUnit)),
+            MessageBox::Ok, MessageBox::Exclamation);
+        cmbUnit->setFocus();
+        return false;
+    }
+    // Invoices are not kept yet: every job of the type is one not on an invoice.
+    *applyNew =
+        MessageBox::show(
+            QStringLiteral("Apply the new rate to the %1 of this type not on an invoice?").arg(counted),
+            MessageBox::YesNo, MessageBox::Question, QString(),
+            MessageBox::AnswerNo) == MessageBox::AnswerYes;
+    *pinOld = !*applyNew;
+    return true;
 }
 
 void frmAddType::cmdDelete_Click() {

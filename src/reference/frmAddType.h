@@ -60,10 +60,17 @@ private:
     // The unit chosen in the unit box.
     Unit chosenUnit() const;
     void followCountRule();
+    // Settles what a change of the stored type's unit or rate means for its jobs before it is saved: a
+    // unit does not change under jobs; a new rate is applied to them or not, as the user answers.
+    // False when the save is not to go ahead. *pinOld: the jobs keep the old rate.
+    bool settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pinOld);
     QString m_typedCharLine;
     // The box shows the 1 of a gross-line count in place of what was typed.
     bool m_grossShown = false;
     long m_iID = 0;
     RowChanges::Change m_change;
     QString m_changeText;
+    // The type as it was loaded.
+    Unit m_storedUnit = Unit::None;
+    QVariant m_storedRate;
 };

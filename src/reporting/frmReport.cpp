@@ -3,6 +3,7 @@
 #include "domain/Amounts.h"
 #include "domain/Periods.h"
 #include "domain/TextRules.h"
+#include "domain/Unit.h"
 #include "platform/Clock.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Layouts.h"
@@ -44,7 +45,10 @@ struct DetailField {
 const DetailField kDetailFields[] = {
     {&frmReport::chkChar, "chkChar", "Character count:", ",jobs.jobchar", "Char #"},
     {&frmReport::chkLine, "chkLine", "Line count:", ",jobs.joblines", "Lines"},
-    {&frmReport::chkRate, "chkRate", "Job Rate:", ",accttype.acctrate", "Rate"},
+    // An Hourly job's billed minutes as hours; nothing for the other units.
+    {&frmReport::chkHours, "chkHours", "Billed hours:", nullptr, "Billed Hours"},
+    // The rate the job is billed at (Amounts::jobRateSql).
+    {&frmReport::chkRate, "chkRate", "Job Rate:", nullptr, "Rate"},
     // The job's amount (Amounts::jobAmountSql).
     {&frmReport::chkTotal, "chkTotal", "Job Total:", nullptr, "Job Total"},
     {&frmReport::chkStart, "chkStart", "Start time:", ",jobs.jobstart", "Job Start"},
@@ -52,9 +56,19 @@ const DetailField kDetailFields[] = {
     {&frmReport::chkSubmitted, "chkSubmitted", "Submitted time:", ",jobs.jobuploaded", "Submitted"},
 };
 
-// Where each check box stands inside frInclude: three rows of two, two and three boxes.
-const int kFieldColumn[] = {0, 1, 0, 1, 0, 1, 2};
-const int kFieldRow[] = {0, 0, 1, 1, 2, 2, 2};
+// Where each check box stands inside frInclude: three rows of three, two and three boxes.
+const int kFieldColumn[] = {0, 1, 2, 0, 1, 0, 1, 2};
+const int kFieldRow[] = {0, 0, 0, 1, 1, 2, 2, 2};
+
+// The query's piece of a detail field that is computed.
+QString computedPiece(QCheckBox* frmReport::*box) {
+    if (box == &frmReport::chkHours)
+        return QStringLiteral(",CASE WHEN accttype.acctunit='") + Units::stored(Unit::Hourly) +
+               QStringLiteral("' THEN jobs.jobminutes / 60.0 END");
+    if (box == &frmReport::chkRate)
+        return QLatin1Char(',') + Amounts::jobRateSql();
+    return QLatin1Char(',') + Amounts::jobAmountSql();
+}
 
 template <typename T> T* make(QWidget* parent, const QString& name) {
     auto* w = new T(parent);
@@ -400,8 +414,8 @@ bool frmReport::BuildReport(Request* r) {
 
     if (summary) {
         r->sQry = QStringLiteral("SELECT ") + (byTypist ? QStringLiteral("jobs.jobowner,") : QString()) +
-                  QStringLiteral("count(jobs.jobreference),") + QStringLiteral("sum(") +
-                  Amounts::jobAmountSql() + QStringLiteral(") ") + ListedJobs::fromSql();
+                  QStringLiteral("count(jobs.jobreference),") + Amounts::amountSumSql() + QLatin1Char(' ') +
+                  ListedJobs::fromSql();
         r->sQry += GetPeriod(&r->params) + selection + ofTypist;
         if (byTypist)
             r->sQry += QStringLiteral(" group by jobs.jobowner order by jobs.jobowner");
@@ -413,7 +427,7 @@ bool frmReport::BuildReport(Request* r) {
         for (const DetailField& f : kDetailFields) {
             if (!(this->*f.box)->isChecked())
                 continue;
-            r->sQry += f.piece ? QString::fromLatin1(f.piece) : QLatin1Char(',') + Amounts::jobAmountSql();
+            r->sQry += f.piece ? QString::fromLatin1(f.piece) : computedPiece(f.box);
             QString header = QString::fromLatin1(f.header);
             if (f.box == &frmReport::chkTotal && r->sHeader.isEmpty())
                 header = QStringLiteral("Total");

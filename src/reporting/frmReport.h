@@ -95,6 +95,7 @@ public:
     QLabel* Label2 = nullptr;
     QCheckBox* chkChar = nullptr;
     QCheckBox* chkLine = nullptr;
+    QCheckBox* chkHours = nullptr;
     QCheckBox* chkRate = nullptr;
     QCheckBox* chkTotal = nullptr;
     QCheckBox* chkStart = nullptr;

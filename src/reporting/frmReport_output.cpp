@@ -3,6 +3,7 @@
 #include "reporting/frmReport.h"
 
 #include "domain/Currency.h"
+#include "domain/JobClock.h"
 #include "domain/TextRules.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
@@ -51,10 +52,29 @@ struct Layout {
 #endif
 };
 
-// The headers of money columns: the rate and the amounts.
-bool isMoneyHeader(const QString& header) {
-    return header == QLatin1String("Rate") || header == QLatin1String("Job Total") ||
-           header == QLatin1String("Total") || header == QLatin1String("Total Jobs");
+// The headers of the amount columns, and of the other columns whose cells are shown in a format of
+// their own.
+bool isAmountHeader(const QString& header) {
+    return header == QLatin1String("Job Total") || header == QLatin1String("Total") ||
+           header == QLatin1String("Total Jobs");
+}
+const QString kRateHeader = QStringLiteral("Rate");
+const QString kHoursHeader = QStringLiteral("Billed Hours");
+const QString kLengthHeader = QStringLiteral("Job Length");
+
+// The number format of a column, written in English as the office reads it; empty for a column
+// shown as it comes. Amounts have cents, rates all their decimals, billed hours two; the turnaround
+// report's share of jobs on time is a percentage.
+QString columnFormat(const QString& header) {
+    if (isAmountHeader(header))
+        return TextRules::spreadsheetMoneyFormat(2, 2);
+    if (header == kRateHeader)
+        return TextRules::spreadsheetMoneyFormat(2, 4);
+    if (header == kHoursHeader)
+        return QStringLiteral("0.00");
+    if (header == QLatin1String("On time"))
+        return QStringLiteral("0%");
+    return QString();
 }
 
 // A detail report's last row: the number of jobs, and their amount under the amount column when the
@@ -267,12 +287,12 @@ public:
             return m_wb.setBold(1, 1, 3, 2 + headerCount);
         });
         // Money stays a number in the workbook, shown in the locale's currency format.
-        const QString money = TextRules::spreadsheetCurrencyFormat();
-        for (int k = 0; k < headerCount; ++k)
-            if (isMoneyHeader(l.headers.at(k)))
-                s.then([&, k] { return m_wb.setColumnNumberFormat(k + 2, money); });
-            else if (l.headers.at(k) == QLatin1String("On time"))
-                s.then([&, k] { return m_wb.setColumnNumberFormat(k + 2, QStringLiteral("0%")); });
+        const QString locale = TextRules::spreadsheetLocale();
+        for (int k = 0; k < headerCount; ++k) {
+            const QString format = columnFormat(l.headers.at(k));
+            if (!format.isEmpty())
+                s.then([&, k, format] { return m_wb.setColumnNumberFormat(k + 2, format, locale); });
+        }
         return failure(s.error());
     }
 
@@ -476,6 +496,12 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
             rs.Close();
             if (l.detail && !rows.isEmpty())
                 rows.append(totalRow(rows, l.headers));
+            // Lengths as the clock shows them, whatever form they were stored in.
+            const int length = int(l.headers.indexOf(kLengthHeader));
+            if (length >= 0)
+                for (QVector<QVariant>& row : rows)
+                    if (row.value(length + 1).userType() == QMetaType::QString)
+                        row[length + 1] = JobClock::shownLength(row.at(length + 1).toString());
             if (turnaround && !rows.isEmpty())
                 rows = TurnaroundReport::rows(rows, byType, now);
             for (QVector<QVariant>& row : rows)

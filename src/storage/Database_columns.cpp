@@ -2,6 +2,10 @@
 // layer's opening of a file (Connection::Open).
 #include "storage/Database.h"
 
+#include "domain/Amounts.h"
+#include "domain/JobClock.h"
+#include "domain/Unit.h"
+
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -12,29 +16,36 @@ namespace {
 // a type bills by the minute unless told otherwise and counts characters with spaces, a job without
 // billed minutes bills by its lines, a journaled job has no row version to check. A job from before
 // turnarounds has no received or due time and is not STAT (its received time is then read from its
-// date and start: Turnaround::receivedOf); clients count weekends and nothing has a turnaround.
+// date and start: Turnaround::receivedOf); clients count weekends and nothing has a turnaround. A job
+// saved before its rate was kept is billed at its type's rate as it was then, and an Hourly job saved
+// before its billed minutes were kept bills its length: the fills run once, as the column is added (a
+// file that got billed minutes without their fill gets it with the job rates).
 struct AddedColumn {
     const char* table;
     const char* column;
     const char* definition;
+    const char* fill;
+    bool fillsBilledMinutes;
 };
 const AddedColumn kAddedColumns[] = {
-    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1"},
-    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0"},
-    {"jobs", "jobminutes", "INTEGER"},
-    {"jobs", "jobreceived", "DATETIME"},
-    {"jobs", "jobdue", "DATETIME"},
-    {"jobs", "jobstat", "INTEGER NOT NULL DEFAULT 0"},
-    {"jobs", "jobfinished", "DATETIME"},
-    {"accttype", "acctturnaround", "INTEGER"},
-    {"accttype", "acctstat", "INTEGER NOT NULL DEFAULT 0"},
-    {"jobacct", "acctturnaround", "INTEGER"},
-    {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1"},
-    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10"},
-    {"journal", "jobversion", "TEXT"},
-    {"journal", "jobreceived", "DATETIME"},
-    {"journal", "jobdue", "DATETIME"},
-    {"journal", "jobstat", "INTEGER"},
+    {"accttype", "acctincrement", "INTEGER NOT NULL DEFAULT 1", nullptr, false},
+    {"accttype", "acctcountrule", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
+    {"jobs", "jobminutes", "INTEGER", nullptr, true},
+    {"jobs", "jobreceived", "DATETIME", nullptr, false},
+    {"jobs", "jobdue", "DATETIME", nullptr, false},
+    {"jobs", "jobstat", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
+    {"jobs", "jobfinished", "DATETIME", nullptr, false},
+    {"jobs", "jobrate", "CURRENCY",
+     "update jobs set jobrate=(select acctrate from accttype where accttype.id=jobs.jobtypeid)", true},
+    {"accttype", "acctturnaround", "INTEGER", nullptr, false},
+    {"accttype", "acctstat", "INTEGER NOT NULL DEFAULT 0", nullptr, false},
+    {"jobacct", "acctturnaround", "INTEGER", nullptr, false},
+    {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1", nullptr, false},
+    {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10", nullptr, false},
+    {"journal", "jobversion", "TEXT", nullptr, false},
+    {"journal", "jobreceived", "DATETIME", nullptr, false},
+    {"journal", "jobdue", "DATETIME", nullptr, false},
+    {"journal", "jobstat", "INTEGER", nullptr, false},
 };
 
 // Indexes of added columns, made where their table is.
@@ -49,6 +60,27 @@ const AddedIndex kAddedIndexes[] = {
 
 } // namespace
 
+// Hourly jobs of a file written before billed minutes were kept bill nothing in the lists while the
+// job frame bills their length: their billed minutes are what the frame would bill, the stored length
+// rounded up to the type's increment. Inside the transaction of the column's addition.
+bool Connection::fillBilledMinutes(DbError* err) {
+    Recordset rs;
+    if (!rs.Open(*this,
+                 QStringLiteral("select jobs.id,jobs.joblength,accttype.acctincrement from jobs,accttype "
+                                "where jobs.jobtypeid=accttype.id and accttype.acctunit=? and "
+                                "jobs.jobminutes is null and jobs.joblength is not null"),
+                 {Units::stored(Unit::Hourly)}, err))
+        return false;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        int seconds = 0;
+        if (JobClock::parseLength(rs.Fields(1).toString(), &seconds) &&
+            !Execute(QStringLiteral("update jobs set jobminutes=? where id=?"),
+                     {qlonglong(Amounts::billedMinutes(seconds, rs.Fields(2).toInt())), rs.Fields(0)}, err))
+            return false;
+    }
+    return true;
+}
+
 bool Connection::addMissingColumns(const QString& file, DbError* err) {
     static QMutex mutex;
     static QSet<QString> done;
@@ -58,6 +90,7 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
         if (done.contains(key))
             return true;
     }
+    bool minutesFilled = false;
     for (const AddedColumn& c : kAddedColumns) {
         Recordset rs;
         if (!rs.Open(*this, QStringLiteral("pragma table_info(%1)").arg(QLatin1String(c.table)), {}, err))
@@ -68,11 +101,21 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
             table = true;
             present = present || rs.Fields(1).toString() == QLatin1String(c.column);
         }
-        if (table && !present &&
-            !Execute(QStringLiteral("alter table %1 add column %2 %3")
-                         .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
-                     {}, err))
+        if (!table || present)
+            continue;
+        // The column and its fill together, or neither: a column added unfilled would never be filled.
+        const bool added =
+            Execute(QStringLiteral("BEGIN"), {}, err) &&
+            Execute(QStringLiteral("alter table %1 add column %2 %3")
+                        .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition)),
+                    {}, err) &&
+            (!c.fill || Execute(QString::fromLatin1(c.fill), {}, err)) &&
+            (!c.fillsBilledMinutes || minutesFilled || (minutesFilled = fillBilledMinutes(err))) &&
+            Execute(QStringLiteral("COMMIT"), {}, err);
+        if (!added) {
+            Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
             return false;
+        }
     }
     for (const AddedIndex& i : kAddedIndexes) {
         Recordset rs;

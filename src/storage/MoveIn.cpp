@@ -23,8 +23,8 @@ constexpr int kListed = 10;
 
 const char* const kJobColumns =
     "jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,jobminutes,"
-    "jobreceived,jobdue,jobstat,jobfinished";
-constexpr int kJobColumnCount = 14;
+    "jobreceived,jobdue,jobstat,jobfinished,jobrate";
+constexpr int kJobColumnCount = 15;
 
 QString counted(int n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
@@ -69,7 +69,7 @@ bool readLocal(const QString& connectionString, LocalRows* out, DbError* err) {
          "acctstat from accttype order by id",
          &out->types},
         {"select id,jobdate,jobacctid,jobtypeid,jobreference,jobstart,jobchar,joblines,joblength,jobuploaded,"
-         "jobminutes,jobreceived,jobdue,jobstat,jobfinished from jobs order by id",
+         "jobminutes,jobreceived,jobdue,jobstat,jobfinished,jobrate from jobs order by id",
          &out->jobs},
     };
     for (const auto& r : reads) {

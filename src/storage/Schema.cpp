@@ -1,5 +1,6 @@
 #include "storage/Schema.h"
 
+#include "storage/Database.h"
 #include "storage/Settings.h"
 
 #include <QDir>
@@ -45,7 +46,8 @@ CREATE TABLE jobs (
   jobreceived DATETIME,
   jobdue DATETIME,
   jobstat INTEGER NOT NULL DEFAULT 0,
-  jobfinished DATETIME
+  jobfinished DATETIME,
+  jobrate CURRENCY
 );
 CREATE INDEX jobs_jobdate ON jobs (jobdate);
 CREATE INDEX jobs_jobreference ON jobs (jobreference);
@@ -77,8 +79,7 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
     const QByteArray path = file.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray key = password.toUtf8();
-        rc = sqlite3_key(db, key.constData(), key.size());
+        rc = Connection::keyNewDatabase(db, password);
     }
     char* msg = nullptr;
     if (rc == SQLITE_OK)

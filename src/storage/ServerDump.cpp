@@ -36,7 +36,10 @@ QString connectionInfo(const PgBackend::ServerAddress& a) {
     parts << QStringLiteral("port=") + quoted(QString::number(a.port))
           << QStringLiteral("dbname=") + quoted(a.database) << QStringLiteral("user=") + quoted(a.user)
           << QStringLiteral("sslmode=") + quoted(a.effectiveSslMode())
+          << (a.effectiveCaFile().isEmpty() ? QString()
+                                            : QStringLiteral("sslrootcert=") + quoted(a.effectiveCaFile()))
           << QStringLiteral("connect_timeout='10'") << QStringLiteral("application_name='Quillwright'");
+    parts.removeAll(QString());
     return parts.join(QLatin1Char(' '));
 }
 

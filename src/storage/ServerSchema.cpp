@@ -1,9 +1,11 @@
 #include "storage/ServerSchema.h"
 
+#include "domain/Unit.h"
 #include "storage/Database.h"
 #include "storage/LibPq.h"
 #include "storage/PgBackend.h"
 
+#include <QFile>
 #include <QMap>
 #include <vector>
 
@@ -51,6 +53,15 @@ CREATE TABLE IF NOT EXISTS jobs (
 );
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobowner text NOT NULL DEFAULT current_user;
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobminutes integer;
+-- The rate a job is billed at; the jobs saved before it was kept take their type's rate once, so
+-- that every amount reads as it did.
+DO $jobrate$ BEGIN
+  IF NOT EXISTS (SELECT FROM information_schema.columns WHERE table_schema = current_schema()
+                 AND table_name = 'jobs' AND column_name = 'jobrate') THEN
+    ALTER TABLE jobs ADD COLUMN jobrate numeric(19,4);
+    UPDATE jobs SET jobrate = accttype.acctrate FROM accttype WHERE accttype.id = jobs.jobtypeid;
+  END IF;
+END $jobrate$;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctincrement integer NOT NULL DEFAULT 1;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctcountrule integer NOT NULL DEFAULT 0;
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobreceived timestamp(0);
@@ -75,7 +86,17 @@ CREATE TABLE IF NOT EXISTS template (
 );
 GRANT SELECT ON jobacct, accttype, template TO quillwright_typist, quillwright_owner;
 GRANT INSERT, UPDATE, DELETE ON jobacct, accttype, template TO quillwright_owner;
-GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_typist, quillwright_owner;
+GRANT SELECT, INSERT, UPDATE, DELETE ON jobs TO quillwright_owner;
+-- A typist's rows take their ids from the sequence alone: an id chosen ahead of it would make every
+-- later Add collide, and its error would tell whether a row she cannot see has that id.
+REVOKE INSERT, UPDATE ON jobs FROM quillwright_typist;
+GRANT SELECT, DELETE ON jobs TO quillwright_typist;
+-- Every column but id, as many as the table has by now.
+DO $typistcolumns$ DECLARE cols text; BEGIN
+  SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) INTO cols FROM pg_attribute
+    WHERE attrelid = 'jobs'::regclass AND attnum > 0 AND NOT attisdropped AND attname <> 'id';
+  EXECUTE format('GRANT INSERT (%s), UPDATE (%s) ON jobs TO quillwright_typist', cols, cols);
+END $typistcolumns$;
 -- The owner's backup reads where each table's ids stand, and a restore sets them again.
 DO $sequences$ DECLARE t text; BEGIN
   FOREACH t IN ARRAY ARRAY['jobacct', 'accttype', 'jobs', 'template'] LOOP
@@ -99,6 +120,25 @@ END $policies$;
 QString quoted(const char* text) {
     return QLatin1Char('\'') + QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
+}
+
+// Hourly jobs saved before billed minutes were kept: their minutes are what the job frame bills, the
+// stored length (m:s or h:m:s, as JobClock::parseLength reads it) rounded up to the type's increment;
+// as on the local files (Connection::fillBilledMinutes).
+QString billedMinutesFill() {
+    return QStringLiteral(
+               "UPDATE jobs SET jobminutes = CASE WHEN l.secs <= 0 THEN 0 ELSE (l.secs + l.step - 1) / "
+               "l.step * "
+               "l.step / 60 END FROM (SELECT jobs.id, CASE WHEN r.m[1] IS NULL THEN r.m[2]::int * 60 + "
+               "r.m[3]::int ELSE r.m[1]::int * 3600 + r.m[2]::int * 60 + r.m[3]::int END AS secs, "
+               "GREATEST(accttype.acctincrement, 1) * 60 AS step FROM jobs JOIN accttype ON accttype.id = "
+               "jobs.jobtypeid, regexp_match(jobs.joblength::text, "
+               "'^\\s*(?:(\\d{1,6}):)?(\\d{1,2}):(\\d{1,2})\\s*$') AS r(m) WHERE jobs.jobminutes IS NULL AND "
+               "accttype.acctunit = '") +
+           Units::stored(Unit::Hourly) +
+           QStringLiteral(
+               "' AND r.m[3]::int < 60 AND (r.m[1] IS NULL OR r.m[2]::int < 60)) l WHERE jobs.id = "
+               "l.id;\n");
 }
 
 // The data layer's rules as triggers of the server, raising the same words as on the local files.
@@ -158,8 +198,15 @@ bool connectParams(const QString& url, const QString& password, std::vector<QByt
     pq().PQconninfoFree(opts);
     if (address.host.isEmpty())
         address.host = QString::fromUtf8(qgetenv("PGHOST"));
+    bool rootCertGiven = false;
+    for (const QByteArray& k : *keys)
+        rootCertGiven = rootCertGiven || k == "sslrootcert";
     keys->push_back("sslmode");
     values->push_back(address.effectiveSslMode().toLatin1());
+    if (!rootCertGiven && !address.effectiveCaFile().isEmpty()) {
+        keys->push_back("sslrootcert");
+        values->push_back(QFile::encodeName(address.effectiveCaFile()));
+    }
     if (!password.isEmpty()) {
         keys->push_back("password");
         values->push_back(password.toUtf8());
@@ -216,7 +263,7 @@ bool prepare(const QString& url, const QString& password, QStringList* messages,
     // Quiet the server's notices of what exists already.
     exec(conn, QStringLiteral("SET client_min_messages = warning"), nullptr);
     const bool ok = exec(conn, QStringLiteral("BEGIN"), error) &&
-                    exec(conn, QString::fromUtf8(kTables) + ruleTriggers(), error) &&
+                    exec(conn, QString::fromUtf8(kTables) + ruleTriggers() + billedMinutesFill(), error) &&
                     exec(conn, QStringLiteral("COMMIT"), error);
     if (ok && messages)
         messages->append(QStringLiteral("The agency's tables, roles and policies are in place on %1/%2")

@@ -12,13 +12,19 @@ namespace DocumentText {
 
 namespace {
 
-bool readThroughOffice(const QString& path, QString* text, QString* problem) {
+bool readThroughOffice(const QString& path, bool lines, Read* out, QString* problem) {
 #ifdef QW_HAVE_OFFICE
     // The first document of a session starts the office.
     platform::BusyCursor busy;
-    const office::Error e = office::readBodyText(path, text);
-    if (!e)
+    office::CountedText counted;
+    const office::Error e = office::readCountedText(path, lines, &counted);
+    if (!e) {
+        out->text = counted.text;
+        out->changesAccepted = counted.hadChanges;
+        if (counted.lines >= 0)
+            out->laidOutLines = counted.lines;
         return true;
+    }
     if (e.number == office::PasswordProtected)
         *problem = DocumentCount::passwordMessage(path);
     else if (e.number == office::LoadFailed)
@@ -28,7 +34,8 @@ bool readThroughOffice(const QString& path, QString* text, QString* problem) {
         *problem = DocumentCount::unreadableMessage(path, e.description);
     return false;
 #else
-    Q_UNUSED(text)
+    Q_UNUSED(lines)
+    Q_UNUSED(out)
     *problem = DocumentCount::unreadableMessage(
         path, QStringLiteral("this build of the application has no office program to read documents with."));
     return false;
@@ -37,19 +44,27 @@ bool readThroughOffice(const QString& path, QString* text, QString* problem) {
 
 } // namespace
 
-bool read(const QString& path, QString* text, QString* problem) {
+bool read(const QString& path, bool lines, Read* out, QString* problem) {
+    *out = Read();
     *problem = DocumentCount::problemWith(path);
     if (!problem->isEmpty())
         return false;
-    const bool read = DocumentCount::isPlainText(path) ? DocumentCount::readPlainText(path, text, problem)
-                                                       : readThroughOffice(path, text, problem);
+    const bool read = DocumentCount::isPlainText(path)
+                          ? DocumentCount::readPlainText(path, &out->text, problem)
+                          : readThroughOffice(path, lines, out, problem);
     if (!read)
         return false;
-    if (DocumentCount::count(*text, DocumentCount::Rule::WithoutSpaces) == 0) {
+    if (DocumentCount::count(out->text, DocumentCount::Rule::WithoutSpaces) == 0) {
         *problem = DocumentCount::noTextMessage(path);
         return false;
     }
     return true;
+}
+
+qint64 count(const Read& read, DocumentCount::Rule rule) {
+    if (rule == DocumentCount::Rule::GrossLines && read.laidOutLines)
+        return *read.laidOutLines;
+    return DocumentCount::count(read.text, rule);
 }
 
 } // namespace DocumentText

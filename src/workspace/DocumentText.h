@@ -1,14 +1,31 @@
 #pragma once
 
+#include "domain/DocumentCount.h"
+
 #include <QString>
+#include <optional>
 
 // The text of a finished document, to count: read only, hidden and without locking the file (a
 // document open in the user's word processor is read as last saved). Word-processor documents are
-// read through the office (their body alone: no headers, footers, comments or footnotes), .txt
-// files directly.
+// read through the office (their body alone: no headers, footers, comments or footnotes), as they
+// read with every tracked change accepted; .txt files directly.
 namespace DocumentText {
 
-// False with a message that names the file when it cannot be read or holds no text.
-bool read(const QString& path, QString* text, QString* problem);
+struct Read {
+    QString text;
+    // The lines of the body that hold text as the office lays the document out for printing; none for a
+    // plain text file, or when they were not asked for.
+    std::optional<qint64> laidOutLines;
+    // The document had tracked changes, and is counted as it reads with all of them accepted.
+    bool changesAccepted = false;
+};
+
+// False with a message that names the file when it cannot be read or holds no text. `lines`: the
+// laid-out lines are wanted too (they take the office a page layout).
+bool read(const QString& path, bool lines, Read* out, QString* problem);
+
+// The count of what was read by the rule: gross lines are the laid-out lines of a word-processor
+// document, and the lines of the text (a line per paragraph) of a plain text file.
+qint64 count(const Read& read, DocumentCount::Rule rule);
 
 } // namespace DocumentText

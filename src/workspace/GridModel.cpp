@@ -1,6 +1,8 @@
 #include "workspace/GridModel.h"
 
 #include "domain/Currency.h"
+#include "domain/JobClock.h"
+#include "domain/JobFigures.h"
 #include "domain/TextRules.h"
 
 #include <QRegularExpression>
@@ -224,13 +226,29 @@ int GridModel::columnCount(const QModelIndex& parent) const {
     return m_data->names.size();
 }
 
-QString GridModel::cellText(const QVariant& v, bool currency) {
+namespace {
+
+QString moneyText(const Currency& c, GridModel::Kind kind) {
+    switch (kind) {
+    case GridModel::Money:
+        return TextRules::currencyText(c);
+    case GridModel::Rate:
+        return JobFigures::rateText(c);
+    default:
+        return c.toPlainString();
+    }
+}
+
+} // namespace
+
+QString GridModel::cellText(const QVariant& v, Kind kind) {
     if (v.isNull())
         return QString();
-    if (v.userType() == qMetaTypeId<Currency>()) {
-        const Currency c = v.value<Currency>();
-        return currency ? TextRules::currencyText(c) : c.toPlainString();
-    }
+    const bool currency = kind == Money || kind == Rate;
+    if (v.userType() == qMetaTypeId<Currency>())
+        return moneyText(v.value<Currency>(), kind);
+    if (kind == Length)
+        return JobClock::shownLength(v.toString());
     switch (v.userType()) {
     case QMetaType::QDate:
         return TextRules::dateText(v.toDate());
@@ -244,7 +262,7 @@ QString GridModel::cellText(const QVariant& v, bool currency) {
     if (currency) {
         Currency c;
         if (Currency::parse(v.toString(), &c))
-            return TextRules::currencyText(c);
+            return moneyText(c, kind);
     }
     return v.toString();
 }
@@ -256,13 +274,13 @@ QString GridModel::cellTextAt(int sourceRow, int column) const {
         return col->cell(m_data->rows.at(sourceRow), Qt::DisplayRole).toString();
     if (col && !col->blank.isNull() && isPlaceholder(v))
         return col->blank;
-    return cellText(v, col && col->currency);
+    return cellText(v, col ? col->kind : Text);
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!m_data || !index.isValid() || index.row() >= m_order.size())
         return QVariant();
-    const bool currency = index.column() < m_columns.size() && m_columns.at(index.column()).currency;
+    const Kind kind = index.column() < m_columns.size() ? m_columns.at(index.column()).kind : Text;
     // The tool tip shows a cell's whole text where the column is too narrow for it.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return cellTextAt(m_order.at(index.row()), index.column());
@@ -271,7 +289,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (v.isValid())
             return v;
     }
-    if (role == Qt::TextAlignmentRole && currency)
+    if (role == Qt::TextAlignmentRole && (kind == Money || kind == Rate))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::EditRole)
         return m_data->rows.at(m_order.at(index.row())).value(index.column());

@@ -14,9 +14,12 @@
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // How a column's values are shown: money in the locale's currency format and rates with all their
+    // decimals (both right-aligned), lengths as h:mm:ss.
+    enum Kind { Text, Money, Rate, Length };
     struct Column {
         QString caption;
-        bool currency = false; // the locale's currency in the cell, right-aligned
+        Kind kind = Text;
         // A cell worked out from its whole row: its text (DisplayRole, also the tool tip and what Find
         // and export see as its text) and its colours; an invalid value falls back on the plain cell.
         // The column still sorts by its stored value.
@@ -58,8 +61,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // How a value is shown in a grid cell: dates as m/d/yyyy, date-times with the time, money plain
-    // unless the column is a currency column.
-    static QString cellText(const QVariant& v, bool currency);
+    // unless the column is a money or rate column.
+    static QString cellText(const QVariant& v, Kind kind);
     // Orders two stored values as their kind does: nothing first, then numbers and money, then dates
     // and times, then text. A text that reads as a number, a date (m/d/yyyy) or a length (h:mm:ss)
     // sorts as one, so that columns stored as text sort by what they mean.

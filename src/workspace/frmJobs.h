@@ -304,6 +304,11 @@ private:
     void ClearJob();
     // Ends the loaded job without a question: Close after it, Save and Delete.
     void closeJob();
+    // A job whose read failed is not a loaded job: the frame closes again with a plain message, and
+    // the crash journal (which may hold the job a crash left) is kept.
+    void loadFailed(const DbError& err);
+    // The frame closed, the job's state cleared; `relist` lists the day again.
+    void leaveJob(bool relist);
     // A save or delete found the job changed or deleted elsewhere since it was loaded: asks whether to
     // reload it (the other's changes shown) or to keep it as it is.
     void settleChangedElsewhere(bool deleting);

@@ -1,5 +1,6 @@
 #include "workspace/frmJobs.h"
 
+#include "domain/Amounts.h"
 #include "domain/Currency.h"
 #include "domain/DocumentCount.h"
 #include "domain/JobFigures.h"
@@ -222,8 +223,8 @@ void frmJobs::buildJobFrame() {
 
 namespace {
 
-// The journal follows a running clock at most this far behind.
-constexpr qint64 kJournalEveryMs = 30000;
+// The journal follows a running clock at most this far behind: what a crash can lose of it.
+constexpr qint64 kJournalEveryMs = 5000;
 
 DbError noCurrentRecord() {
     return DbError{3021, QStringLiteral("No current record")};
@@ -280,7 +281,7 @@ QString frmJobs::fieldCaption(int index) const {
     case 7:
         return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : kNoValue;
     case 8: {
-        const QString length = j.lengthText();
+        const QString length = JobClock::shownLength(j.lengthText());
         return length.isEmpty() || length == QLatin1String("..") ? kNoValue : length;
     }
     case 9:
@@ -311,8 +312,9 @@ void frmJobs::showJob() {
         m_job.countedFile.isEmpty()
             ? QString()
             : QStringLiteral("Counted: %1 (%2)")
-                  .arg(m_job.countedFile,
-                       DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()));
+                      .arg(m_job.countedFile,
+                           DocumentCount::ruleName(DocumentCount::ruleFromCode(m_job.countRule)).toLower()) +
+                  (m_job.countedChangesAccepted ? QStringLiteral(" (changes accepted)") : QString()));
 }
 
 void frmJobs::showClock() {
@@ -324,6 +326,9 @@ void frmJobs::showClock() {
     lblHr->parentWidget()->adjustSize();
     if (m_jobLoaded) {
         lblJob[8]->setText(fieldCaption(8));
+        // An Hourly job's billed time and amount follow its clock, also when it is stopped or reset.
+        if (m_job.byHour())
+            showTotal();
         emit clockChanged(m_job.reference, s, m_job.clock.running());
     }
 }
@@ -366,7 +371,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, Db
     j.increment = rs.Eof() ? 1 : rs.Fields(0).toInt();
     if (!rs.Open(cn,
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
-                     QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate") +
+                     QStringLiteral(",jobs.jobchar,jobs.joblines,") + Amounts::jobRateSql() +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
                      QStringLiteral(",jobs.jobreceived,jobs.jobdue,jobs.jobstat") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
@@ -446,6 +451,7 @@ bool frmJobs::takeQuantity() {
     }
     m_job.lines = quantity;
     CalcForm();
+    writeJournal();
     return true;
 }
 
@@ -529,7 +535,7 @@ void frmJobs::DoJob() {
         return;
     DbError err;
     if (adoPrimaryRS.Eof()) {
-        modMain::ErrorReport(noCurrentRecord(), QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(noCurrentRecord());
         return;
     }
     const long id = adoPrimaryRS.Fields(0).toLongLong();
@@ -537,7 +543,7 @@ void frmJobs::DoJob() {
     const long type = adoPrimaryRS.Fields(kJobTypeIdColumn).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
     if (!readJob(id, ref, type, date, &err))
-        modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 bool frmJobs::openJob(qlonglong id) {
@@ -547,8 +553,7 @@ bool frmJobs::openJob(qlonglong id) {
     DbError err;
     const bool read = readStoredJob(id, &stored, &err);
     if (!read || !stored.found) {
-        modMain::ErrorReport(read ? noCurrentRecord() : err, QStringLiteral("LoadForm"),
-                             QStringLiteral("frmJobs"));
+        loadFailed(read ? noCurrentRecord() : err);
         return true;
     }
     LoadForm(id, stored.reference, stored.typeId, stored.date);
@@ -558,7 +563,7 @@ bool frmJobs::openJob(qlonglong id) {
 void frmJobs::LoadForm(long lID, const QString& sID, long iType, const QDate& dDate) {
     DbError err;
     if (!readJob(lID, sID, iType, dDate, &err))
-        modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 void frmJobs::CalcForm() {
@@ -654,9 +659,6 @@ void frmJobs::Timer1_Timer() {
         writeJournal();
     }
     showClock();
-    // An Hourly job's billed time and amount follow its clock.
-    if (m_job.byHour())
-        showTotal();
     if (seen == JobClock::Watch::CameBack) {
         askAboutAbsence(true);
         return;
@@ -670,15 +672,38 @@ void frmJobs::Timer1_Timer() {
         writeJournal();
 }
 
-void frmJobs::askAboutAbsence(bool runOn) {
-    const qint64 ms = m_job.clock.awayMs();
+namespace {
+
+QString spanText(qint64 ms) {
     const qint64 minutes = (ms + 30000) / 60000;
-    const QString span = minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
-                         : minutes == 1 ? QStringLiteral("1 minute")
-                                        : QStringLiteral("%1 seconds").arg(ms / 1000);
-    const int answer =
-        MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
-                        {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    return minutes >= 2   ? QStringLiteral("%1 minutes").arg(minutes)
+           : minutes == 1 ? QStringLiteral("1 minute")
+           : ms < 2000    ? QStringLiteral("1 second")
+                          : QStringLiteral("%1 seconds").arg(ms / 1000);
+}
+
+} // namespace
+
+void frmJobs::askAboutAbsence(bool runOn) {
+    // The whole time away is told, the sleep with it; only the time the machine was awake can be kept,
+    // and is asked about when it is a minute or more (less is the moment of falling asleep or waking).
+    const qint64 ms = m_job.clock.awayMs();
+    const qint64 asleep = m_job.clock.asleepMs();
+    const QString span = spanText(ms);
+    int answer = 1;
+    if (asleep <= 0)
+        answer = MessageBox::ask(QStringLiteral("You were away for %1. Keep that time on the job?").arg(span),
+                                 {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    else if (ms - asleep >= 60000)
+        answer =
+            MessageBox::ask(QStringLiteral("You were away for %1, %2 of it with the computer asleep, which "
+                                           "is never counted. Keep the other %3 on the job?")
+                                .arg(span, spanText(asleep), spanText(ms - asleep)),
+                            {QStringLiteral("Keep"), QStringLiteral("Discard")}, 0);
+    else
+        MessageBox::show(
+            QStringLiteral("You were away for %1 with the computer asleep, which is never counted.")
+                .arg(span));
     // The job may have left the frame while the question was open.
     if (!m_job.clock.away())
         return;
@@ -769,19 +794,21 @@ bool frmJobs::countDocument(const QString& path) {
     if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
         return false;
     Settings::setLastCountFolder(QFileInfo(path).absolutePath());
-    QString text, problem;
-    if (!DocumentText::read(path, &text, &problem)) {
+    const DocumentCount::Rule rule = DocumentCount::ruleFromCode(m_job.countRule);
+    DocumentText::Read document;
+    QString problem;
+    if (!DocumentText::read(path, rule == DocumentCount::Rule::GrossLines, &document, &problem)) {
         MessageBox::show(problem, MessageBox::Ok, MessageBox::Exclamation);
         return false;
     }
     const QString before = txtChar->text();
-    txtChar->setText(
-        QString::number(DocumentCount::count(text, DocumentCount::ruleFromCode(m_job.countRule))));
+    txtChar->setText(QString::number(DocumentText::count(document, rule)));
     if (!takeCharacters()) {
         txtChar->setText(before);
         return false;
     }
     m_job.countedFile = QFileInfo(path).fileName();
+    m_job.countedChangesAccepted = document.changesAccepted;
     showJob();
     return true;
 }
@@ -811,30 +838,32 @@ void frmJobs::cmdSave_Click() {
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
         QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
-        QStringLiteral(",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?) where id=?");
+        QStringLiteral(
+            ",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?),jobrate=? where id=?");
     // The first save with the work in it (lines, or an Hourly job's length) is when it was finished,
     // for a job never stamped as submitted.
     const bool worked = m_job.byHour() ? !length.isEmpty() : (m_job.lines && *m_job.lines > 0);
-    const QVariantList params = {m_job.date,
-                                 qlonglong(acctId),
-                                 m_job.typeId,
-                                 m_job.reference,
-                                 startAt,
-                                 optionalParam(m_job.characters),
-                                 m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
-                                 length.isEmpty() ? QVariant() : QVariant(length),
-                                 m_job.submitted,
-                                 m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
-                                 m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
-                                 m_job.due.isValid() ? QVariant(m_job.due) : QVariant(),
-                                 m_job.stat ? 1 : 0,
-                                 worked ? QVariant(platform::Clock::now()) : QVariant(),
-                                 m_job.id};
+    const QVariantList params = {
+        m_job.date, qlonglong(acctId), m_job.typeId, m_job.reference, startAt,
+        optionalParam(m_job.characters), m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
+        length.isEmpty() ? QVariant() : QVariant(length), m_job.submitted,
+        m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+        m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
+        m_job.due.isValid() ? QVariant(m_job.due) : QVariant(), m_job.stat ? 1 : 0,
+        worked ? QVariant(platform::Clock::now()) : QVariant(),
+        // The rate the job is billed at from now on, whatever its type's rate becomes.
+        m_job.rate ? QVariant::fromValue(*m_job.rate) : QVariant(), m_job.id};
     // The row as it stood, for Undo; a row that cannot be read is saved all the same, without Undo.
     RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), m_job.id);
     // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
     switch (modMain::ActionQry(sql, params, m_job.version)) {
     case RowVersion::Outcome::Failed:
+        return;
+    case RowVersion::Outcome::NoRow:
+        // Nothing was written: the job stays loaded, and so does its journal.
+        MessageBox::show(QStringLiteral("The job was not saved: it is no longer in the database.\r\nIts "
+                                        "figures stay here until you close it."),
+                         MessageBox::Ok, MessageBox::Exclamation);
         return;
     case RowVersion::Outcome::ChangedElsewhere:
         settleChangedElsewhere(false);

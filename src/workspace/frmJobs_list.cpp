@@ -70,9 +70,9 @@ QVariant dueCell(const QVector<QVariant>& row, int dueAt, int role) {
 
 // The Due and STAT columns over the query's columns dueAt and dueAt + 1.
 QVector<GridModel::Column> turnaroundColumns(int dueAt) {
-    return {{QStringLiteral("Due"), false,
+    return {{QStringLiteral("Due"), GridModel::Text,
              [dueAt](const QVector<QVariant>& row, int role) { return dueCell(row, dueAt, role); }},
-            {QStringLiteral("STAT"), false, [dueAt](const QVector<QVariant>& row, int role) {
+            {QStringLiteral("STAT"), GridModel::Text, [dueAt](const QVector<QVariant>& row, int role) {
                  if (role != Qt::DisplayRole)
                      return QVariant();
                  return QVariant(row.value(dueAt + 1).toInt() != 0 ? QStringLiteral("STAT") : QString());
@@ -88,12 +88,12 @@ const QVector<GridModel::Column>& captionedJobColumns() {
         {QStringLiteral("Acct/Type")},
         {QStringLiteral("Reference #")},
         {QStringLiteral("Start Time")},
-        {QStringLiteral("Time")},
+        {QStringLiteral("Time"), GridModel::Length},
         // A job not submitted keeps the stored "." and reads as such.
-        {QStringLiteral("Submitted"), false, {}, QStringLiteral("Not submitted")},
+        {QStringLiteral("Submitted"), GridModel::Text, {}, QStringLiteral("Not submitted")},
         {QStringLiteral("Lines")},
         // The currency stands in each cell.
-        {QStringLiteral("Amount"), true},
+        {QStringLiteral("Amount"), GridModel::Money},
         {QString()},
         {QString()},
     };
@@ -123,7 +123,7 @@ const QVector<GridModel::Column>& typeColumns() {
         {QStringLiteral("ID")},
         {QStringLiteral("Acct")},
         {QStringLiteral("Type")},
-        {QStringLiteral("Rate"), true},
+        {QStringLiteral("Rate"), GridModel::Rate},
         {QStringLiteral("Unit")},
         {QStringLiteral("Char/Line")},
         {QStringLiteral("Counting Rule")},

@@ -183,12 +183,12 @@ void tst_export::shownJobsAsCsv() {
     QCOMPARE(first.at(6), QStringLiteral("0:12:05"));
     QCOMPARE(first.at(7), QStringLiteral("2024-02-15T09:30:00"));
     QCOMPARE(first.at(8), QStringLiteral("3"));
-    // 3 x 0.1234, with every decimal and a dot whatever the locale.
-    QCOMPARE(first.at(9), QStringLiteral("0.3702"));
+    // 3 x 0.1234 as the list bills it (to the cent), with a dot whatever the locale.
+    QCOMPARE(first.at(9), QStringLiteral("0.37"));
     const QStringList second = records.at(2);
     QCOMPARE(second.at(4), QStringLiteral("line\nbreak"));
     QCOMPARE(second.at(7), QString()); // not submitted
-    QCOMPARE(second.at(9), QStringLiteral("1.234"));
+    QCOMPARE(second.at(9), QStringLiteral("1.23"));
     // Cancelled: nothing written, nothing said.
     MessageBox::clear();
     m->mnuFileExportShown_Click();
@@ -253,7 +253,7 @@ void tst_export::shownJobsAsSpreadsheet() {
     QVERIFY(cell.isDate); // the submitted stamp, as a date and time
     QCOMPARE(book.cell(2, 10, &cell).description, QString());
     QCOMPARE(cell.type, office::CellInfo::Number);
-    QCOMPARE(cell.value, 0.3702);
+    QCOMPARE(cell.value, 0.37);
     QCOMPARE(book.cell(3, 5, &cell).description, QString());
     QCOMPARE(cell.text, QStringLiteral("line\nbreak"));
     QCOMPARE(book.cell(3, 8, &cell).description, QString());
@@ -296,7 +296,9 @@ void tst_export::allDataAsCsvFiles() {
     QCOMPARE(jobs.at(1).at(head.indexOf(QStringLiteral("jobuploaded"))),
              QStringLiteral("2024-02-15T09:30:00"));
     QCOMPARE(jobs.at(2).at(head.indexOf(QStringLiteral("jobreference"))), QStringLiteral("line\nbreak"));
-    QCOMPARE(jobs.at(2).at(head.indexOf(QStringLiteral("jobamount"))), QStringLiteral("1.234"));
+    QCOMPARE(jobs.at(2).at(head.indexOf(QStringLiteral("jobamount"))), QStringLiteral("1.23"));
+    // The rate keeps every decimal it has.
+    QCOMPARE(types.at(1).at(types.at(0).indexOf(QStringLiteral("acctrate"))), QStringLiteral("0.1234"));
 }
 
 void tst_export::allDataAsksBeforeReplacing() {

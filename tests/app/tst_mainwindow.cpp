@@ -111,6 +111,7 @@ void tst_mainwindow::menuBar() {
         {"Templates/Manage", "mnuTempManage", Qt::Key_F3},
         {"Reports/Report Manager", "mnuReportManager", Qt::Key_F4},
         {"Reports/Template Guide", "mnuReportTempList", {}},
+        {"Reports/Production", "mnuReportProduction", Qt::Key_F9},
         {"Help/Contents", "mnuHelpShow", Qt::Key_F1},
         {"Help/About", "mnuHelpAbout", {}},
     };
@@ -521,8 +522,9 @@ void tst_mainwindow::roleIsShown() {
     }
     QCOMPARE(m->lblRole->text(), shown);
     QCOMPARE(m->lblRole->toolTip(), tip);
-    QCOMPARE(m->statusBar()->isVisible(), backend == QLatin1String("server"));
-    QVERIFY(m->lblRole->isVisible() || backend == QLatin1String("local"));
+    // The status bar shows today's figures on both; the role only on the server.
+    QVERIFY(m->statusBar()->isVisible());
+    QCOMPARE(m->lblRole->isVisible(), backend == QLatin1String("server"));
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
@@ -536,7 +538,7 @@ void tst_mainwindow::databaseDialogChangesTheRoleShown() {
     const auto backToLocal = qScopeGuard([] { TestApp::useBackend(QStringLiteral("local")); });
     TestApp::ensureSecretStore();
     mdiMain* m = TestApp::mainWindow();
-    QVERIFY(!m->statusBar()->isVisible());
+    QVERIFY(!m->lblRole->isVisible());
     auto* entry = m->findChild<QAction*>(QStringLiteral("mnuFileDatabase"));
     QVERIFY(entry);
     platform::Modal::pushHandler([](QDialog* d) {
@@ -552,7 +554,7 @@ void tst_mainwindow::databaseDialogChangesTheRoleShown() {
     });
     entry->trigger();
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join(QLatin1Char('|'))));
-    QVERIFY(m->statusBar()->isVisible());
+    QVERIFY(m->lblRole->isVisible());
     QCOMPARE(m->lblRole->text(), QStringLiteral("Server: qw_olga (owner)"));
 
     platform::Modal::pushHandler([](QDialog* d) {
@@ -561,7 +563,8 @@ void tst_mainwindow::databaseDialogChangesTheRoleShown() {
         dlg->cmdSave->click();
     });
     entry->trigger();
-    QVERIFY(!m->statusBar()->isVisible());
+    QVERIFY(!m->lblRole->isVisible());
+    QVERIFY(m->statusBar()->isVisible());
     QCOMPARE(m->lblRole->text(), QString());
 }
 

@@ -1,12 +1,16 @@
 // The rules of the trade without a database: dates, times and money as typed and shown, and the
 // stored text of each unit. Links the domain library alone.
+#include "domain/Amounts.h"
 #include "domain/Currency.h"
+#include "domain/JobClock.h"
 #include "domain/TextRules.h"
 #include "domain/Turnaround.h"
 #include "domain/Unit.h"
 
 #include <QLocale>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Unit)
 
 class tst_domain : public QObject {
     Q_OBJECT
@@ -24,6 +28,9 @@ private slots:
     void typedMoneyInTheLocale_data();
     void typedMoneyInTheLocale();
     void unitsReadAndWriteTheirStoredText();
+    void amountsToTheCent_data();
+    void amountsToTheCent();
+    void lengthsShownAsTheClock();
     void dueTime_data();
     void dueTime();
     void turnaroundHoursFromTypeOrClient_data();
@@ -162,6 +169,32 @@ void tst_domain::typedMoneyInTheLocale_data() {
                                        << "0.12" << true << 1200LL;
     QTest::newRow("de_DE letters") << "de_DE"
                                    << "zwölf" << false << 0LL;
+    // A number whose first thousands group is 0, or begins with 0, or whose later groups are not all
+    // three digits, is not a grouped number; the plain form with a point is read in every locale.
+    QTest::newRow("de_DE 0.085") << "de_DE"
+                                 << "0.085" << true << 850LL;
+    QTest::newRow("de_DE 0.085 €") << "de_DE"
+                                   << "0.085 €" << true << 850LL;
+    QTest::newRow("de_DE 01.234") << "de_DE"
+                                  << "01.234" << true << 12340LL;
+    QTest::newRow("de_DE 1.234") << "de_DE"
+                                 << "1.234" << true << 12340000LL;
+    QTest::newRow("de_DE 1.234.567") << "de_DE"
+                                     << "1.234.567" << true << 12345670000LL;
+    QTest::newRow("de_DE 1.23.456") << "de_DE"
+                                    << "1.23.456" << false << 0LL;
+    QTest::newRow("en_US 0,085") << "en_US"
+                                 << "0,085" << false << 0LL;
+    QTest::newRow("en_US $0,085") << "en_US"
+                                  << "$0,085" << false << 0LL;
+    QTest::newRow("en_US 01,234") << "en_US"
+                                  << "01,234" << false << 0LL;
+    QTest::newRow("en_US 1,2345") << "en_US"
+                                  << "1,2345" << false << 0LL;
+    QTest::newRow("en_US 1,234") << "en_US"
+                                 << "1,234" << true << 12340000LL;
+    QTest::newRow("fr_FR 0,085") << "fr_FR"
+                                 << "0,085" << true << 850LL;
 }
 
 void tst_domain::typedMoneyInTheLocale() {
@@ -191,6 +224,47 @@ void tst_domain::unitsReadAndWriteTheirStoredText() {
     for (const char* other : {"", "line", "Lines", " Line", "Hour"})
         QCOMPARE(Units::fromStored(QString::fromLatin1(other)), Unit::None);
     QVERIFY(Units::stored(Unit::None).isEmpty());
+}
+
+void tst_domain::amountsToTheCent_data() {
+    QTest::addColumn<Unit>("unit");
+    QTest::addColumn<qint64>("rate");     // ten-thousandths; -1: none
+    QTest::addColumn<qint64>("quantity"); // -1: none
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<qint64>("cents"); // -1: no amount
+    QTest::newRow("a report at 2.9167") << Unit::Report << 29167LL << -1LL << 0 << 292LL;
+    QTest::newRow("15 lines at 0.085: a half cent up") << Unit::Line << 850LL << 15LL << 0 << 128LL;
+    QTest::newRow("3 lines at 0.1234") << Unit::Line << 1234LL << 3LL << 0 << 37LL;
+    QTest::newRow("a Misc quantity") << Unit::Misc << 5000LL << 1200LL << 0 << 60000LL;
+    QTest::newRow("7 minutes at 17.50 an hour") << Unit::Hourly << 175000LL << -1LL << 7 << 204LL;
+    QTest::newRow("an hour at 60") << Unit::Hourly << 600000LL << -1LL << 60 << 6000LL;
+    QTest::newRow("1 minute at 0.30 an hour: half a cent up") << Unit::Hourly << 3000LL << -1LL << 1 << 1LL;
+    QTest::newRow("no rate") << Unit::Line << -1LL << 10LL << 0 << -1LL;
+    QTest::newRow("no lines") << Unit::Line << 1200LL << -1LL << 0 << -1LL;
+    QTest::newRow("no unit") << Unit::None << 1200LL << 10LL << 0 << -1LL;
+}
+
+void tst_domain::amountsToTheCent() {
+    QFETCH(Unit, unit);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, quantity);
+    QFETCH(int, minutes);
+    QFETCH(qint64, cents);
+    const std::optional<Currency> amount =
+        Amounts::amount(unit, rate < 0 ? std::nullopt : std::optional<Currency>(Currency::fromUnits(rate)),
+                        quantity < 0 ? std::nullopt : std::optional<qint64>(quantity), minutes);
+    QCOMPARE(amount.has_value(), cents >= 0);
+    if (amount)
+        QCOMPARE(amount->units, cents * 100);
+}
+
+void tst_domain::lengthsShownAsTheClock() {
+    QCOMPARE(JobClock::shownLength(QStringLiteral("0:1")), QStringLiteral("0:00:01"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("1:44")), QStringLiteral("0:01:44"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("1:5:3")), QStringLiteral("1:05:03"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("75:30")), QStringLiteral("1:15:30"));
+    QCOMPARE(JobClock::shownLength(QStringLiteral("..")), QStringLiteral(".."));
+    QCOMPARE(JobClock::shownLength(QString()), QString());
 }
 
 namespace {

@@ -1281,7 +1281,7 @@ void tst_jobrecords::wholeCycleAsANewUser() {
     GridModel* grid = jobs->gridModel();
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->data(grid->index(0, 4)).toString(), QStringLiteral("CX-1001a"));
-    QCOMPARE(grid->data(grid->index(0, 6)).toString(), QStringLiteral("12:5"));
+    QCOMPARE(grid->data(grid->index(0, 6)).toString(), QStringLiteral("0:12:05"));
     QCOMPARE(grid->data(grid->index(0, 8)).toString(), QStringLiteral("15"));
     QCOMPARE(grid->data(grid->index(0, 9)).toString(), QStringLiteral("$1.80"));
     QCOMPARE(jobs->txtCount->text(), QStringLiteral("1"));

@@ -14,6 +14,7 @@
 #include "jobrecords/frmUpload.h"
 #include "platform/ElidedLabel.h"
 #include "platform/WindowPlacement.h"
+#include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
@@ -87,6 +88,8 @@ std::unique_ptr<QWidget> makeDialog(const QString& name) {
         return std::make_unique<frmUpload>(main);
     if (name == QLatin1String("frmReport"))
         return std::make_unique<frmReport>(main);
+    if (name == QLatin1String("frmProduction"))
+        return std::make_unique<frmProduction>(main);
     if (name.startsWith(QLatin1String("frmEditJob/"))) {
         auto d = std::make_unique<frmEditJob>(main);
         d->PopForm(name.section(QLatin1Char('/'), 1).toInt(), QStringLiteral("2/14/2024 10:00 AM"));
@@ -120,7 +123,7 @@ const QStringList kDialogs = {
     QStringLiteral("frmEditJob/2"),       QStringLiteral("frmEditJob/7"),    QStringLiteral("frmEditJob/8"),
     QStringLiteral("frmEditJob/9"),       QStringLiteral("frmEditJob/10"),   QStringLiteral("frmReport"),
     QStringLiteral("frmPassword/change"), QStringLiteral("frmPassword/ask"), QStringLiteral("frmDatabase"),
-    QStringLiteral("frmPreferences"),
+    QStringLiteral("frmPreferences"),     QStringLiteral("frmProduction"),
 };
 
 // With QW_SHOTS_DIR set, each window arranged is also saved as a picture there, to be looked at.

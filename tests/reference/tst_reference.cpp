@@ -60,6 +60,9 @@ private slots:
     void typeCountingRule_data();
     void typeCountingRule();
     void olderTypesCountWithSpaces();
+    void rateChangeAppliedOrNot_data();
+    void rateChangeAppliedOrNot();
+    void unitLockedWhileTheTypeHasJobs();
     void clientTurnaroundAndWeekends_data();
     void clientTurnaroundAndWeekends();
     void typeTurnaroundAndStat_data();
@@ -281,8 +284,9 @@ void tst_reference::typeAddFromMenu() {
     QCOMPARE(rs.Fields(3).toString(), QStringLiteral("Line"));
     QCOMPARE(rs.Fields(4).toLongLong(), 65);
     QCOMPARE(TestApp::jobs()->windowTitle(), QStringLiteral("Job Type List"));
+    // The rate with all its decimals.
     QCOMPARE(TestApp::jobs()->gridModel()->data(TestApp::jobs()->gridModel()->index(0, 3)).toString(),
-             QStringLiteral("$0.13"));
+             QStringLiteral("$0.125"));
 }
 
 void tst_reference::typedRatesAsPeopleTypeThem_data() {
@@ -306,6 +310,19 @@ void tst_reference::typedRatesAsPeopleTypeThem_data() {
                                               << "1.234,50 €" << 12345000LL << QString();
     QTest::newRow("de_DE words") << "de_DE"
                                  << "zwölf" << -1LL << de;
+    // A first group of 0 is no thousands group: the point is the decimal sign every locale reads.
+    QTest::newRow("de_DE 0.085 is a fraction") << "de_DE"
+                                               << "0.085" << 850LL << QString();
+    QTest::newRow("de_DE 0,085") << "de_DE"
+                                 << "0,085" << 850LL << QString();
+    QTest::newRow("de_DE 1.234 is a thousand") << "de_DE"
+                                               << "1.234" << 12340000LL << QString();
+    QTest::newRow("en_US 0,085 is refused") << "en_US"
+                                            << "0,085" << -1LL << en;
+    QTest::newRow("en_US 1,2345 is refused") << "en_US"
+                                             << "1,2345" << -1LL << en;
+    QTest::newRow("en_US 0.085") << "en_US"
+                                 << "0.085" << 850LL << QString();
 }
 
 void tst_reference::typedRatesAsPeopleTypeThem() {
@@ -618,6 +635,115 @@ void tst_reference::olderTypesCountWithSpaces() {
     w->ShowList(QStringLiteral("type"), QDate());
     QCOMPARE(w->gridModel()->data(w->gridModel()->index(0, 6)).toString(),
              QStringLiteral("Characters with spaces"));
+}
+
+namespace {
+
+// The amounts of the job list of a day, as shown, and its total.
+QStringList listedAmounts(const QDate& day) {
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"), day);
+    QStringList out;
+    for (int r = 0; r < w->gridModel()->rowCount(); ++r)
+        out << w->gridModel()->data(w->gridModel()->index(r, 9)).toString();
+    return out << w->txtTotal->text();
+}
+
+} // namespace
+
+void tst_reference::rateChangeAppliedOrNot_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<QStringList>("amounts"); // the three past jobs, then the total
+    for (const QString& b : TestApp::backends()) {
+        QTest::addRow("%s: kept at the old rate", qPrintable(b))
+            << b << false << QStringList{"$1.00", "$1.00", "$1.00", "$3.00"};
+        QTest::addRow("%s: applied", qPrintable(b))
+            << b << true << QStringList{"$2.50", "$2.50", "$2.50", "$7.50"};
+    }
+}
+
+// A raise of a type's rate after a month of jobs: asked about, and either applied to them or not; a
+// job added afterwards is billed at the new rate either way.
+void tst_reference::rateChangeAppliedOrNot() {
+    QFETCH(QString, backend);
+    QFETCH(bool, apply);
+    QFETCH(QStringList, amounts);
+    TESTAPP_USE_BACKEND(backend);
+    const QDate day(2024, 1, 15);
+    const long client = TestApp::addClient(QStringLiteral("Acme"));
+    const long type = TestApp::addType(client, QStringLiteral("Radiology"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65);
+    // One job saved with its rate, two of a file written before rates were kept on the job.
+    const long saved = TestApp::addJob(day, client, type, QStringLiteral("R-1"), 10);
+    TestApp::exec(QStringLiteral("update jobs set jobrate=? where id=?"),
+                  {QVariant::fromValue(Currency::fromUnits(1000)), qlonglong(saved)});
+    TestApp::addJob(day, client, type, QStringLiteral("R-2"), 10);
+    TestApp::addJob(day, client, type, QStringLiteral("R-3"), 10);
+    QCOMPARE(listedAmounts(day), (QStringList{"$1.00", "$1.00", "$1.00", "$3.00"}));
+
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.PopForm(type);
+    dlg.txtFields[1]->setText(QStringLiteral("0.25"));
+    MessageBox::clear();
+    MessageBox::setNextAnswer(apply ? MessageBox::AnswerYes : MessageBox::AnswerNo);
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Apply the new rate to the 3 jobs of this type not on an invoice?")});
+    QCOMPARE(MessageBox::shown().first().defaultButton, MessageBox::AnswerNo);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctrate from accttype")).value<Currency>(),
+             Currency::fromUnits(2500));
+    QCOMPARE(listedAmounts(day), amounts);
+
+    const QDate later(2024, 2, 1);
+    TestApp::addJob(later, client, type, QStringLiteral("R-4"), 10);
+    QCOMPARE(listedAmounts(later), (QStringList{"$2.50", "$2.50"}));
+
+    // A second change of the rate asks about every job of the type, the new one too.
+    frmAddType again(TestApp::mainWindow());
+    again.PopForm(type);
+    again.txtFields[1]->setText(QStringLiteral("0.3"));
+    MessageBox::clear();
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    again.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Apply the new rate to the 4 jobs of this type not on an invoice?")});
+    QCOMPARE(listedAmounts(day), amounts);
+    QCOMPARE(listedAmounts(later), (QStringList{"$2.50", "$2.50"}));
+}
+
+// A type's unit stays while it has jobs: the save is refused with a message, and nothing is written.
+void tst_reference::unitLockedWhileTheTypeHasJobs() {
+    const long client = TestApp::addClient(QStringLiteral("Acme"));
+    const long type = TestApp::addType(client, QStringLiteral("Radiology"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65);
+    TestApp::addJob(QDate(2024, 1, 15), client, type, QStringLiteral("R-1"), 10);
+    TestApp::addJob(QDate(2024, 1, 15), client, type, QStringLiteral("R-2"), 10);
+    frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    dlg.PopForm(type);
+    dlg.cmbUnit->setCurrentIndex(dlg.cmbUnit->findText(QStringLiteral("Hourly")));
+    dlg.txtFields[1]->setText(QStringLiteral("30"));
+    dlg.cmdSave_Click();
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral(
+                 "The unit of this acct/type cannot be changed while it has jobs (it has 2 jobs): "
+                 "their amounts are billed by it.\r\nSet the unit back to Line, or add a new "
+                 "acct/type with the unit you need.")});
+    QCOMPARE(MessageBox::shown().first().buttons, MessageBox::Ok);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.txtFields[1]->text(), QStringLiteral("30"));
+    Recordset rs = TestApp::rows(QStringLiteral("select acctunit,acctrate from accttype"));
+    QCOMPARE(rs.Fields(0).toString(), QStringLiteral("Line"));
+    QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(1000));
+
+    // Without jobs, the unit may change.
+    TestApp::exec(QStringLiteral("delete from jobs"));
+    MessageBox::clear();
+    dlg.cmdSave_Click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select acctunit from accttype")).toString(),
+             QStringLiteral("Hourly"));
 }
 
 // A client's default turnaround (blank: none) and whether it counts weekends, saved and read back.

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "reference/frmAddType.h"
 #include "reporting/TurnaroundReport.h"
 #include "reporting/frmReport.h"
 #include "storage/modMain.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -57,8 +59,8 @@ const QString kAmount = Amounts::jobAmountSql();
 // A report reads only jobs whose type and client both still exist.
 const QString kDetailTail = QStringLiteral(
     " from jobs,accttype,jobacct where jobs.jobtypeid=accttype.id and jobs.jobacctid=jobacct.id");
-const QString kSummaryQuery =
-    QStringLiteral("SELECT count(jobs.jobreference),sum(") + kAmount + QStringLiteral(") ") + kDetailTail;
+const QString kSummaryQuery = QStringLiteral("SELECT count(jobs.jobreference),") + Amounts::amountSumSql() +
+                              QLatin1Char(' ') + kDetailTail;
 
 // Two clients, each with a type called "Radiology", and one more type of the first client.
 struct Data {
@@ -198,6 +200,9 @@ private slots:
     void summaryOfAnEmptyPeriod();
     void savedDetailReadsBack();
     void detailWithoutFieldsFillsColumnAOnly();
+    void moneyReadsBackUnderEveryLocale_data();
+    void moneyReadsBackUnderEveryLocale();
+    void raiseLeavesTheMonthsReportAlone();
     void openToEditShowsANewWorkbook();
     void sameNameAskedEarlierYearIsKept();
     void reportsOfOneDayAreToldApart();
@@ -585,11 +590,13 @@ void tst_reporting::detailFieldsAndHeaders_data() {
     QTest::newRow("every field, ticked backwards")
         << QStringList{QStringLiteral("chkSubmitted"), QStringLiteral("chkLength"),
                        QStringLiteral("chkStart"),     QStringLiteral("chkTotal"),
-                       QStringLiteral("chkRate"),      QStringLiteral("chkLine"),
-                       QStringLiteral("chkChar")}
-        << QStringLiteral(",jobs.jobchar,jobs.joblines,accttype.acctrate,") + kAmount +
+                       QStringLiteral("chkRate"),      QStringLiteral("chkHours"),
+                       QStringLiteral("chkLine"),      QStringLiteral("chkChar")}
+        << QStringLiteral(",jobs.jobchar,jobs.joblines,CASE WHEN accttype.acctunit='Hourly' THEN "
+                          "jobs.jobminutes / 60.0 END,") +
+               Amounts::jobRateSql() + QLatin1Char(',') + kAmount +
                QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded")
-        << QStringLiteral("Char #,Lines,Rate,Job Total,Job Start,Job Length,Submitted");
+        << QStringLiteral("Char #,Lines,Billed Hours,Rate,Job Total,Job Start,Job Length,Submitted");
 }
 
 void tst_reporting::detailFieldsAndHeaders() {
@@ -970,7 +977,7 @@ void tst_reporting::savedDetailReadsBack() {
     QVERIFY(s.bold(6, 1, 6, 8));
     QCOMPARE(s.at(7, 1).type, office::CellInfo::Empty);
     // Money stays a number, in the locale's currency format.
-    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetCurrencyFormat());
+    QCOMPARE(s.at(6, 5).numberFormat, TextRules::spreadsheetMoneyFormat(2, 2));
 
     const int r = s.rowOf(QStringLiteral("000123"));
     QVERIFY(r >= 4);
@@ -980,7 +987,7 @@ void tst_reporting::savedDetailReadsBack() {
     QCOMPARE(s.at(r, 3).value, 10.0);
     QCOMPARE(s.at(r, 4).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 4).value, 0.125);
-    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetCurrencyFormat());
+    QCOMPARE(s.at(r, 4).numberFormat, TextRules::spreadsheetMoneyFormat(2, 4));
     QCOMPARE(s.at(r, 5).type, office::CellInfo::Number);
     QCOMPARE(s.at(r, 5).value, 1.25);
     const office::CellInfo start = s.at(r, 6);
@@ -999,6 +1006,130 @@ void tst_reporting::savedDetailReadsBack() {
     QCOMPARE(s.at(b, 6).type, office::CellInfo::Empty);
     QCOMPARE(s.at(b, 7).type, office::CellInfo::Empty);
     QCOMPARE(s.text(b, 8), QStringLiteral("."));
+}
+
+void tst_reporting::moneyReadsBackUnderEveryLocale_data() {
+    QTest::addColumn<QString>("locale");   // the desktop's, as the application reads it
+    QTest::addColumn<QString>("lang");     // the office's environment
+    QTest::addColumn<QStringList>("line"); // billed hours, rate, amount as shown
+    QTest::addColumn<QStringList>("hourly");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("amountFormat"); // as the saved workbook holds it
+    QTest::newRow("en_US") << "en_US"
+                           << "en_US.UTF-8" << QStringList{"", "$0.085", "$1.28"}
+                           << QStringList{"0.12", "$17.50", "$2.04"} << "$3.32"
+                           << "[$$]#,##0.00;-[$$]#,##0.00";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "de_DE.UTF-8" << QStringList{"", "0,085 €", "1,28 €"}
+                           << QStringList{"0,12", "17,50 €", "2,04 €"} << "3,32 €"
+                           << "#.##0,00 [$€];-#.##0,00 [$€]";
+    // The C locale has no currency symbol: no empty currency bracket.
+    QTest::newRow("C.UTF-8") << "C"
+                             << "C.UTF-8" << QStringList{"", "0.085", "1.28"}
+                             << QStringList{"0.12", "17.50", "2.04"} << "3.32"
+                             << "#,##0.00;-#,##0.00";
+}
+
+// A detail report with money, saved under each locale and read back: the amounts to the cent, the rate
+// with its own decimals, an Hourly job's billed hours, in the locale's forms.
+void tst_reporting::moneyReadsBackUnderEveryLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, lang);
+    QFETCH(QStringList, line);
+    QFETCH(QStringList, hourly);
+    QFETCH(QString, total);
+    QFETCH(QString, amountFormat);
+    const QByteArray savedLang = qgetenv("LC_ALL");
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        office::shutdown();
+        if (savedLang.isNull())
+            qunsetenv("LC_ALL");
+        else
+            qputenv("LC_ALL", savedLang);
+    });
+    office::shutdown();
+    qputenv("LC_ALL", lang.toLatin1());
+    QLocale::setDefault(QLocale(locale));
+
+    const QDate today = platform::Clock::today();
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long letters = TestApp::addType(client, QStringLiteral("Letters"), QStringLiteral("0.085"),
+                                          QStringLiteral("Line"), 65);
+    const long tapes = TestApp::addType(client, QStringLiteral("Tapes"), QStringLiteral("17.5"),
+                                        QStringLiteral("Hourly"), 0);
+    // 15 lines at 0.085 are 1.275: 1.28; seven minutes at 17.50 an hour are 2.0417: 2.04.
+    TestApp::addJob(today, client, letters, QStringLiteral("L1"), 15);
+    const long timed = TestApp::addJob(today, client, tapes, QStringLiteral("H1"));
+    TestApp::exec(QStringLiteral("update jobs set jobminutes=7, joblength='7:0' where id=?"),
+                  {qlonglong(timed)});
+
+    frmReport dlg;
+    dlg.optDetail->setChecked(true);
+    pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));
+    for (QCheckBox* c : {dlg.chkHours, dlg.chkRate, dlg.chkTotal, dlg.chkLength})
+        c->setChecked(true);
+    createReport(dlg);
+    expectOnlyBoxes({savedBox(kAcmeDetailToday)});
+    Sheet s(reportFile(kAcmeDetailToday));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QStringList headers = {"Reference ID", "Billed Hours", "Rate", "Job Total", "Job Length"};
+    for (int c = 0; c < headers.size(); ++c)
+        QCOMPARE(s.text(3, c + 1), headers.at(c));
+    auto shown = [&](int r) { return QStringList{s.text(r, 2), s.text(r, 3), s.text(r, 4)}; };
+    const int l = s.rowOf(QStringLiteral("L1"));
+    const int h = s.rowOf(QStringLiteral("H1"));
+    QVERIFY(l >= 4 && h >= 4);
+    QCOMPARE(shown(l), line);
+    QCOMPARE(shown(h), hourly);
+    QCOMPARE(s.at(l, 3).value, 0.085);
+    QCOMPARE(s.at(l, 4).value, 1.28);
+    QCOMPARE(s.text(h, 5), QStringLiteral("0:07:00"));
+    QCOMPARE(s.text(6, 4), total);
+    QCOMPARE(s.at(6, 4).value, 3.32);
+    QCOMPARE(s.at(l, 4).numberFormat, amountFormat);
+}
+
+// A month of jobs, then a raise of the rate that is not applied to them: the month's report reads as
+// before, and a job of the next month is billed at the new rate.
+void tst_reporting::raiseLeavesTheMonthsReportAlone() {
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long type = TestApp::addType(client, QStringLiteral("Radiology"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65);
+    for (int day = 1; day <= 28; ++day)
+        TestApp::addJob(QDate(2024, 1, day), client, type, QStringLiteral("R-%1").arg(day), 10 + day);
+    // 28 jobs of 11 to 38 lines: 686 lines at $0.10.
+    auto january = [&] {
+        frmReport dlg;
+        pick(dlg.cmbClientSumm, QStringLiteral("Acme Clinic"));
+        dlg.optRange[3]->setChecked(true);
+        dlg.dtpFrom->setDate(QDate(2024, 1, 1));
+        dlg.dtpTo->setDate(QDate(2024, 1, 31));
+        MessageBox::clear();
+        createReport(dlg);
+        const QString title = QStringLiteral("Acme Clinic Summary by Client 2024-01-01 to 2024-01-31");
+        Sheet s(reportFile(title));
+        return QStringList{s.error, s.text(4, 2), s.text(4, 3)};
+    };
+    QCOMPARE(january(), (QStringList{QString(), "28", "$68.60"}));
+
+    MessageBox::clear();
+    frmAddType edit(nullptr);
+    edit.PopForm(type);
+    edit.txtFields[1]->setText(QStringLiteral("0.12"));
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    edit.cmdSave_Click();
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral("Apply the new rate to the 28 jobs of this type not on an invoice?")});
+    MessageBox::setNextAnswer(MessageBox::AnswerYes); // the report of the name is replaced
+    QCOMPARE(january(), (QStringList{QString(), "28", "$68.60"}));
+    TestApp::addJob(QDate(2024, 2, 1), client, type, QStringLiteral("R-29"), 10);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select ") + Amounts::jobAmountSql() +
+                             QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id and "
+                                            "jobs.jobreference='R-29'"))
+                 .value<Currency>(),
+             Currency::fromUnits(12000));
 }
 
 void tst_reporting::detailWithoutFieldsFillsColumnAOnly() {

@@ -42,6 +42,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -215,7 +217,8 @@ private slots:
         QCOMPARE(rs.Fields(0), QVariant(QDate(2024, 2, 14)));
         QCOMPARE(rs.Fields(1), QVariant(QDateTime(QDate(2024, 2, 14), QTime(14, 30, 15))));
         QCOMPARE(rs.Fields(2).userType(), int(QMetaType::LongLong));
-        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3702));
+        // An amount is rounded to the cent: 3 x 0.1234 is 0.37.
+        QCOMPARE(rs.Fields(3).value<Currency>(), Currency::fromUnits(3700));
         QCOMPARE(rs.Fields(4).value<Currency>(), Currency::fromUnits(1234));
         QCOMPARE(rs.Fields(5), QVariant(qlonglong(0))); // the column's default
         QCOMPARE(rs.Fields(6).toString(), QStringLiteral("."));
@@ -224,12 +227,12 @@ private slots:
         // The report's summary: a count and a sum of money over a period.
         rs = rows(
             modMain::sDBConn,
-            QStringLiteral("SELECT count(jobs.jobreference),sum(") + Amounts::jobAmountSql() +
-                QStringLiteral(") from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
+            QStringLiteral("SELECT count(jobs.jobreference),") + Amounts::amountSumSql() +
+                QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id AND jobdate Between ? "
                                "and ? AND jobs.jobacctid=?"),
             {QDate(2024, 2, 1), QDate(2024, 2, 29), client});
         QCOMPARE(rs.Fields(0), QVariant(qlonglong(1)));
-        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3702));
+        QCOMPARE(rs.Fields(1).value<Currency>(), Currency::fromUnits(3700));
         // A null stays null.
         QVERIFY(scalar(modMain::sDBConn, QStringLiteral("select joblength from jobs where id=?"), {job + 1})
                     .isNull());
@@ -369,6 +372,123 @@ private slots:
                         {QStringLiteral("theirs")})
                      .toLongLong(),
                  id + 1);
+    }
+
+    // A typist cannot choose an id: an insert or update naming one is refused alike whether a row has
+    // that id or not (so it tells nothing of rows she cannot see), and every Add after it, hers, the
+    // other typist's and the owner's, goes on from the sequence.
+    void typistCannotChooseIds_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("an insert with an id ahead of the sequence")
+            << "insert into jobs (id,jobdate,jobreference) values (?,'2024-02-14','ahead')";
+        QTest::newRow("an insert with the id of another's job")
+            << "insert into jobs (id,jobdate,jobreference) values (?,'2024-02-14','taken')";
+        QTest::newRow("an update moving her job to an id")
+            << "update jobs set id=? where jobreference='hers'";
+    }
+    void typistCannotChooseIds() {
+        QFETCH(QString, sql);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong hers =
+            addJob(QDate(2024, 2, 14), client, type, QStringLiteral("hers"), 1, cs(kTypist));
+        const qlonglong others =
+            addJob(QDate(2024, 2, 14), client, type, QStringLiteral("his"), 1, cs(kOtherTypist));
+        const qlonglong id =
+            QString(QTest::currentDataTag()).contains(QLatin1String("another's")) ? others : others + 1;
+        DbError err;
+        QVERIFY(!run(cs(kTypist), sql, {id}, &err));
+        QCOMPARE(err.number, 3L);
+        QVERIFY2(err.description.contains(QLatin1String("permission denied")), qPrintable(err.description));
+        QVERIFY(!err.description.contains(QString::number(id)));
+        for (const QString& role : {kTypist, kOtherTypist, kOwner}) {
+            const qlonglong added =
+                addJob(QDate(2024, 2, 14), client, type, QStringLiteral("after ") + role, 1, cs(role));
+            QVERIFY2(added > others, qPrintable(role));
+        }
+        QCOMPARE(
+            scalar(cs(kOwner), QStringLiteral("select id from jobs where jobreference='hers'")).toLongLong(),
+            hers);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(5)));
+    }
+
+    // The server stops answering (paused) or goes away (its sessions ended) while a typist saves: the
+    // save fails within its limit with a message, the job stays loaded with what was typed and timed,
+    // and a Save once the server is back stores it.
+    void serverAwayDuringASave_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("paused") << true << "The database server does not answer.";
+        QTest::newRow("stopped") << false << "the database server";
+    }
+    void serverAwayDuringASave() {
+        QFETCH(bool, paused);
+        QFETCH(QString, shown);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong id = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* jobs = TestApp::jobsWindow();
+        jobs->Timer1->stop();
+        QVERIFY(jobs->openJob(id));
+        QVERIFY(jobs->isJobLoaded());
+        jobs->txtChar->setText(QStringLiteral("650"));
+        jobs->txtChar_LostFocus();
+        platform::MessageBox::clear();
+
+        // This program's sessions of the server, idle in its pool.
+        const Recordset backends = rows(cs(TestApp::kServerAdmin),
+                                        QStringLiteral("select pid from pg_stat_activity where datname="
+                                                       "current_database() and usename=?"),
+                                        {kTypist});
+        QVERIFY(backends.RecordCount() > 0);
+        QList<pid_t> pids;
+        for (int r = 0; r < backends.RecordCount(); ++r)
+            pids << pid_t(backends.value(r, 0).toLongLong());
+        PgBackend::setAnswerLimitMs(1500);
+        const auto back = [&] {
+            for (pid_t p : pids)
+                ::kill(p, SIGCONT);
+            PgBackend::setAnswerLimitMs(0);
+            run(cs(TestApp::kServerAdmin),
+                QStringLiteral("update pg_database set datallowconn=true where datname=current_database()"));
+        };
+        auto resume = qScopeGuard(back);
+        if (paused) {
+            for (pid_t p : pids)
+                QCOMPARE(::kill(p, SIGSTOP), 0);
+        } else {
+            // Its sessions ended and no new one let in, as when the server goes away.
+            DbError refused;
+            QVERIFY2(run(cs(TestApp::kServerAdmin),
+                         QStringLiteral(
+                             "update pg_database set datallowconn=false where datname=current_database()"),
+                         {}, &refused),
+                     qPrintable(refused.description));
+            QVERIFY(run(cs(TestApp::kServerAdmin),
+                        QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                       "datname=current_database() and usename=?"),
+                        {kTypist}));
+        }
+        jobs->cmdSave->click();
+        QCOMPARE(platform::MessageBox::shown().size(), 1);
+        QVERIFY2(platform::MessageBox::shown().first().text.contains(shown),
+                 qPrintable(platform::MessageBox::shown().first().text));
+        QVERIFY(jobs->isJobLoaded());
+        QCOMPARE(jobs->txtChar->text(), QStringLiteral("650"));
+
+        back();
+        resume.dismiss();
+        platform::MessageBox::clear();
+        jobs->cmdSave->click();
+        QCOMPARE(platform::MessageBox::shown().size(), 0);
+        QVERIFY(!jobs->isJobLoaded());
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {id}),
+                 QVariant(qlonglong(650)));
     }
 
     // Two programs save jobs at the same moment: every job is kept once, each gets back its own id.
@@ -733,7 +853,9 @@ private slots:
         QString file, password;
         QVERIFY(Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password));
         QCOMPARE(file, modMain::DBFile());
-        QCOMPARE(password, Settings::defaultDBPassword());
+        // The new folder's local files got a key of their own, kept in the store.
+        QCOMPARE(password, Settings::DBPassword());
+        QVERIFY(password != Settings::defaultDBPassword());
         QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
         QCOMPARE(file, modMain::BUFile());
 
@@ -765,6 +887,46 @@ private slots:
                  QVariant(qlonglong(2)));
     }
 
+    // A server set up by an earlier version: setting it up again gives its jobs the rates of their types
+    // and its Hourly jobs the minutes their lengths bill, as on the local files; the amounts read as before.
+    void setupAgainFillsRatesAndMinutes() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong tapes =
+            addType(client, QStringLiteral("Tapes"), QStringLiteral("60"), QStringLiteral("Hourly"));
+        const qlonglong letters = addType(client, QStringLiteral("Letters"), QStringLiteral("0.12"));
+        const qlonglong h1 = addJob(QDate(2024, 2, 14), client, tapes, QStringLiteral("H1"));
+        const qlonglong h2 = addJob(QDate(2024, 2, 14), client, tapes, QStringLiteral("H2"));
+        addJob(QDate(2024, 2, 14), client, letters, QStringLiteral("L1"), 15);
+        const QString admin = cs(TestApp::kServerAdmin);
+        QVERIFY(run(admin, QStringLiteral("update jobs set joblength='20:30' where id=?"), {h1}));
+        QVERIFY(run(admin, QStringLiteral("update jobs set joblength='1:0:0' where id=?"), {h2}));
+        QVERIFY(run(admin, QStringLiteral("alter table jobs drop column jobrate")));
+        QStringList messages;
+        QString error;
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
+        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
+        Recordset rs =
+            rows(modMain::sDBConn,
+                 QStringLiteral("select jobs.jobminutes,jobs.jobrate,") + Amounts::jobAmountSql() +
+                     QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id order by jobs.id"));
+        QCOMPARE(rs.RecordCount(), 3);
+        const QList<QVariant> minutes = {21, 60, QVariant()};
+        const QList<qint64> rates = {600000, 600000, 1200}, amounts = {210000, 600000, 18000};
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(rs.value(r, 0).isNull() ? QVariant() : QVariant(rs.value(r, 0).toInt()), minutes.at(r));
+            QCOMPARE(rs.value(r, 1).value<Currency>().units, rates.at(r));
+            QCOMPARE(rs.value(r, 2).value<Currency>().units, amounts.at(r));
+        }
+        // A raise of the types' rates no longer moves them.
+        QVERIFY(run(admin, QStringLiteral("update accttype set acctrate=acctrate*2")));
+        QCOMPARE(scalar(modMain::sDBConn, QStringLiteral("select sum(jobs.jobrate) from jobs"))
+                     .value<Currency>()
+                     .units,
+                 qint64(600000 + 600000 + 1200));
+    }
+
     // A host elsewhere is reached over TLS, whatever the setting says; this machine needs none.
     void tlsUnlessLocal_data() {
         QTest::addColumn<QString>("host");
@@ -779,15 +941,18 @@ private slots:
         QTest::newRow("loopback") << "127.0.0.1"
                                   << ""
                                   << "prefer";
-        QTest::newRow("elsewhere") << "db.agency.example"
-                                   << ""
-                                   << "require";
+        QTest::newRow("elsewhere: verified") << "db.agency.example"
+                                             << ""
+                                             << "verify-full";
         QTest::newRow("elsewhere, asked without") << "db.agency.example"
                                                   << "disable"
-                                                  << "require";
+                                                  << "verify-full";
         QTest::newRow("elsewhere, prefer") << "10.0.0.5"
                                            << "prefer"
-                                           << "require";
+                                           << "verify-full";
+        QTest::newRow("elsewhere, verification turned down") << "db.agency.example"
+                                                             << "require"
+                                                             << "require";
         QTest::newRow("elsewhere, verified") << "db.agency.example"
                                              << "verify-full"
                                              << "verify-full";
@@ -798,8 +963,20 @@ private slots:
         QFETCH(QString, effective);
         PgBackend::ServerAddress a;
         a.host = host;
+        a.database = QStringLiteral("agency");
         a.sslMode = mode;
         QCOMPARE(a.effectiveSslMode(), effective);
+        // What is verified is checked against the system's authorities unless one is chosen.
+        const bool verified = effective.startsWith(QLatin1String("verify"));
+        QCOMPARE(a.effectiveCaFile(),
+                 verified ? QStringLiteral("/etc/ssl/certs/ca-certificates.crt") : QString());
+        a.caFile = QStringLiteral("/srv/agency-ca.pem");
+        QCOMPARE(a.effectiveCaFile(), verified ? a.caFile : QString());
+        // Kept through the connection string.
+        PgBackend::ServerAddress back;
+        QVERIFY(Connection::parseServerConnectionString(Connection::makeServerConnectionString(a), &back));
+        QCOMPARE(back.caFile, a.caFile);
+        QCOMPARE(back.effectiveSslMode(), effective);
     }
 
     // The statements of the windows as the server reads them.
@@ -1135,7 +1312,7 @@ private slots:
             QCOMPARE(at(4 + i, 2).value, counts.at(i));
             QCOMPARE(at(4 + i, 3).type, office::CellInfo::Number);
             QCOMPARE(at(4 + i, 3).value, amounts.at(i));
-            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetCurrencyFormat());
+            QCOMPARE(at(4 + i, 3).numberFormat, TextRules::spreadsheetMoneyFormat(2, 2));
         }
         QCOMPARE(at(7, 1).type, office::CellInfo::Empty);
         wb.close();

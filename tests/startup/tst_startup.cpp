@@ -1,5 +1,5 @@
 // Start-up loads neither the office's UNO runtime, nor the secret store's client and D-Bus, nor the
-// sound and print libraries: they come with their modules at first use.
+// sound, chart and print libraries: they come with their modules at first use.
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -27,7 +27,8 @@ QSet<QString> mappedLibraries(qint64 pid) {
 
 bool loadedOnFirstUse(const QString& library) {
     static const QRegularExpression pattern(QStringLiteral(
-        "^(libuno_|libqt6keychain|libQt6DBus|libdbus-|libQt6Multimedia|libcups|libpq\\.|libqw_)"));
+        "^(libuno_|libqt6keychain|libQt6DBus|libdbus-|libQt6Multimedia|libQt6Charts|libQt6OpenGL|"
+        "libcups|libpq\\.|libqw_)"));
     return pattern.match(library).hasMatch();
 }
 

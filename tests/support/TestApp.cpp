@@ -95,7 +95,7 @@ QString freshAppFolder() {
     return gDir->path();
 }
 
-QString freshFirstVersionAppFolder() {
+QString freshFirstVersionAppFolder(const QStringList& jobRows) {
     const QString folder = freshAppFolder();
     // The tables as the first version made them, before any column was added.
     static const char* const jobTables[] = {
@@ -131,6 +131,10 @@ QString freshFirstVersionAppFolder() {
         for (int i = 0; i < d.count; ++i)
             if (!cn.Execute(QString::fromLatin1(d.statements[i]), {}, &err))
                 qFatal("cannot make %s: %s", d.name, qPrintable(err.description));
+        if (d.statements == jobTables)
+            for (const QString& row : jobRows)
+                if (!cn.Execute(row, {}, &err))
+                    qFatal("cannot write %s: %s", d.name, qPrintable(err.description));
         cn.Close();
         if (!QFile::remove(file) || !QFile::rename(made, file))
             qFatal("cannot replace %s", d.name);
@@ -143,6 +147,8 @@ QString appFolder() {
 }
 
 void resetState() {
+    // Whatever a test did last was a user action of its own.
+    Connection::endUserAction();
     if (frmJobs* jobs = gMain ? gMain->existingJobsWindow() : nullptr) {
         // Force the workspace away even with a job loaded.
         QWidget* sub = jobs->parentWidget();
@@ -158,6 +164,9 @@ void resetState() {
     }
     // Each test starts from the grid's own order and widths.
     QSettings(QStringLiteral("Quillwright"), QStringLiteral("Quillwright")).remove(QStringLiteral("Grid"));
+    // The production view of one test is not the next one's.
+    if (QWidget* production = gMain ? gMain->productionWindow() : nullptr)
+        delete production;
     platform::MessageBox::clear();
     platform::Modal::setTestMode(true);
     platform::FileDialog::setTestMode(true);

@@ -27,8 +27,9 @@ void initTestCase();
 QString freshAppFolder();
 QString appFolder();
 // The same, with databases whose tables are those of the first version (none of the columns added
-// since), to show that older files open and read as they always did.
-QString freshFirstVersionAppFolder();
+// since), to show that older files open and read as they always did; `jobRows` are statements run on
+// the job database as it is made, rows an older version wrote before this one first opens the file.
+QString freshFirstVersionAppFolder(const QStringList& jobRows = {});
 
 // Back to the start state: no workspace, no job loaded, no boxes or dialogs pending, menus unlocked.
 void resetState();

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using DocumentCount::Rule;
 using platform::FileDialog;
@@ -39,43 +42,51 @@ namespace {
 const QDate kDay(2024, 2, 14);
 
 constexpr qint64 kWithSpaces = 89, kWithoutSpaces = 70, kGrossLines = 7;
+// Laid out by the office, the table's two rows are a line each, not a line a cell.
+constexpr qint64 kLaidOutLines = 6;
+
+// The root of the fixture documents, with the namespaces they use.
+const QByteArray kFodtRoot = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
+    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
+    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
+    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
+    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
+    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\"\n"
+    " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+    " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n");
 
 QByteArray fixtureFodt() {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"\n"
-        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"\n"
-        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"\n"
-        " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"\n"
-        " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"\n"
-        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-        " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-        "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
-        "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
-        "</style:page-layout></office:automatic-styles>\n"
-        "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
-        "<style:header><text:p>HEADER TEXT</text:p></style:header>"
-        "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
-        "</style:master-page></office:master-styles>\n"
-        "<office:body><office:text>\n"
-        "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
-        "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
-        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
-        "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
-        "</office:annotation> end.</text:p>\n"
-        "<text:p/>\n"
-        "<text:p>Line one<text:line-break/>line two</text:p>\n"
-        "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
-        "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
-        "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
-        "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
-        "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
-        "</table:table>\n"
-        "<text:p><text:s text:c=\"3\"/></text:p>\n"
-        "<text:p>Last paragraph.</text:p>\n"
-        "</office:text></office:body></office:document>\n");
+    return kFodtRoot +
+           QByteArrayLiteral(
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+               "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\"/><style:header-style/><style:footer-style/>"
+               "</style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\">"
+               "<style:header><text:p>HEADER TEXT</text:p></style:header>"
+               "<style:footer><text:p>FOOTER TEXT</text:p></style:footer>"
+               "</style:master-page></office:master-styles>\n"
+               "<office:body><office:text>\n"
+               "<text:p>Dr.<text:s text:c=\"3\"/>M\xC3\xBCller<text:tab/>said: "
+               "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+               "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA "
+               "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 e\xCC\x81"
+               "<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+               "</office:annotation> end.</text:p>\n"
+               "<text:p/>\n"
+               "<text:p>Line one<text:line-break/>line two</text:p>\n"
+               "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>\n"
+               "<table:table-row><table:table-cell><text:p>A1</text:p></table:table-cell>"
+               "<table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>\n"
+               "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell>"
+               "<table:table-cell><text:p/></table:table-cell></table:table-row>\n"
+               "</table:table>\n"
+               "<text:p><text:s text:c=\"3\"/></text:p>\n"
+               "<text:p>Last paragraph.</text:p>\n"
+               "</office:text></office:body></office:document>\n");
 }
 
 // The same text as plain text, paragraphs and table cells one a line.
@@ -100,10 +111,13 @@ QString fixtureText(const QString& lineEnd) {
     return lines.join(lineEnd);
 }
 
-qint64 expected(Rule rule) {
-    return rule == Rule::WithSpaces      ? kWithSpaces
-           : rule == Rule::WithoutSpaces ? kWithoutSpaces
-                                         : kGrossLines;
+// The fixture's count by the rule; gross lines as laid out for a word-processor document, a line a
+// paragraph for a plain text file.
+qint64 expected(Rule rule, const QString& file = QStringLiteral("lf.txt")) {
+    return rule == Rule::WithSpaces           ? kWithSpaces
+           : rule == Rule::WithoutSpaces      ? kWithoutSpaces
+           : DocumentCount::isPlainText(file) ? kGrossLines
+                                              : kLaidOutLines;
 }
 
 bool writeFile(const QString& path, const QByteArray& data) {
@@ -114,6 +128,95 @@ bool writeFile(const QString& path, const QByteArray& data) {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A document of the layout fixtures: pages whose text is 12 cm wide, in Liberation Mono at 10 pt (6 pt a
+// character: 56 characters a line), with the body given; `master` is the master page's header and
+// footer, `changes` the tracked changes the body refers to.
+QByteArray laidOutFodt(const QByteArray& body, const QByteArray& master = QByteArray(),
+                       const QByteArray& changes = QByteArray()) {
+    return kFodtRoot +
+           QByteArrayLiteral(
+               "<office:font-face-decls><style:font-face style:name=\"Liberation Mono\" "
+               "svg:font-family=\"&apos;Liberation Mono&apos;\" style:font-family-generic=\"modern\" "
+               "style:font-pitch=\"fixed\"/></office:font-face-decls>\n"
+               "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
+               "style:font-name=\"Liberation Mono\" fo:font-size=\"10pt\" fo:hyphenate=\"false\"/>"
+               "</style:default-style></office:styles>\n"
+               "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+               "fo:page-width=\"16cm\" fo:page-height=\"29.7cm\" fo:margin-left=\"2cm\" "
+               "fo:margin-right=\"2cm\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\"/>"
+               "<style:header-style/><style:footer-style/></style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\">") +
+           master +
+           QByteArrayLiteral("</style:master-page></office:master-styles>\n<office:body><office:text>\n") +
+           changes + body + QByteArrayLiteral("\n</office:text></office:body></office:document>\n");
+}
+
+QByteArray repeated(const char* word, int times) {
+    QByteArrayList words;
+    for (int i = 0; i < times; ++i)
+        words << word;
+    return words.join(' ');
+}
+
+const QByteArray kChangeInfo = QByteArrayLiteral(
+    "<office:change-info><dc:creator>Reviewer</dc:creator><dc:date>2024-02-01T10:00:00</dc:date>"
+    "</office:change-info>");
+
+// The layout fixtures: name, document, and the counts worked out by hand.
+struct LaidOut {
+    const char* name;
+    QByteArray fodt;
+    qint64 withSpaces, withoutSpaces, lines;
+    bool changes;
+};
+
+QVector<LaidOut> laidOutDocuments() {
+    return {
+        // 30 words of 4 letters: 11 words (54 characters) fill a line of 56, so 11, 11 and 8.
+        {"a wrapped paragraph", laidOutFodt("<text:p>" + repeated("abcd", 30) + "</text:p>"), 30 * 4 + 29,
+         30 * 4, 3, false},
+        // A line before, and a line for each row of two cells.
+        {"a table",
+         laidOutFodt(
+             "<text:p>Before</text:p><table:table table:name=\"T1\"><table:table-column "
+             "table:number-columns-repeated=\"2\"/><table:table-row><table:table-cell><text:p>A1</text:p>"
+             "</table:table-cell><table:table-cell><text:p>B 1</text:p></table:table-cell></table:table-row>"
+             "<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell><table:table-cell>"
+             "<text:p/></table:table-cell></table:table-row></table:table><text:p/>"),
+         6 + 2 + 3 + 2, 6 + 2 + 2 + 2, 3, false},
+        {"a header and footer",
+         laidOutFodt("<text:p>One</text:p><text:p>Two</text:p>",
+                     "<style:header><text:p>HEADER TEXT</text:p></style:header><style:footer><text:p>FOOTER "
+                     "TEXT</text:p></style:footer>"),
+         6, 6, 2, false},
+        {"a footnote",
+         laidOutFodt(
+             "<text:p>Body text.<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1"
+             "</text:note-citation><text:note-body><text:p>FOOTNOTE "
+             "TEXT</text:p></text:note-body></text:note>"
+             "</text:p>"),
+         10, 9, 1, false},
+        // "Keep this added end." once accepted; with its 20 deleted words shown it would take three lines.
+        {"tracked changes",
+         laidOutFodt(
+             "<text:p>Keep <text:change text:change-id=\"ct1\"/>this <text:change-start "
+             "text:change-id=\"ct2\"/>added <text:change-end text:change-id=\"ct2\"/>end.</text:p>",
+             QByteArray(),
+             "<text:tracked-changes><text:changed-region xml:id=\"ct1\" text:id=\"ct1\"><text:deletion>" +
+                 kChangeInfo + "<text:p>" + repeated("gone", 20) +
+                 " </text:p></text:deletion></text:changed-region><text:changed-region xml:id=\"ct2\" "
+                 "text:id=\"ct2\"><text:insertion>" +
+                 kChangeInfo + "</text:insertion></text:changed-region></text:tracked-changes>"),
+         20, 17, 1, true},
+        {"a comment",
+         laidOutFodt(
+             "<text:p>Noted<office:annotation><dc:creator>Reviewer</dc:creator><text:p>COMMENT TEXT</text:p>"
+             "</office:annotation> text.</text:p>"),
+         11, 10, 1, false},
+    };
 }
 
 } // namespace
@@ -132,15 +235,22 @@ private slots:
     void documentsCountedByRule();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
+    void whatIsNoDocumentIsSaid_data();
+    void whatIsNoDocumentIsSaid();
     void countIsTakenIntoTheJobAndSaved_data();
     void countIsTakenIntoTheJobAndSaved();
     void typedCountOverACountedOne();
     void onlyLineJobsCount();
     void documentStaysAsItWas();
+    void documentsCountedAsLaidOut_data();
+    void documentsCountedAsLaidOut();
 
 private:
     // Loads a new Line job of a type with the rule into the job frame.
     frmJobs* loadJob(Rule rule, long charLine = 65);
+    // Counting the file into a job with 1000 characters typed: one message that names the file and
+    // says `message`, and the job's figures as they were.
+    void countRefused(const QString& path, const QString& message);
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
@@ -255,12 +365,15 @@ void tst_counting::documentsCountedByRule() {
     QFETCH(QString, file);
     QFETCH(Rule, rule);
     NEEDS_OFFICE_FOR(file);
-    QString text, problem;
-    QVERIFY2(DocumentText::read(fixture(file), &text, &problem), qPrintable(problem));
+    DocumentText::Read read;
+    QString problem;
+    QVERIFY2(DocumentText::read(fixture(file), rule == Rule::GrossLines, &read, &problem),
+             qPrintable(problem));
     // Headers, footers and comments are no part of it.
     for (const char* outside : {"HEADER", "FOOTER", "COMMENT"})
-        QVERIFY2(!text.contains(QLatin1String(outside)), outside);
-    QCOMPARE(DocumentCount::count(text, rule), expected(rule));
+        QVERIFY2(!read.text.contains(QLatin1String(outside)), outside);
+    QVERIFY(!read.changesAccepted);
+    QCOMPARE(DocumentText::count(read, rule), expected(rule, file));
 }
 
 void tst_counting::failuresChangeNothing_data() {
@@ -290,19 +403,137 @@ void tst_counting::failuresChangeNothing() {
     QFETCH(QString, file);
     QFETCH(QString, message);
     NEEDS_OFFICE_FOR(file);
+    countRefused(fixture(file), message);
+}
+
+void tst_counting::countRefused(const QString& path, const QString& message) {
     frmJobs* w = loadJob(Rule::WithSpaces);
     w->txtChar->setText(QStringLiteral("1000"));
     w->txtChar_LostFocus();
     MessageBox::clear();
-    FileDialog::setNextAnswer(fixture(file));
+    FileDialog::setNextAnswer(path);
     w->cmdCount->click();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY2(MessageBox::lastText().startsWith(file), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().startsWith(QFileInfo(path).fileName()),
+             qPrintable(MessageBox::lastText()));
     QVERIFY2(MessageBox::lastText().contains(message), qPrintable(MessageBox::lastText()));
     QCOMPARE(w->txtChar->text(), QStringLiteral("1000"));
     QCOMPARE(w->job().characters, std::optional<qint64>(1000));
     QCOMPARE(w->job().lines, std::optional<qint64>(15));
     QCOMPARE(w->lblCounted->text(), QString());
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray& b, quint16 v) {
+    b.append(char(v & 0xff)).append(char(v >> 8));
+}
+void put32(QByteArray& b, quint32 v) {
+    put16(b, quint16(v & 0xffff));
+    put16(b, quint16(v >> 16));
+}
+
+// A real zip bomb of a few hundred kilobytes: many parts of 16 MB of one repeated byte each, deflated.
+bool writeZipBomb(const QString& path, int parts) {
+    const QByteArray part(16 * 1024 * 1024, 'a');
+    QByteArray packed = qCompress(part, 9);
+    packed = packed.mid(6, packed.size() - 10); // the raw deflate stream inside zlib's wrapping
+    const quint32 crc = crc32Of(part);
+    QByteArray out, dir;
+    for (int i = 0; i < parts; ++i) {
+        const QByteArray name =
+            i == 0 ? QByteArray("word/document.xml") : "word/part" + QByteArray::number(i) + ".xml";
+        const quint32 offset = quint32(out.size());
+        put32(out, 0x04034b50);
+        for (quint16 v : {quint16(20), quint16(0), quint16(8), quint16(0), quint16(0)})
+            put16(out, v);
+        put32(out, crc);
+        put32(out, quint32(packed.size()));
+        put32(out, quint32(part.size()));
+        put16(out, quint16(name.size()));
+        put16(out, 0);
+        out += name + packed;
+        put32(dir, 0x02014b50);
+        for (quint16 v : {quint16(20), quint16(20), quint16(0), quint16(8), quint16(0), quint16(0)})
+            put16(dir, v);
+        put32(dir, crc);
+        put32(dir, quint32(packed.size()));
+        put32(dir, quint32(part.size()));
+        put16(dir, quint16(name.size()));
+        for (int k = 0; k < 4; ++k)
+            put16(dir, 0);
+        put32(dir, 0);
+        put32(dir, offset);
+        dir += name;
+    }
+    const quint32 dirAt = quint32(out.size());
+    out += dir;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint16(parts));
+    put16(out, quint16(parts));
+    put32(out, quint32(dir.size()));
+    put32(out, dirAt);
+    put16(out, 0);
+    return TestApp::writeFile(path, out);
+}
+
+} // namespace
+
+// What is no document (a pipe, a device, a folder, a link to nothing, a name the disk holds in
+// another encoding) is said for what it is, never waited on or read; a package that unpacks beyond
+// the bound is refused before the office sees it.
+void tst_counting::whatIsNoDocumentIsSaid_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is a pipe (FIFO), not a document";
+    QTest::newRow("a link to a device") << "device"
+                                        << "is a device, not a document";
+    QTest::newRow("a folder") << "folder"
+                              << "is a folder, not a document";
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "is a link to a file that is not there";
+    QTest::newRow("a name that is not UTF-8") << "latin1 name"
+                                              << "its name is not valid text (not UTF-8)";
+    QTest::newRow("a zip bomb") << "bomb"
+                                << "is too large to count.";
+}
+
+void tst_counting::whatIsNoDocumentIsSaid() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("report.docx"));
+    const QByteArray native = QFile::encodeName(file);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.docx")), file));
+    } else if (kind == QLatin1String("latin1 name")) {
+        const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+        QVERIFY(::close(::open(latin1.constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+        file = QFile::decodeName(latin1);
+    } else {
+        QVERIFY(writeZipBomb(file, 20));
+        QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+    }
+    countRefused(file, message);
 }
 
 void tst_counting::countIsTakenIntoTheJobAndSaved_data() {
@@ -316,7 +547,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved_data() {
     QTest::newRow("an .odt without spaces, dropped")
         << "body.odt" << Rule::WithoutSpaces << 35L << true << qint64(2);
     QTest::newRow("an .rtf in gross lines, chosen")
-        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(7);
+        << "body.rtf" << Rule::GrossLines << 1L << false << qint64(6);
     QTest::newRow("a .txt with spaces, dropped")
         << "crlf.txt" << Rule::WithSpaces << 10L << true << qint64(9);
 }
@@ -344,7 +575,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved() {
         QCOMPARE(FileDialog::asked().last().startDir, QDir::homePath());
     }
     QVERIFY2(MessageBox::shown().isEmpty(), qPrintable(MessageBox::lastText()));
-    const qint64 count = expected(rule);
+    const qint64 count = expected(rule, file);
     QCOMPARE(w->txtChar->text(), QString::number(count));
     QCOMPARE(w->lblJob[4]->text(), QString::number(count));
     QCOMPARE(w->job().characters, std::optional<qint64>(count));
@@ -422,6 +653,56 @@ void tst_counting::documentStaysAsItWas() {
     QCOMPARE(QFileInfo(doc).lastModified(), modified);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entries);
     QCOMPARE(fileBytes(lock).left(8), QByteArray("Someone,"));
+}
+
+void tst_counting::documentsCountedAsLaidOut_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("changes");
+    const QVector<LaidOut> documents = laidOutDocuments();
+    for (int i = 0; i < documents.size(); ++i) {
+        const LaidOut& d = documents.at(i);
+        for (const char* suffix : {"docx", "odt"})
+            for (Rule rule : DocumentCount::rules())
+                QTest::addRow("%s (.%s), %s", d.name, suffix, qPrintable(DocumentCount::ruleName(rule)))
+                    << QStringLiteral("laid-out-%1.%2").arg(i).arg(QLatin1String(suffix)) << rule
+                    << (rule == Rule::WithSpaces      ? d.withSpaces
+                        : rule == Rule::WithoutSpaces ? d.withoutSpaces
+                                                      : d.lines)
+                    << d.changes;
+    }
+}
+
+// Documents made by the office, counted through the job frame as the user counts them.
+void tst_counting::documentsCountedAsLaidOut() {
+    QFETCH(QString, file);
+    QFETCH(Rule, rule);
+    QFETCH(qint64, count);
+    QFETCH(bool, changes);
+    NEEDS_OFFICE_FOR(file);
+#ifdef QW_HAVE_OFFICE
+    if (!QFileInfo::exists(fixture(file))) {
+        const QVector<LaidOut> documents = laidOutDocuments();
+        for (int i = 0; i < documents.size(); ++i) {
+            const QString source = fixture(QStringLiteral("laid-out-%1.fodt").arg(i));
+            QVERIFY(writeFile(source, documents.at(i).fodt));
+            office::TextDocument doc;
+            QCOMPARE(doc.openModel(source).description, QString());
+            for (const char* suffix : {"docx", "odt"})
+                QCOMPARE(doc.saveCopyAs(
+                                fixture(QStringLiteral("laid-out-%1.%2").arg(i).arg(QLatin1String(suffix))))
+                             .description,
+                         QString());
+            doc.close();
+        }
+    }
+#endif
+    frmJobs* w = loadJob(rule, 1);
+    QVERIFY2(w->countDocument(fixture(file)), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QString::number(count));
+    QCOMPARE(w->job().lines, std::optional<qint64>(count));
+    QCOMPARE(w->lblCounted->text().endsWith(QLatin1String(" (changes accepted)")), changes);
 }
 
 QTEST_MAIN(tst_counting)

@@ -95,7 +95,10 @@ private slots:
 
     void journalFollowsTheJob_data() { TestApp::backendRows(); }
     void journalFollowsTheJob();
+    void figuresFollowStopResetAndTyping();
     void journalTableOfAnEarlierVersion();
+    void unreadableJournalRowIsNotApplied_data();
+    void unreadableJournalRowIsNotApplied();
     void journalTableMadeWhenMissing();
     void journalClearedWhenTheJobLeaves_data();
     void journalClearedWhenTheJobLeaves();
@@ -154,8 +157,8 @@ void tst_jobclock::timePassesWithoutTicks_data() {
                                               << "0:00:02" << 0;
     QTest::newRow("stopped during a suspend: nothing to ask") << "S,tick,P,sleep 600000,tick"
                                                               << "0:00:01" << 0;
-    QTest::newRow("a suspend while running is asked about") << "S,tick,sleep 600000,tick"
-                                                            << "0:10:02" << 1;
+    QTest::newRow("a suspend while running is told, and never billed") << "S,tick,sleep 600000,tick"
+                                                                       << "0:00:01" << 1;
 }
 
 void tst_jobclock::timePassesWithoutTicks() {
@@ -180,57 +183,94 @@ void tst_jobclock::timePassesWithoutTicks() {
 }
 
 void tst_jobclock::awayTimeIsAsked_data() {
-    // The clock runs 90 s; then the user is away (idle for the limit, or the machine asleep) for 23
-    // minutes in all, comes back and answers; the clock runs 5 s more.
-    QTest::addColumn<QString>("absence");
-    QTest::addColumn<int>("answer");
+    // The clock runs 20 minutes with input; then the user is away: no input for `idle` minutes (the
+    // limit is 10), and the machine asleep for `asleep` minutes after that. Back, the user answers and
+    // works 1 minute more (a moment after waking: 2 s). The time asleep is never kept, and always told.
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("asleep");
+    QTest::addColumn<int>("answer"); // 0 Keep, 1 Discard
+    QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("clock");
-    QTest::newRow("idle, kept") << "idle" << 0 << "0:24:35";
-    QTest::newRow("idle, discarded") << "idle" << 1 << "0:01:35";
-    QTest::newRow("asleep, kept") << "sleep" << 0 << "0:24:35";
-    QTest::newRow("asleep, discarded") << "sleep" << 1 << "0:01:35";
+    const QString plain = QStringLiteral("You were away for %1. Keep that time on the job?");
+    const QString slept = QStringLiteral(
+        "You were away for %1, %2 of it with the computer asleep, which is never counted. Keep the other %3 "
+        "on the job?");
+    QTest::newRow("idle, kept") << 23 << 0 << 0 << plain.arg("23 minutes") << "0:44:02";
+    QTest::newRow("idle, discarded") << 23 << 0 << 1 << plain.arg("23 minutes") << "0:21:00";
+    // Worked 20, away 15, asleep 60: 75 minutes away, of which 15 awake.
+    QTest::newRow("idle then asleep, kept")
+        << 15 << 60 << 0 << slept.arg("75 minutes", "60 minutes", "15 minutes") << "0:36:02";
+    QTest::newRow("idle then asleep, discarded")
+        << 15 << 60 << 1 << slept.arg("75 minutes", "60 minutes", "15 minutes") << "0:21:00";
+    // Asleep before the idle limit was reached: away from the last input all the same.
+    QTest::newRow("asleep before the idle limit, kept")
+        << 5 << 60 << 0 << slept.arg("65 minutes", "60 minutes", "5 minutes") << "0:26:02";
+    QTest::newRow("asleep before the idle limit, discarded")
+        << 5 << 60 << 1 << slept.arg("65 minutes", "60 minutes", "5 minutes") << "0:21:00";
+    QTest::newRow("asleep at once")
+        << 0 << 23 << -1
+        << QStringLiteral("You were away for 23 minutes with the computer asleep, which is never "
+                          "counted.")
+        << "0:21:00";
 }
 
 void tst_jobclock::awayTimeIsAsked() {
-    QFETCH(QString, absence);
+    QFETCH(int, idle);
+    QFETCH(int, asleep);
     QFETCH(int, answer);
+    QFETCH(QString, question);
     QFETCH(QString, clock);
     frmJobs* jobs = load(makeJob());
     jobs->cmdStart->click();
     Idle::setIdleMs(0);
-    JobCycle::tick(jobs, 90);
-
-    if (absence == QLatin1String("idle")) {
-        // No input for the 10 minutes of the setting: the clock pauses where the idleness began.
-        Clock::advance(10 * kMinute);
-        Idle::setIdleMs(10 * kMinute);
+    for (int i = 0; i < 20; ++i) {
+        Clock::advance(kMinute);
         jobs->Timer1_Timer();
-        QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:30"));
+    }
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:20:00"));
+
+    // No input: the desktop's idle time grows with the awake clock, and stands while the machine sleeps.
+    for (int i = 0; i < idle; ++i) {
+        Clock::advance(kMinute);
+        Idle::setIdleMs((i + 1) * kMinute);
+        jobs->Timer1_Timer();
+    }
+    if (idle >= 10) {
+        // The clock paused where the idleness began.
+        QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:20:00"));
         QCOMPARE(jobs->timerState(), QStringLiteral("Pause"));
         QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
-        // Still away: the clock stands, nothing is asked.
-        Clock::advance(13 * kMinute);
-        Idle::setIdleMs(23 * kMinute);
-        jobs->Timer1_Timer();
-        QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:30"));
-        QVERIFY(MessageBox::shown().isEmpty());
-        // Input again.
-        Idle::setIdleMs(0);
-    } else {
-        Clock::sleep(23 * kMinute);
     }
-    MessageBox::setNextChoice(answer);
-    jobs->Timer1_Timer();
+    if (asleep > 0) {
+        Clock::sleep(asleep * kMinute);
+        jobs->Timer1_Timer();
+        // Awake again, but no input yet: the clock stands at the last input, nothing is asked.
+        QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:20:00"));
+        QCOMPARE(jobs->timerState(), QStringLiteral("Pause"));
+    }
+    QVERIFY(MessageBox::shown().isEmpty());
 
-    QCOMPARE(MessageBox::shown().size(), 1);
+    // Input again, a moment after waking.
+    Clock::advance(2000);
+    Idle::setIdleMs(0);
+    if (answer >= 0)
+        MessageBox::setNextChoice(answer);
+    jobs->Timer1_Timer();
+    QCOMPARE(TestApp::shownTexts(), QStringList{question});
     const MessageBox::Shown box = MessageBox::shown().first();
-    QCOMPARE(box.text, QStringLiteral("You were away for 23 minutes. Keep that time on the job?"));
-    QCOMPARE(box.choices, (QStringList{QStringLiteral("Keep"), QStringLiteral("Discard")}));
-    QCOMPARE(box.defaultChoice, 0);
+    if (answer >= 0) {
+        QCOMPARE(box.choices, (QStringList{QStringLiteral("Keep"), QStringLiteral("Discard")}));
+        QCOMPARE(box.defaultChoice, 0);
+    } else {
+        QCOMPARE(box.buttons, MessageBox::Ok);
+    }
     // Back at work: the clock runs on from the return.
     QCOMPARE(jobs->timerState(), QStringLiteral("Run"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("P&ause"));
-    JobCycle::tick(jobs, 5);
+    for (int i = 0; i < 60; ++i) {
+        Clock::advance(1000);
+        jobs->Timer1_Timer();
+    }
     QCOMPARE(JobCycle::clock(jobs), clock);
 }
 
@@ -269,7 +309,7 @@ void tst_jobclock::correctedLengthIsTheClocks() {
     jobs->cmdStart->click();
     JobCycle::tick(jobs, 11);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:45:13"));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("45:13"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("0:45:13"));
 
     // A corrected length is where the running clock goes on from.
     platform::Modal::pushHandler([](QDialog* d) {
@@ -284,7 +324,7 @@ void tst_jobclock::correctedLengthIsTheClocks() {
     jobs->lblJob_Click(8);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("1:00:00"));
     JobCycle::tick(jobs, 2);
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:0:2"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("1:00:02"));
     jobs->cmdSave->click();
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select joblength from jobs where id=?"), {qlonglong(id)}).toString(),
@@ -304,13 +344,17 @@ void tst_jobclock::journalFollowsTheJob() {
 
     jobs->cmdStart->click();
     QCOMPARE(journal("clockrunning").toBool(), true);
-    // Every 30 seconds while it runs.
-    JobCycle::tick(jobs, 29);
+    // Every 5 seconds while it runs, with the running interval's start: a crash loses at most 5 s.
+    JobCycle::tick(jobs, 4);
     QCOMPARE(journal("clockms").toLongLong(), 600000);
     JobCycle::tick(jobs, 1);
-    QCOMPARE(journal("clockms").toLongLong(), 630000);
+    QCOMPARE(journal("clockms").toLongLong(), 605000);
+    QCOMPARE(journal("clockintervals").toString(),
+             QStringLiteral("[{\"ms\":5000,\"running\":true,\"start\":\"2024-02-14T10:00:00\"}]"));
+    JobCycle::tick(jobs, 9);
+    QCOMPARE(journal("clockms").toLongLong(), 610000);
     // And on every change: the characters taken, the clock paused.
-    JobCycle::tick(jobs, 5);
+    JobCycle::tick(jobs, 21);
     jobs->txtChar->setText(QStringLiteral("1000"));
     jobs->txtChar_LostFocus();
     QCOMPARE(journal("jobchar").toLongLong(), 1000);
@@ -342,7 +386,86 @@ void tst_jobclock::journalFollowsTheJob() {
              QStringLiteral("[{\"ms\":35000,\"start\":\"2024-02-14T10:00:00\"}]"));
 }
 
+// A journal row that does not make sense is offered as unreadable and discarded: none of it reaches
+// the job, whose stored row stays as it was.
+void tst_jobclock::unreadableJournalRowIsNotApplied_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("problem");
+    const QString clock = QStringLiteral("its clock is not a time from 0 to 1000 hours");
+    QTest::newRow("a negative clock") << "clockms" << QVariant(qlonglong(-1294966000)) << clock;
+    QTest::newRow("an overflowing clock") << "clockms" << QVariant(qlonglong(9223372036854775000LL)) << clock;
+    QTest::newRow("a clock that is text") << "clockms" << QVariant(QStringLiteral("soon")) << clock;
+    QTest::newRow("negative characters")
+        << "jobchar" << QVariant(qlonglong(-5)) << "its characters are not a count of 0 or more";
+    QTest::newRow("negative lines") << "joblines" << QVariant(qlonglong(-1))
+                                    << "its lines are not a count of 0 or more";
+    QTest::newRow("a job that is not there")
+        << "jobid" << QVariant(qlonglong(987654)) << "its job is no longer in the database";
+    QTest::newRow("no job at all") << "jobid" << QVariant(QStringLiteral("x")) << "it names no job";
+    QTest::newRow("a date that is not one")
+        << "jobdate" << QVariant(QStringLiteral("2024-13-45")) << "its job date is not a date";
+}
+
+void tst_jobclock::unreadableJournalRowIsNotApplied() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, problem);
+    const long id = makeJob(QStringLiteral("R-1"), QStringLiteral("1:0:0"));
+    frmJobs* jobs = load(id);
+    jobs->cmdStart->click();
+    JobCycle::tick(jobs, 7);
+    TestApp::resetState();
+    QVERIFY(TestApp::execOn(modMain::LocalDBConn(), QStringLiteral("update journal set %1=?").arg(column),
+                            {value}));
+
+    mdiMain second;
+    second.show();
+    second.offerJournaledJob();
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral("Quillwright was not closed properly while a job was loaded, but what "
+                                   "was noted of it could not be read (%1).\r\nThe note is discarded; "
+                                   "the job stays as it was last saved.")
+                        .arg(problem)});
+    QVERIFY(!second.existingJobsWindow() || !second.existingJobsWindow()->isJobLoaded());
+    QCOMPARE(journalRows(), 0);
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select joblength from jobs where id=?"), {qlonglong(id)}).toString(),
+        QStringLiteral("1:0:0"));
+}
+
 // A journal table from before the row version gets its column when the file is first opened.
+// An Hourly job's billed hours and amount are redrawn by Stop and Reset as by a tick; a typed Misc
+// quantity is journaled as soon as it is taken.
+void tst_jobclock::figuresFollowStopResetAndTyping() {
+    const long client = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    const long hourly =
+        TestApp::addType(client, QStringLiteral("Tapes"), QStringLiteral("60"), QStringLiteral("Hourly"), 0);
+    const long misc =
+        TestApp::addType(client, QStringLiteral("Copies"), QStringLiteral("0.5"), QStringLiteral("Misc"), 0);
+    frmJobs* jobs = load(TestApp::addJob(kToday, client, hourly, QStringLiteral("H-1")));
+    QCOMPARE(jobs->lblBilled->text(), QStringLiteral("0.00 h"));
+    jobs->cmdStart->click();
+    // Seven minutes without a tick, then Stop.
+    Clock::advance(7 * kMinute);
+    jobs->cmdStop->click();
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:07:00"));
+    QCOMPARE(jobs->lblBilled->text(), QStringLiteral("0.12 h"));
+    QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$7.00"));
+    jobs->cmdReset->click();
+    QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
+    QCOMPARE(jobs->lblBilled->text(), QStringLiteral("0.00 h"));
+    QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$0.00"));
+    TestApp::resetState();
+
+    jobs = load(TestApp::addJob(kToday, client, misc, QStringLiteral("M-1")));
+    jobs->txtQty->setText(QStringLiteral("12"));
+    jobs->txtQty_LostFocus();
+    QCOMPARE(jobs->lblJobTotal->text(), QStringLiteral("$6.00"));
+    QCOMPARE(journal("joblines").toLongLong(), 12);
+}
+
 void tst_jobclock::journalTableOfAnEarlierVersion() {
     QVERIFY(TestApp::exec(QStringLiteral("drop table journal")));
     const QString earlier = QString::fromLatin1(Schema::journalTableSql())
@@ -440,8 +563,8 @@ void tst_jobclock::crashedJobIsOffered() {
         static_cast<frmEditJob*>(d)->cmdApply[10]->click();
     });
     jobs->lblJob_Click(10);
-    // The crash comes 10 s after the last change: the journal, at most 30 s behind, has the job as
-    // it was then.
+    // The crash comes 10 s after the last change, with the clock running: the journal has the change,
+    // and the clock as it was at the last 5 s mark (here the moment of the crash).
     JobCycle::tick(jobs, 10);
     // The workspace is gone without a Save, a Close or an exit; the database keeps the job as stored.
     TestApp::resetState();
@@ -463,8 +586,8 @@ void tst_jobclock::crashedJobIsOffered() {
     const MessageBox::Shown box = MessageBox::shown().first();
     QCOMPARE(box.text,
              QStringLiteral("Quillwright was not closed properly while job R-1 corrected was loaded "
-                            "(timed 1:01:35, last noted 2/14/2024 10:01:35 AM).\r\nReopen it "
-                            "with its clock paused at 1:01:35?"));
+                            "(timed 1:01:45, last noted 2/14/2024 10:01:45 AM).\r\nReopen it "
+                            "with its clock paused at 1:01:45?"));
     QCOMPARE(box.choices, (QStringList{QStringLiteral("Reopen"), QStringLiteral("Discard")}));
     QCOMPARE(box.defaultChoice, 0);
 
@@ -484,11 +607,11 @@ void tst_jobclock::crashedJobIsOffered() {
     QCOMPARE(reopened->lblJobTotal->text(), QStringLiteral("$1.80"));
     QCOMPARE(reopened->txtChar->text(), QStringLiteral("1000"));
     QCOMPARE(reopened->lblJob[7]->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
-    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
+    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:45"));
     QCOMPARE(reopened->timerState(), QStringLiteral("Pause"));
     QCOMPARE(reopened->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(reopened, 3);
-    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
+    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:45"));
 
     MessageBox::setNextAnswer(MessageBox::AnswerNo);
     reopened->cmdSave->click();
@@ -510,7 +633,7 @@ void tst_jobclock::crashedJobIsOffered() {
                                             "where id=?"),
                              {qlonglong(id)})
                  .toString(),
-             QStringLiteral("R-1 corrected 1:1:35 1000"));
+             QStringLiteral("R-1 corrected 1:1:45 1000"));
     QCOMPARE(journalRows(), 0);
 }
 

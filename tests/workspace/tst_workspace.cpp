@@ -1,10 +1,13 @@
 // The jobs workspace: its modes, the job list with its filters and periods, the client and type
 // lists, and the grid's model.
 #include "app/mdiMain.h"
+#include "domain/Amounts.h"
 #include "domain/Currency.h"
 #include "domain/Periods.h"
+#include "domain/TextRules.h"
 #include "jobrecords/frmEditJob.h"
 #include "jobrecords/frmUpload.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
@@ -82,6 +85,7 @@ private slots:
         TestApp::mainWindow();
     }
     void init() { TestApp::freshAppFolder(); }
+    void firstListUnderALockWaitsOnce();
 
     void creationState();
     void showListModes_data();
@@ -102,6 +106,9 @@ private slots:
     void listTotalsAndCount_data() { TestApp::backendRows(); }
     void listTotalsAndCount();
     void listWithoutRowsShowsItsOwnFigures();
+    void rowsAddUpToTheTotal_data() { TestApp::backendRows(); }
+    void rowsAddUpToTheTotal();
+    void olderFileListsItsAmountsAsBefore();
     void listFailureIsReported();
     void pickersSelectTheirPeriod();
     void findLast_data();
@@ -249,7 +256,8 @@ void tst_workspace::jobListColumns() {
     QCOMPARE(cell(3), QStringLiteral("Radiology"));
     QCOMPARE(cell(4), QStringLiteral("000123"));
     QCOMPARE(cell(5), QStringLiteral("2/14/2024 2:30:15 PM"));
-    QCOMPARE(cell(6), QStringLiteral("1:2:3"));
+    // A stored length is shown as the clock shows it.
+    QCOMPARE(cell(6), QStringLiteral("1:02:03"));
     QCOMPARE(cell(7), QStringLiteral("Not submitted"));
     QCOMPARE(cell(8), QStringLiteral("1234"));
     QCOMPARE(cell(9), QStringLiteral("$148.08"));
@@ -474,6 +482,88 @@ void tst_workspace::listTotalsAndCount() {
     QCOMPARE(w->txtCount->text(), QStringLiteral("5"));
     // 1.20 + 39.96 + 12.50 = 53.66
     QCOMPARE(w->txtTotal->text(), QStringLiteral("$53.66"));
+}
+
+// Each job's amount is rounded to the cent before it is summed: three jobs at $2.9167 show $2.92 each
+// and $8.76 in all (not the $8.75 of the exact sum), in the list, the frame and the summary report's
+// query alike.
+void tst_workspace::rowsAddUpToTheTotal() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const QDate d(2024, 2, 14);
+    const long client = TestApp::addClient(QStringLiteral("Acme"));
+    const long report = TestApp::addType(client, QStringLiteral("Consult"), QStringLiteral("2.9167"),
+                                         QStringLiteral("Report"), 0);
+    const long line = TestApp::addType(client, QStringLiteral("Letters"), QStringLiteral("0.085"),
+                                       QStringLiteral("Line"), 65);
+    const long hourly = TestApp::addType(client, QStringLiteral("Tapes"), QStringLiteral("17.5"),
+                                         QStringLiteral("Hourly"), 0);
+    for (const char* ref : {"1", "2", "3"})
+        TestApp::addJob(d, client, report, QString::fromLatin1(ref), 1);
+    // 15 lines at $0.085 are $1.275: $1.28. Seven minutes at $17.50 an hour are $2.041666: $2.04.
+    TestApp::addJob(d, client, line, QStringLiteral("4"), 15);
+    const long timed = TestApp::addJob(d, client, hourly, QStringLiteral("5"));
+    TestApp::exec(QStringLiteral("update jobs set jobminutes=7, joblength='0:07:00' where id=?"),
+                  {qlonglong(timed)});
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"), d);
+    QStringList shown;
+    Currency sum;
+    for (int r = 0; r < w->gridModel()->rowCount(); ++r) {
+        const QString text = w->gridModel()->data(w->gridModel()->index(r, 9)).toString();
+        shown << text;
+        Currency c;
+        QVERIFY(TextRules::parseMoney(text, &c));
+        sum += c;
+    }
+    QCOMPARE(shown, (QStringList{"$2.92", "$2.92", "$2.92", "$1.28", "$2.04"}));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$12.08"));
+    QCOMPARE(TextRules::currencyText(sum), w->txtTotal->text());
+    const QVariant summed =
+        TestApp::scalar(QStringLiteral("select ") + Amounts::amountSumSql() +
+                        QStringLiteral(" from jobs,accttype where jobs.jobtypeid=accttype.id"));
+    QCOMPARE(summed.value<Currency>(), Currency::fromUnits(120800));
+    // The frame shows the job's amount as the list does.
+    w->GridClick();
+    QCOMPARE(w->lblJobTotal->text(), QStringLiteral("$2.92"));
+    QCOMPARE(w->lblJob[6]->text(), QStringLiteral("$2.9167"));
+    w->cmdClose_Click();
+}
+
+// A file written before billed minutes and job rates were kept: its Hourly jobs list with the amounts
+// the job frame shows, and a later change of a type's rate leaves its jobs' amounts as they were.
+void tst_workspace::olderFileListsItsAmountsAsBefore() {
+    TestApp::freshFirstVersionAppFolder(
+        {QStringLiteral("insert into jobacct (acctname) values ('Acme')"),
+         QStringLiteral("insert into accttype (acctid,accttype,acctrate,acctunit,acctcharline) values "
+                        "(1,'Tapes',60,'Hourly',0),(1,'Radiology',0.12,'Line',65)"),
+         QStringLiteral(
+             "insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,joblines,joblength) values "
+             "('2024-02-14',1,1,'H1',0,'1:0:0'),('2024-02-14',1,1,'H2',0,'20:30'),"
+             "('2024-02-14',1,1,'H3',0,NULL),('2024-02-14',1,2,'L1',15,'3:5')")});
+    frmJobs* w = TestApp::jobsWindow();
+    auto listed = [w] {
+        w->ShowList(QStringLiteral("job"), QDate(2024, 2, 14));
+        QStringList out;
+        for (int r = 0; r < w->gridModel()->rowCount(); ++r)
+            out << w->gridModel()->data(w->gridModel()->index(r, 4)).toString() + QLatin1Char(' ') +
+                       w->gridModel()->data(w->gridModel()->index(r, 6)).toString() + QLatin1Char(' ') +
+                       w->gridModel()->data(w->gridModel()->index(r, 9)).toString();
+        return out << w->txtTotal->text();
+    };
+    // 60 minutes, and 20:30 rounded up to 21 minutes at $60 an hour; a job never timed bills nothing yet.
+    const QStringList before = {"H1 1:00:00 $60.00", "H2 0:20:30 $21.00", "H3  ", "L1 0:03:05 $1.80",
+                                "$82.80"};
+    QCOMPARE(listed(), before);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobminutes from jobs where jobreference='H2'")).toInt(),
+             21);
+    w->ShowList(QStringLiteral("job"), QDate(2024, 2, 14));
+    w->GridClick();
+    QCOMPARE(w->lblJobTotal->text(), QStringLiteral("$60.00"));
+    w->cmdClose_Click();
+    // The jobs were billed at their types' rates as they were.
+    TestApp::exec(QStringLiteral("update accttype set acctrate=acctrate*2"));
+    QCOMPARE(listed(), before);
 }
 
 void tst_workspace::listWithoutRowsShowsItsOwnFigures() {
@@ -1204,6 +1294,37 @@ void tst_workspace::lessThanOrdersValuesByKind() {
     QVERIFY(less(QStringLiteral("123"), QStringLiteral("abc")));
     QVERIFY(!less(QStringLiteral("abc"), QStringLiteral("ABC")) ||
             !less(QStringLiteral("ABC"), QStringLiteral("abc")));
+}
+
+namespace {
+int gWaitsBegun = 0;
+} // namespace
+
+// Another program holds the job file while the workspace opens and lists: the pickers and the list
+// are one user action, which waits for the lock once and says so once.
+void tst_workspace::firstListUnderALockWaitsOnce() {
+    TestApp::addClient(QStringLiteral("Acme"));
+    TestApp::resetState();
+    Connection holder;
+    DbError err;
+    QVERIFY(holder.Open(modMain::sDBConn, &err) &&
+            holder.Execute(QStringLiteral("begin exclusive"), {}, &err));
+    gWaitsBegun = 0;
+    Connection::setWaitNotifier([](bool begins) { gWaitsBegun += begins ? 1 : 0; });
+    const auto restore = qScopeGuard([] { Connection::setWaitNotifier(platform::BusyCursor::show); });
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(gWaitsBegun, 1);
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY2(TestApp::shownTexts().first().contains(QLatin1String("in use by another program")),
+             qPrintable(TestApp::shownTexts().first()));
+
+    QVERIFY(holder.Execute(QStringLiteral("rollback"), {}, &err));
+    platform::MessageBox::clear();
+    w->PopCombos();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(TestApp::shownTexts(), QStringList());
+    QCOMPARE(w->cmbClient->count(), 2);
 }
 
 QTEST_MAIN(tst_workspace)

@@ -73,6 +73,10 @@ Error Workbook::setColumnNumberFormat(int column, const QString& formatCode) {
     return onWorkbook(d,
                       [&](module::WorkbookImpl& w) { return w.setColumnNumberFormat(column, formatCode); });
 }
+Error Workbook::setColumnNumberFormat(int column, const QString& formatCode, const QString& shownIn) {
+    return onWorkbook(
+        d, [&](module::WorkbookImpl& w) { return w.setColumnNumberFormat(column, formatCode, shownIn); });
+}
 Error Workbook::setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold) {
     return onWorkbook(d, [&](module::WorkbookImpl& w) {
         return w.setBold(firstRow, firstColumn, lastRow, lastColumn, bold);
@@ -140,6 +144,9 @@ Error TextDocument::bodyText(QString* text) {
 Error TextDocument::saveCopyAs(const QString& filePath, const QString& password) {
     return onText(d, [&](module::TextDocumentImpl& t) { return t.saveCopyAs(filePath, password); });
 }
+Error TextDocument::countedText(bool lines, CountedText* counted) {
+    return onText(d, [&](module::TextDocumentImpl& t) { return t.countedText(lines, counted); });
+}
 Error TextDocument::close() {
     return d ? d->close() : Error();
 }
@@ -170,6 +177,11 @@ template <class Read> Error withDocument(const QString& filePath, Read read) {
 
 Error readBodyText(const QString& filePath, QString* text) {
     return withDocument(filePath, [text](TextDocument& doc) { return doc.bodyText(text); });
+}
+
+Error readCountedText(const QString& filePath, bool lines, CountedText* counted) {
+    return withDocument(filePath,
+                        [lines, counted](TextDocument& doc) { return doc.countedText(lines, counted); });
 }
 
 Error readDocumentContent(const QString& filePath, DocumentContent* content) {

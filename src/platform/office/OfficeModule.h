@@ -38,7 +38,7 @@ inline void removeStrayTempFiles(const QString& folder) {
 }
 
 // A module built from other sources than the thin side is refused rather than called.
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 4;
 
 // The module's one exported symbol: extern "C" Api* qwOfficeModule();
 #define QW_OFFICE_MODULE_ENTRY "qwOfficeModule"
@@ -81,6 +81,7 @@ public:
     virtual Error isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold) = 0;
     virtual Error columnNumberFormat(int column, QString* formatCode) = 0;
     virtual Error columnWidth(int column, int* width) = 0;
+    virtual Error setColumnNumberFormat(int column, const QString& formatCode, const QString& shownIn) = 0;
 };
 
 class TextDocumentImpl {
@@ -94,6 +95,7 @@ public:
     virtual Error openModel(const QString& filePath) = 0;
     virtual Error bodyText(QString* text) = 0;
     virtual Error saveCopyAs(const QString& filePath, const QString& password) = 0;
+    virtual Error countedText(bool lines, CountedText* counted) = 0;
 };
 
 class Api {

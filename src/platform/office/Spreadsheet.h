@@ -71,6 +71,9 @@ public:
 
     Error setCellText(int row, int column, const QString& text);        // stored as text, never parsed
     Error setColumnNumberFormat(int column, const QString& formatCode); // "@" is text
+    // A format code written as the office reads codes in English (United States), for cells shown in
+    // the conventions of the locale `shownIn` ("de_DE": "1.234,50 €"), whatever the office's own locale.
+    Error setColumnNumberFormat(int column, const QString& formatCode, const QString& shownIn);
     Error setBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool bold = true);
 
     // Writes rows x columns values in one call, top-left at (row, column). All rows must have the

@@ -12,6 +12,16 @@ namespace module {
 class TextDocumentImpl;
 }
 
+// What counting a document reads of it: its body text as it reads with every tracked change accepted
+// (deletions left out, insertions in), and, when asked for, the lines of that body that hold text as
+// the office lays it out for printing: one for each line of a paragraph that wraps, one for each line
+// of a table row. Headers, footers, comments, footnotes, endnotes and frames are no part of either.
+struct CountedText {
+    QString text;            // as bodyText gives it
+    qint64 lines = -1;       // -1: not asked for
+    bool hadChanges = false; // the document had tracked changes, which were accepted
+};
+
 // A document's whole content in the forms a paste target may want.
 struct DocumentContent {
     QByteArray rtf;  // "Rich Text Format"
@@ -45,6 +55,9 @@ public:
     // The text of the body alone, as the reader sees it: one paragraph a line (a table's cells too),
     // lines ending in LF. Headers, footers, comments, footnotes and frames are not part of it.
     Error bodyText(QString* text);
+    // The counted text (CountedText), the laid-out lines too when `lines` is true. Accepts the tracked
+    // changes and drops what is not counted in the open document (never saved to its file).
+    Error countedText(bool lines, CountedText* counted);
 
     // A copy in the format of the name's extension (.odt, .docx, .doc, .rtf, .txt, .html, .pdf),
     // replacing an existing file.
@@ -60,6 +73,9 @@ private:
 
 // Opens the document, takes its body text (TextDocument::bodyText) and closes it again.
 Error readBodyText(const QString& filePath, QString* text);
+
+// Opens the document, takes its counted text (TextDocument::countedText) and closes it again.
+Error readCountedText(const QString& filePath, bool lines, CountedText* counted);
 
 // Opens the document, takes its content and closes it again.
 Error readDocumentContent(const QString& filePath, DocumentContent* content);

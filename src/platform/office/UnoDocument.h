@@ -84,5 +84,8 @@ private:
 std::unique_ptr<module::WorkbookImpl> newUnoWorkbook();
 std::shared_ptr<const module::PreparedValues> prepareUnoValues(const QVector<QVector<QVariant>>& rows);
 std::unique_ptr<module::TextDocumentImpl> newUnoTextDocument();
+// The lines of a PDF's pages that hold text, the words of a line side by side counted once; -1 when
+// the bytes are no PDF that can be read (PdfLines.cpp).
+qint64 pdfTextLines(const QByteArray& pdf);
 
 } // namespace office

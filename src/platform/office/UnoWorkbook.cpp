@@ -475,6 +475,7 @@ public:
     Error isBold(int firstRow, int firstColumn, int lastRow, int lastColumn, bool* bold) override;
     Error columnNumberFormat(int column, QString* formatCode) override;
     Error columnWidth(int column, int* width) override;
+    Error setColumnNumberFormat(int column, const QString& formatCode, const QString& shownIn) override;
 
 private:
     std::unique_ptr<UnoDocument> d = std::make_unique<UnoDocument>(UnoDocument::Kind::Spreadsheet);
@@ -585,6 +586,27 @@ Error UnoWorkbook::setColumnNumberFormat(int column, const QString& formatCode) 
         return badCell(1, column);
     return d->change([doc = d.get(), column, formatCode]() -> Error {
         const sal_Int32 key = formatKey(doc->component(), formatCode);
+        Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> col(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW);
+        col->setPropertyValue("NumberFormat", Any(key));
+        return {};
+    });
+}
+
+Error UnoWorkbook::setColumnNumberFormat(int column, const QString& formatCode, const QString& shownIn) {
+    if (!isOpen())
+        return kNotOpen;
+    if (column < 1)
+        return badCell(1, column);
+    return d->change([doc = d.get(), column, formatCode, shownIn]() -> Error {
+        // The code is read in English and converted into the locale it is shown in, so that its
+        // separators mean the same under every locale of the office (C included).
+        css::lang::Locale target;
+        const QStringList parts = shownIn.split(QLatin1Char('_'));
+        target.Language = toOU(parts.value(0));
+        target.Country = toOU(parts.value(1));
+        const sal_Int32 key =
+            numberFormats(doc->component())->addNewConverted(toOU(formatCode), englishUS(), target);
         Reference<css::table::XColumnRowRange> range(doc->sheet, UNO_QUERY_THROW);
         Reference<css::beans::XPropertySet> col(range->getColumns()->getByIndex(column - 1), UNO_QUERY_THROW);
         col->setPropertyValue("NumberFormat", Any(key));
