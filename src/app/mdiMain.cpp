@@ -336,7 +336,9 @@ void mdiMain::showStartList() {
 
 void mdiMain::mnuFilePreferences_Click() {
     frmPreferences dlg(this);
-    platform::Modal::exec(&dlg);
+    // A new daily line target shows at once in the status bar and the production view.
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted)
+        jobsChanged();
 }
 
 void mdiMain::mnuFileExportShown_Click() {
