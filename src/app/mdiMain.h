@@ -50,6 +50,7 @@ public:
     QAction* mnuFileBackup = nullptr;
     QAction* mnuFileRestore = nullptr;
     QAction* mnuFileDbPassword = nullptr;
+    QAction* mnuFileBusiness = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuFileExportShown = nullptr;
     QAction* mnuFileExportAll = nullptr;
@@ -67,6 +68,7 @@ public:
     QAction* mnuTempManage = nullptr;
     QAction* mnuReportManager = nullptr;
     QAction* mnuReportTempList = nullptr;
+    QAction* mnuReportInvoices = nullptr;
     QAction* mnuReportProduction = nullptr;
     QAction* mnuHelpShow = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -86,6 +88,7 @@ public:
     QUndoStack* undoStack() const { return m_undo; }
     // The job list of the period chosen (Today at first): what the window shows once it is up.
     void showStartList();
+    void mnuFileBusiness_Click();
     // The hourly backup check: runs a due backup unless a job's clock is running, when it waits for
     // the job to leave the frame.
     void backupCheck_Timer();
@@ -100,6 +103,8 @@ public:
     void mnuTempManage_Click();
     void mnuReportManager_Click();
     void mnuReportTempList_Click();
+    // The invoices are the owner's on the agency's server: a typist is told so.
+    void mnuReportInvoices_Click();
     // The production view, a window of its own: opened, or brought to the front when it is open.
     void mnuReportProduction_Click();
     QWidget* productionWindow() const;

@@ -30,8 +30,7 @@ QVector<QStringList> records(const Table& table) {
     return out;
 }
 
-// What each file of all the data holds: its name and the query of its rows. Invoices join here once
-// they are kept.
+// What each file of all the data holds: its name and the query of its rows.
 struct Source {
     QString file;
     QString sql;
@@ -47,6 +46,10 @@ QVector<Source> sources() {
              QStringLiteral(" as jobamount from jobs left join accttype on accttype.id=jobs.jobtypeid"
                             " order by jobs.id"),
          {QStringLiteral("jobuploaded")}},
+        {QStringLiteral("invoices.csv"), QStringLiteral("select * from invoice order by id"), {}},
+        {QStringLiteral("invoice-lines.csv"), QStringLiteral("select * from invline order by id"), {}},
+        {QStringLiteral("invoice-jobs.csv"), QStringLiteral("select * from invjob order by invid,jobid"), {}},
+        {QStringLiteral("payments.csv"), QStringLiteral("select * from payment order by id"), {}},
     };
 }
 

@@ -22,10 +22,11 @@ struct Table {
 bool writeCsv(const QString& path, const Table& table, QString* error);
 bool writeSpreadsheet(const QString& path, const Table& table, QString* error);
 
-// The files writeAllData writes, in order: clients, types, jobs.
+// The files writeAllData writes, in order: clients, types, jobs, invoices with their lines, jobs and
+// payments.
 QStringList allDataFiles();
-// Writes every client, type and job this user may read as clients.csv, types.csv and jobs.csv into
-// `folder` (each job with its amount as the job list computes it); false with the reason in words,
+// Writes every client, type, job and invoice this user may read, one CSV file a table, into `folder`
+// (each job with its amount as the job list computes it); false with the reason in words,
 // after which a file not fully written is removed.
 bool writeAllData(const QString& folder, QString* error);
 

@@ -268,8 +268,9 @@ void tst_export::allDataAsCsvFiles() {
     platform::FileDialog::setNextAnswer(folder);
     TestApp::mainWindow()->mnuFileExportAll_Click();
     QCOMPARE(TestApp::shownTexts().size(), 1);
-    QVERIFY(
-        TestApp::shownTexts().first().startsWith(QStringLiteral("clients.csv, types.csv, jobs.csv written")));
+    QVERIFY(TestApp::shownTexts().first().startsWith(
+        QStringLiteral("clients.csv, types.csv, jobs.csv, invoices.csv, invoice-lines.csv, invoice-jobs.csv, "
+                       "payments.csv written")));
     auto read = [&](const QString& name) {
         QFile f(QDir(folder).filePath(name));
         QString problem;
@@ -296,6 +297,14 @@ void tst_export::allDataAsCsvFiles() {
     QCOMPARE(jobs.at(1).at(head.indexOf(QStringLiteral("jobuploaded"))),
              QStringLiteral("2024-02-15T09:30:00"));
     QCOMPARE(jobs.at(2).at(head.indexOf(QStringLiteral("jobreference"))), QStringLiteral("line\nbreak"));
+    // The invoices' tables too, with their names in the first row, also while there are none.
+    for (const char* name : {"invoices.csv", "invoice-lines.csv", "invoice-jobs.csv", "payments.csv"}) {
+        const QVector<QStringList> rows = read(QString::fromLatin1(name));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().contains(QStringLiteral("id")) ||
+                     rows.first().contains(QStringLiteral("jobid")),
+                 name);
+    }
     QCOMPARE(jobs.at(2).at(head.indexOf(QStringLiteral("jobamount"))), QStringLiteral("1.23"));
     // The rate keeps every decimal it has.
     QCOMPARE(types.at(1).at(types.at(0).indexOf(QStringLiteral("acctrate"))), QStringLiteral("0.1234"));

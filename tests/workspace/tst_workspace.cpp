@@ -12,6 +12,7 @@
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
+#include "storage/Invoices.h"
 #include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
@@ -140,6 +141,7 @@ private slots:
     void undoOfAStampAndOfASave();
     void undoRefusedWhenTheRowChangedSince();
     void undoOfAClientAndATypeSaved();
+    void undoOfAnInvoicedJobIsRefused();
     void lessThanOrdersValuesByKind();
 };
 
@@ -1277,6 +1279,28 @@ void tst_workspace::undoOfAClientAndATypeSaved() {
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select count(*) from jobacct where id=?"), {qlonglong(used)}).toInt(),
         1);
+}
+
+void tst_workspace::undoOfAnInvoicedJobIsRefused() {
+    const Fixture f = basicData();
+    const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    stampFirstDay(m);
+    // Billed since: the stamp stays as the invoice has it.
+    Invoices::Invoice invoice;
+    DbError err;
+    QVERIFY2(Invoices::create(f.client, {qlonglong(id)}, QDate(2024, 2, 20), &invoice, &err),
+             qPrintable(err.description));
+    m->mnuEditUndo->trigger();
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY2(TestApp::shownTexts().first().contains(QStringLiteral("is on invoice")),
+             qPrintable(TestApp::shownTexts().first()));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobuploaded from jobs where id=?"), {qlonglong(id)})
+                 .toString(),
+             QStringLiteral("2/15/2024 9:30"));
+    QVERIFY(!m->mnuEditUndo->isEnabled());
 }
 
 void tst_workspace::lessThanOrdersValuesByKind() {
