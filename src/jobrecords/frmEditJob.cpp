@@ -138,6 +138,7 @@ void frmEditJob::buildFrames() {
     Label7 = label(QString(), "Label7", frEdit[2]);
     Label7->setFont(fixed);
     List1 = new QListWidget(frEdit[2]);
+    List1->setAccessibleName(QStringLiteral("Account/job types"));
     List1->setObjectName(QStringLiteral("List1"));
     List1->setFont(fixed);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -315,13 +316,20 @@ QList<int> frmEditJob::fitTypeColumns(const QList<QStringList>& rows) {
     for (const QStringList& r : rows)
         for (int c = 0; c < 4; ++c)
             widths[c] = qMax(widths.at(c), int(r.at(c).size()));
-    // The room of the screen the window is on, less its frame and margins (about twelve characters) and
-    // the list's scroll bar.
+    // The room of the screen the window is on, less the list's scroll bar and what the window holds
+    // beside the list: its margins and frames as laid out now (at least twelve characters), and a
+    // little for the desktop's window frame.
     const QFontMetrics fm = List1->fontMetrics();
     const int charWidth = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
     const int extra = List1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int room = screen->availableGeometry().width() - 12 * fontMetrics().averageCharWidth() - extra;
+    int beside = 12 * fontMetrics().averageCharWidth();
+    if (layout()) {
+        layout()->activate();
+        beside =
+            qMax(beside, sizeHint().width() - List1->minimumWidth() + 2 * fontMetrics().averageCharWidth());
+    }
+    const int room = screen->availableGeometry().width() - beside - extra;
     const int roomChars = qMax(40, room / charWidth);
     auto total = [&] { return widths[0] + widths[1] + widths[2] + widths[3] + 3 * kColumnGap; };
     // Where the room runs out, the wider of the client and the type column gives way, a character at a time.

@@ -1089,7 +1089,7 @@ private slots:
         QCOMPARE(gridColumn(w, 4), references);
         QCOMPARE(w->adoPrimaryRS.FieldCount(), 14);
         QCOMPARE(w->gridModel()->columns().size(), 14);
-        QCOMPARE(w->gridModel()->columns().at(9).caption, QStringLiteral("$$$"));
+        QCOMPARE(w->gridModel()->columns().at(9).caption, QStringLiteral("Amount"));
         QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("STAT"));
         QCOMPARE(w->txtTotal->text(), total);
         QVERIFY(TestApp::shownTexts().isEmpty());
