@@ -8,6 +8,7 @@
 #include "platform/Idle.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/OffThread.h"
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 #include "platform/WindowPlacement.h"
@@ -48,6 +49,7 @@ void initTestCase() {
     modMain::setErrorReporter(platform::ErrorReport);
     Connection::setWaitNotifier(platform::BusyCursor::show);
     platform::Modal::setTestMode(true);
+    platform::OffThread::setTestMode(true);
     platform::FileDialog::setTestMode(true);
     platform::Shell::setTestMode(true);
     platform::Sound::setTestMode(true);
@@ -163,6 +165,7 @@ void resetState() {
         delete production;
     platform::MessageBox::clear();
     platform::Modal::setTestMode(true);
+    platform::OffThread::setTestMode(true);
     platform::FileDialog::setTestMode(true);
 }
 
