@@ -9,6 +9,8 @@
 #include "database/frmPassword.h"
 #include "domain/TextRules.h"
 #include "domain/Turnaround.h"
+#include "invoicing/frmBusiness.h"
+#include "invoicing/frmInvoices.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
@@ -20,6 +22,7 @@
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
 #include "storage/DatabaseSettings.h"
+#include "storage/Invoices.h"
 #include "storage/Journal.h"
 #include "storage/modMain.h"
 #include "templating/frmCallTemp.h"
@@ -73,6 +76,8 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("&Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
     mnuFileDbPassword = addEntry(mnuFile, QStringLiteral("Database &Password..."), "mnuFileDbPassword",
                                  &mdiMain::mnuFileDbPassword_Click);
+    mnuFileBusiness = addEntry(mnuFile, QStringLiteral("B&usiness Details..."), "mnuFileBusiness",
+                               &mdiMain::mnuFileBusiness_Click);
     mnuFile
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
@@ -119,6 +124,8 @@ mdiMain::mdiMain(QWidget* parent)
                                 &mdiMain::mnuReportManager_Click, Qt::Key_F4);
     mnuReportTempList = addEntry(mnuReports, QStringLiteral("&Template Guide"), "mnuReportTempList",
                                  &mdiMain::mnuReportTempList_Click);
+    mnuReportInvoices = addEntry(mnuReports, QStringLiteral("&Invoices..."), "mnuReportInvoices",
+                                 &mdiMain::mnuReportInvoices_Click);
     mnuReportProduction = addEntry(mnuReports, QStringLiteral("&Production..."), "mnuReportProduction",
                                    &mdiMain::mnuReportProduction_Click, Qt::Key_F9);
 
@@ -389,6 +396,35 @@ void mdiMain::mnuReportManager_Click() {
 
 void mdiMain::mnuReportTempList_Click() {
     mdWord::TemplateGuide();
+}
+
+namespace {
+// The invoicing windows open only where this program may invoice.
+bool mayInvoice() {
+    QString refusal;
+    DbError err;
+    if (Invoices::mayInvoice(&refusal, &err))
+        return true;
+    if (err.isError())
+        modMain::ErrorReport(err, QStringLiteral("mayInvoice"), QStringLiteral("mdiMain"));
+    else
+        platform::MessageBox::show(refusal, platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+    return false;
+}
+} // namespace
+
+void mdiMain::mnuFileBusiness_Click() {
+    if (!mayInvoice())
+        return;
+    frmBusiness dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuReportInvoices_Click() {
+    if (!mayInvoice())
+        return;
+    frmInvoices dlg(this);
+    platform::Modal::exec(&dlg);
 }
 
 void mdiMain::mnuReportProduction_Click() {

@@ -1,6 +1,7 @@
 #include "storage/Schema.h"
 
 #include "storage/Database.h"
+#include "storage/InvoiceTables.h"
 #include "storage/Settings.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@ const char* const kJobTables = R"SQL(
 CREATE TABLE jobacct (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   acctname TEXT COLLATE NOCASE CHECK (length(acctname) <= 255),
+  acctaddress TEXT,
+  acctemail TEXT,
+  acctterms INTEGER,
   acctturnaround INTEGER,
   acctweekends INTEGER NOT NULL DEFAULT 1
 );
@@ -43,6 +47,8 @@ CREATE TABLE jobs (
   joblength TEXT COLLATE NOCASE CHECK (length(joblength) <= 255),
   jobuploaded TEXT COLLATE NOCASE DEFAULT '.' CHECK (length(jobuploaded) <= 255),
   jobminutes INTEGER,
+  jobcountfile TEXT,
+  jobcountsha TEXT,
   jobreceived DATETIME,
   jobdue DATETIME,
   jobstat INTEGER NOT NULL DEFAULT 0,
@@ -141,7 +147,7 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
         const QString& password;
         const char* sql;
     };
-    const QByteArray jobTables = QByteArray(kJobTables) + journalTableSql() + ";\n";
+    const QByteArray jobTables = QByteArray(kJobTables) + journalTableSql() + ";\n" + InvoiceTables::sql();
     for (const Db& d : {Db{"data/dB.mdb", dbPassword, jobTables.constData()},
                         Db{"data/BU.mdb", buPassword, kBackupTables}}) {
         const QString file = app.filePath(QString::fromLatin1(d.name));

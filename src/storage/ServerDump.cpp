@@ -16,7 +16,9 @@ namespace {
 
 constexpr long kFailed = 1;
 
-const char* const kTables[] = {"jobacct", "accttype", "jobs", "template"};
+// The invoices after the jobs: a restore puts the invoiced jobs back before what locks them.
+const char* const kTables[] = {"jobacct", "accttype", "jobs",   "template", "business",
+                               "invoice", "invline",  "invjob", "payment"};
 
 QString gProgramFolder;
 

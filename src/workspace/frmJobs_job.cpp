@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/Invoices.h"
 #include "storage/ReferenceData.h"
 #include "storage/RowVersion.h"
 #include "storage/Settings.h"
@@ -91,6 +92,8 @@ void frmJobs::buildJobFrame() {
     cmdCount->setEnabled(false);
     lblCounted = label(QString(), frJob);
     lblCounted->setObjectName(QStringLiteral("lblCounted"));
+    lblInvoice = label(QString(), frJob);
+    lblInvoice->setObjectName(QStringLiteral("lblInvoice"));
     frJob->setAcceptDrops(true);
     frJob->installEventFilter(this);
 
@@ -111,6 +114,7 @@ void frmJobs::buildJobFrame() {
     grid->addWidget(lblCounted, 7, 0, 1, 2);
     grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 1, 4, 2, 1);
     grid->addLayout(Layouts::row({cmdDeleteJob}, Layouts::Align::Right), 3, 4, 2, 1);
+    grid->addWidget(lblInvoice, 5, 4, 1, 1, Qt::AlignRight);
 
     frTimer = new QGroupBox(QStringLiteral("Job Timer"), frJob);
     frTimer->setObjectName(QStringLiteral("frTimer"));
@@ -357,6 +361,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",jobs.jobchar,jobs.joblines,") + Amounts::jobRateSql() +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
+                     QStringLiteral(",jobs.jobcountfile,jobs.jobcountsha") +
                      QStringLiteral(",jobs.jobreceived,jobs.jobdue,jobs.jobstat") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
@@ -389,9 +394,13 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
-    j.received = Turnaround::receivedOf(rs.Fields(10).toDateTime(), j.date, j.start);
-    j.due = rs.Fields(11).toDateTime();
-    j.stat = rs.Fields(12).toInt() != 0;
+    j.countedFile = rs.Fields(10).toString();
+    j.countedSha = rs.Fields(11).toString();
+    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err))
+        return false;
+    j.received = Turnaround::receivedOf(rs.Fields(12).toDateTime(), j.date, j.start);
+    j.due = rs.Fields(13).toDateTime();
+    j.stat = rs.Fields(14).toInt() != 0;
     showTurnaround();
     CalcForm();
     txtChar->setText(fieldCaption(4));
@@ -418,7 +427,7 @@ bool frmJobs::takeCharacters() {
     }
     // A count typed over a counted one no longer comes from the document.
     if (m_job.characters != qint64(chars))
-        m_job.countedFile.clear();
+        m_job.countedFile.clear(), m_job.countedSha.clear();
     m_job.characters = chars;
     m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
     CalcForm();
@@ -562,6 +571,35 @@ void frmJobs::CalcForm() {
     if (m_job.byReport())
         m_job.lines = 1;
     showJob();
+    showLock();
+}
+
+void frmJobs::showLock() {
+    static const QString countTip = cmdCount->toolTip();
+    const bool locked = m_jobLoaded && m_job.locked();
+    const QString reason = locked ? Invoices::onInvoiceText(m_job.invoiceNumber) : QString();
+    lblInvoice->setText(reason);
+    for (QPushButton* b : {cmdSave, cmdDeleteJob, cmdStart, cmdReset, cmdStop}) {
+        b->setEnabled(!locked);
+        b->setToolTip(reason);
+    }
+    cmdStart->setToolTip(locked ? reason : QStringLiteral("Start or pause the clock (Ctrl+Space)"));
+    if (locked)
+        cmdCount->setEnabled(false);
+    cmdCount->setToolTip(locked ? reason : countTip);
+    for (QLineEdit* box : {txtChar, txtQty, txtReceived, txtDue})
+        box->setReadOnly(locked);
+    chkStat->setEnabled(!locked);
+}
+
+bool frmJobs::refuseLocked() {
+    if (!m_jobLoaded || !m_job.locked())
+        return false;
+    MessageBox::show(QStringLiteral("%1: the job is kept as it was billed and cannot be changed, re-timed, "
+                                    "re-counted or deleted. Cancel the invoice to free it.")
+                         .arg(Invoices::onInvoiceText(m_job.invoiceNumber)),
+                     MessageBox::Ok, MessageBox::Exclamation);
+    return true;
 }
 
 long frmJobs::GetAcctID(long lType) {
@@ -582,6 +620,8 @@ long frmJobs::GetAcctID(long lType) {
 }
 
 void frmJobs::cmdStart_Click() {
+    if (refuseLocked())
+        return;
     if (m_job.clock.away()) {
         // The user is back: the absence is answered, and the clock runs on.
         m_job.clock.comeBack();
@@ -615,6 +655,8 @@ void frmJobs::cmdStop_Click() {
 }
 
 void frmJobs::cmdReset_Click() {
+    if (refuseLocked())
+        return;
     if (m_job.storedSeconds() > 0 &&
         MessageBox::show(QStringLiteral("This job has a stored length of %1.\r\n"
                                         "Reset the clock to 0:00:00? Saving the job then replaces the "
@@ -764,7 +806,7 @@ void frmJobs::txtQty_LostFocus() {
 }
 
 void frmJobs::cmdCount_Click() {
-    if (!cmdCount->isEnabled())
+    if (refuseLocked() || !cmdCount->isEnabled())
         return;
     const QString file = platform::FileDialog::getOpenFileName(
         window(), QStringLiteral("Count a Document"),
@@ -775,7 +817,7 @@ void frmJobs::cmdCount_Click() {
 }
 
 bool frmJobs::countDocument(const QString& path) {
-    if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
+    if (refuseLocked() || !m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
         return false;
     Settings::setLastCountFolder(QFileInfo(path).absolutePath());
     const DocumentCount::Rule rule = DocumentCount::ruleFromCode(m_job.countRule);
@@ -798,12 +840,15 @@ bool frmJobs::countDocument(const QString& path) {
         return false;
     }
     m_job.countedFile = QFileInfo(path).fileName();
+    m_job.countedSha = DocumentText::sha256(path);
     m_job.countedChangesAccepted = document.changesAccepted;
     showJob();
     return true;
 }
 
 void frmJobs::cmdSave_Click() {
+    if (refuseLocked())
+        return;
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
     if (!takePendingFigures() || !takeTurnaround())
         return;
@@ -828,6 +873,7 @@ void frmJobs::cmdSave_Click() {
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
         QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(",jobcountfile=?,jobcountsha=?") +
         QStringLiteral(
             ",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?),jobrate=? where id=?");
     // The first save with the work in it (lines, or an Hourly job's length) is when it was finished,
@@ -838,6 +884,8 @@ void frmJobs::cmdSave_Click() {
         optionalParam(m_job.characters), m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
         length.isEmpty() ? QVariant() : QVariant(length), m_job.submitted,
         m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+        m_job.countedFile.isEmpty() ? QVariant() : QVariant(m_job.countedFile),
+        m_job.countedSha.isEmpty() ? QVariant() : QVariant(m_job.countedSha),
         m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
         m_job.due.isValid() ? QVariant(m_job.due) : QVariant(), m_job.stat ? 1 : 0,
         worked ? QVariant(platform::Clock::now()) : QVariant(),
@@ -867,6 +915,8 @@ void frmJobs::cmdSave_Click() {
 }
 
 void frmJobs::cmdDeleteJob_Click() {
+    if (refuseLocked())
+        return;
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
@@ -916,7 +966,7 @@ void frmJobs::settleChangedElsewhere(bool deleting) {
 }
 
 void frmJobs::lblJob_Click(int index) {
-    if (index < 0 || index > 10 || (index >= 4 && index <= 6))
+    if (index < 0 || index > 10 || (index >= 4 && index <= 6) || refuseLocked())
         return;
     const bool typeField = index >= 1 && index <= 3;
     frmEditJob dlg(window());
@@ -980,7 +1030,7 @@ void frmJobs::changeType(qlonglong typeId) {
     m_job.increment = t.increment;
     // The count came by the former type's rule.
     if (m_job.countRule != t.countRule)
-        m_job.countedFile.clear();
+        m_job.countedFile.clear(), m_job.countedSha.clear();
     m_job.countRule = t.countRule;
     txtChar->setEnabled(m_job.byLine());
     // The quantity follows the new unit at once and never carries over from another: lines from the
