@@ -2,8 +2,8 @@
 
 #include "domain/DocumentCount.h"
 #include "platform/BusyCursor.h"
-#include "platform/OffThread.h"
 #ifdef QW_HAVE_OFFICE
+#include "platform/OffThread.h"
 #include "platform/office/Office.h"
 #include "platform/office/TextDocument.h"
 #endif
