@@ -18,6 +18,7 @@
 #include "platform/office/TextDocument.h"
 #endif
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -823,6 +825,16 @@ void tst_counting::windowGoesOnWhileTheOfficeReads() {
     QCOMPARE(w->job().lines, std::optional<qint64>(kLaidOutLines));
     // The same office read it: nothing was given up.
     QCOMPARE(office::processId(), pid);
+
+    // The same without the test double, as the user counts: a dialog shows if the reading lasts and
+    // goes by itself when it is done.
+    platform::OffThread::setTestMode(false);
+    const auto modeBack = qScopeGuard([] { platform::OffThread::setTestMode(true); });
+    w->txtChar->setText(QStringLiteral("1000"));
+    w->txtChar_LostFocus();
+    QVERIFY2(w->countDocument(fixture("body.odt")), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QString::number(kLaidOutLines));
+    QVERIFY(!QApplication::activeModalWidget());
 #endif
 }
 
