@@ -223,6 +223,15 @@ frmJobs* mdiMain::jobsWindow() {
         if (m_backupWaiting)
             backupCheck_Timer();
     });
+    // A backup that fell due while the clock ran runs at the first stop of the clock, once the
+    // workspace has finished with the click.
+    connect(w, &frmJobs::clockChanged, this, [this](const QString&, int, bool running) {
+        if (m_backupWaiting && !running)
+            QTimer::singleShot(0, this, [this] {
+                if (m_backupWaiting)
+                    backupCheck_Timer();
+            });
+    });
     connect(w, &frmJobs::changeMade, this, &mdiMain::keepChange);
     connect(w, &frmJobs::markSubmittedAsked, this, &mdiMain::markSubmitted);
     connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
@@ -450,8 +459,11 @@ void mdiMain::mnuFileRestore_Click() {
         // The rows the changes knew are gone with the restore.
         m_undo->clear();
         jobsChanged();
-        if (m_jobs)
+        // The clients, types and typists of the filters are the snapshot's now.
+        if (m_jobs) {
+            m_jobs->PopCombos();
             m_jobs->ShowList(QStringLiteral("job"));
+        }
     });
     platform::Modal::exec(&dlg);
 }

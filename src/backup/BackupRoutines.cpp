@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,7 @@ Snapshots::Database settingsDatabase() {
 Snapshots::Database jobDatabase(const QString& snapshotPassword) {
     Snapshots::Database db = appDatabases().value(0);
     db.snapshotPassword = snapshotPassword;
+    db.journal = true;
     return db;
 }
 
@@ -235,9 +238,14 @@ bool BackUpFolders(QString& sPath, QStringList* damaged, bool* cancelled) {
     return true;
 }
 
-void ShowBackupDone(const QStringList& damaged) {
+void ShowBackupDone(const QStringList& damaged, const QString& folder) {
+    const QString where = QDir::cleanPath(folder);
     if (damaged.isEmpty()) {
-        platform::MessageBox::show(QStringLiteral("Backup was successful."));
+        const int choice = platform::MessageBox::ask(
+            QStringLiteral("Backup was successful.\r\n\r\nThe snapshot is in %1").arg(where),
+            {QStringLiteral("OK"), QStringLiteral("Open Folder")}, 0, platform::MessageBox::NoIcon);
+        if (choice == 1)
+            platform::Shell::openFile(where);
         return;
     }
     platform::MessageBox::show(
@@ -246,6 +254,20 @@ void ShowBackupDone(const QStringList& damaged) {
             QStringLiteral("\r\n\r\nThis snapshot is marked damaged and does not count among the snapshots "
                            "kept. File > Restore... can bring back an earlier snapshot."),
         platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+}
+
+bool OnTheApplicationsDisk(const QString& folder) {
+    // The folder may not be made yet: the nearest folder above it that exists decides.
+    QString existing = QDir::cleanPath(folder);
+    struct stat there;
+    while (::stat(QFile::encodeName(existing).constData(), &there) != 0) {
+        const QString up = QFileInfo(existing).path();
+        if (up == existing)
+            return false;
+        existing = up;
+    }
+    struct stat app;
+    return ::stat(QFile::encodeName(AppPath()).constData(), &app) == 0 && app.st_dev == there.st_dev;
 }
 
 DueRun RunDueBackup(bool announceSuccess) {
@@ -278,7 +300,7 @@ DueRun RunDueBackup(bool announceSuccess) {
         !cn.Execute(QStringLiteral("update bu set lastbu=? where id=1"), {platform::Clock::today()}, &err))
         ErrorReport(err, procedure, kModule);
     if (announceSuccess || !damaged.isEmpty())
-        ShowBackupDone(damaged);
+        ShowBackupDone(damaged, settings.path);
     return DueRun::Done;
 }
 
@@ -351,6 +373,82 @@ QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults) {
            Snapshots::faultText(faults);
 }
 
+namespace {
+
+// The job ids of a job file; false when it does not open.
+bool jobIds(const QString& file, const QString& password, QSet<qlonglong>* ids) {
+    Connection cn;
+    Recordset rs;
+    DbError err;
+    if (!cn.OpenReadOnly(file, password, &err) ||
+        !rs.Open(cn, QStringLiteral("select id from jobs"), {}, &err))
+        return false;
+    for (; !rs.Eof(); rs.MoveNext())
+        ids->insert(rs.Fields(0).toLongLong());
+    return true;
+}
+
+// The documents of a templates folder, by their paths inside it; lock files left out.
+QSet<QString> templateFiles(const QString& folder) {
+    QSet<QString> out;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (Snapshots::isOfficeLock(QFile::encodeName(it.fileName()).toStdString()))
+            continue;
+        out.insert(root.relativeFilePath(path));
+    }
+    return out;
+}
+
+QString counted(qlonglong n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+bool RestoreChanges(const QString& snapshot, const QString& snapshotPassword, RestoreCounts* counts) {
+    *counts = RestoreCounts();
+    const Snapshots::Database db = jobDatabase(snapshotPassword);
+    QString liveFile, livePassword;
+    if (!Connection::parseConnectionString(LocalDBConn(), &liveFile, &livePassword))
+        return false;
+    QSet<qlonglong> then, now;
+    if (!jobIds(Snapshots::displayPath(nativePath(snapshot) / "data" / db.name), db.passwordOfSnapshot(),
+                &then) ||
+        !jobIds(liveFile, livePassword, &now))
+        return false;
+    const QSet<QString> templatesThen = templateFiles(snapshot + QStringLiteral("/templates"));
+    const QSet<QString> templatesNow = templateFiles(QDir(AppPath()).filePath(QStringLiteral("templates")));
+    counts->snapshotJobs = then.size();
+    counts->currentJobs = now.size();
+    counts->jobsRemoved = (now - then).size();
+    counts->snapshotTemplates = templatesThen.size();
+    counts->currentTemplates = templatesNow.size();
+    counts->templatesRemoved = (templatesNow - templatesThen).size();
+    return true;
+}
+
+QString RestoreChangesText(const RestoreCounts& c) {
+    QString text =
+        QStringLiteral("The snapshot has %1 and %2; the jobs folder now has %3 and %4.")
+            .arg(counted(c.snapshotJobs, "job", "jobs"),
+                 counted(c.snapshotTemplates, "template", "templates"), counted(c.currentJobs, "job", "jobs"),
+                 counted(c.currentTemplates, "template", "templates"));
+    QStringList removed;
+    if (c.jobsRemoved > 0)
+        removed << counted(c.jobsRemoved, "job", "jobs");
+    if (c.templatesRemoved > 0)
+        removed << counted(c.templatesRemoved, "template", "templates");
+    if (!removed.isEmpty())
+        text += QStringLiteral(" %1 entered since the snapshot will be removed (%2 in the safety snapshot).")
+                    .arg(removed.join(QStringLiteral(" and ")), c.jobsRemoved + c.templatesRemoved == 1
+                                                                    ? QStringLiteral("it stays")
+                                                                    : QStringLiteral("they stay"));
+    return text;
+}
+
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword) {
     const QString procedure = QStringLiteral("RestoreSnapshot");
     if (jobLoaded) {
@@ -400,12 +498,16 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
     DbError err;
     bool ok = false;
     bool cancelled = false;
+    fs::path safetySnapshot;
     const Running running;
     platform::Background::withProgress(
         progressOwner(), QStringLiteral("Restore"), [&](platform::Background::Progress& progress) {
             const Snapshots::Outcome safety =
                 Snapshots::take(appFolder, safetyFolder, databases, now, 0, server.serverOrNull(), &progress);
             err = safety.err;
+            // Named as what it is, and so kept out of the rotation.
+            if (safety.ok)
+                safetySnapshot = Snapshots::nameAsSafety(safety.snapshot);
             ok = safety.ok && Snapshots::restore(chosen, appFolder, {jobDb}, {settingsDb}, &err,
                                                  server.serverOrNull(), &progress);
             cancelled = !ok && progress.cancelled();
@@ -416,6 +518,7 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
         ErrorReport(err, procedure, kModule);
         return false;
     }
+    Snapshots::replaceEarlierSafety(safetySnapshot, chosen);
     return true;
 }
 

@@ -67,8 +67,13 @@ bool MayBackUp();
 // data folder; refused as MayBackUp refuses.
 bool BackUpFolders(QString& sPath, QStringList* damaged = nullptr, bool* cancelled = nullptr);
 
-// The message after a backup by hand or on closing: success, or the damaged databases.
-void ShowBackupDone(const QStringList& damaged);
+// The message after a backup by hand or on closing: success, naming the backup folder with a button
+// that opens it, or the damaged databases.
+void ShowBackupDone(const QStringList& damaged, const QString& folder);
+
+// Whether the backup folder (or, while it is not made yet, the nearest folder above it) lies on the
+// file system of the application folder: such a backup is lost with the disk.
+bool OnTheApplicationsDisk(const QString& folder);
 
 // The user's documents folder, or empty text when the desktop has none.
 QString GetMyDocumentsLocation(QWidget* owner);
@@ -91,16 +96,27 @@ QList<Snapshots::Fault> SnapshotFaults(const QString& snapshot, const QString& s
 // What the user is told of a snapshot that cannot be restored.
 QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults);
 
+// What a restore of a snapshot of the local files would change: its jobs and templates against those
+// in use now, and how many of these it would remove (jobs by id, templates by path in the folder).
+struct RestoreCounts {
+    qlonglong snapshotJobs = 0, currentJobs = 0, jobsRemoved = 0;
+    qlonglong snapshotTemplates = 0, currentTemplates = 0, templatesRemoved = 0;
+};
+// False when a job file does not open (the caller says nothing of counts then).
+bool RestoreChanges(const QString& snapshot, const QString& snapshotPassword, RestoreCounts* counts);
+// The counts in words for the restore's question.
+QString RestoreChangesText(const RestoreCounts& counts);
+
 // Restores the snapshot `snapshot` (a folder in a backup folder) into the application folder after
-// taking a snapshot of the present state beside it (in the backup folder in use where the snapshot's
-// own folder cannot be written, a read-only medium). Refused, with a message, while a job is loaded,
-// as MayRestore refuses, or when a database it would bring back fails SnapshotFaults; then nothing
-// has changed. The job database is restored with the password in use (re-keyed from
+// taking a snapshot of the present state beside it, named as the safety snapshot (in the backup folder in use
+// where the snapshot's own folder cannot be written, a read-only medium). Refused, with a message, while a
+// job is loaded, as MayRestore refuses, or when a database it would bring back fails SnapshotFaults; then
+// nothing has changed. The job database is restored with the password in use (re-keyed from
 // `snapshotPassword`, when one is given). The backup settings database keeps its present state. A
 // snapshot of the server's rows restores them into the server and leaves the data folder as it is.
-// Failures are reported; true when restored. Both run on a worker under a progress dialog; a Cancel
-// before the folders are swapped in leaves them as they were (and the snapshot of the present state),
-// without a message.
+// After the restore the safety snapshot replaces any earlier one of the folder. Failures are reported;
+// true when restored. Both run on a worker under a progress dialog; a Cancel before the folders are
+// swapped in leaves them as they were (and the snapshot of the present state), without a message.
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword = QString());
 
 } // namespace modMain

@@ -1,6 +1,7 @@
 #include "backup/Snapshots.h"
 
 #include "storage/DbBackup.h"
+#include "storage/Journal.h"
 #include "storage/ServerDump.h"
 
 #include <QFile>
@@ -44,6 +45,7 @@ QList<const char*> foldersOf(bool server) {
                   : QList<const char*>(std::begin(kFolders), std::end(kFolders));
 }
 const char* const kPartialPrefix = ".Quillwright partial ";
+const char* const kSafetySuffix = " (before restore)";
 // The error number of a run stopped by Cancel.
 constexpr long kCancelled = 18; // "User interrupt occurred"
 const char* const kRestorePrefix = ".Quillwright restore ";
@@ -117,15 +119,6 @@ bool startsWith(const std::string& s, const char* prefix) {
 bool endsWith(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-// The office suite's lock files of documents open right now, and the hidden partial file of a report
-// being written: worthless in a backup and harmful in a restore, where they would claim a document is
-// in use or leave a half-written file.
-bool isOfficeLock(const std::string& name) {
-    return (startsWith(name, "lu") && endsWith(name, ".tmp")) ||
-           (startsWith(name, ".~lock.") && endsWith(name, "#")) ||
-           (startsWith(name, ".qw-") && endsWith(name, ".part"));
 }
 
 // Removes a folder's hidden leftovers of an interrupted run.
@@ -479,6 +472,10 @@ private:
         // Re-keyed to the password in use, as a file of its own salt.
         if (!DbBackup::copyRekeyed(source, db.passwordOfSnapshot(), target, db.password, &dbErr))
             return refuse(rel, dbErr.description);
+        // A snapshot taken while a job was loaded holds that session's crash journal: brought back,
+        // it would claim at the next start that the application was not closed properly.
+        if (db.journal && !Journal::clearIn(Connection::makeConnectionString(target, db.password), &dbErr))
+            return refuse(rel, dbErr.description);
         // The copy is what goes live: it is checked again, so a source changed or removed meanwhile
         // cannot pass.
         const QString copied = DbBackup::unusable(target, db.password);
@@ -771,13 +768,19 @@ bool swapIn(const fs::path& fresh, const fs::path& current) {
 
 } // namespace
 
+bool isOfficeLock(const std::string& name) {
+    return (startsWith(name, "lu") && endsWith(name, ".tmp")) ||
+           (startsWith(name, ".~lock.") && endsWith(name, "#")) ||
+           (startsWith(name, ".qw-") && endsWith(name, ".part"));
+}
+
 QString displayPath(const fs::path& path) {
     return QFile::decodeName(QByteArray(path.c_str()));
 }
 
 QList<Info> list(const fs::path& backupFolder) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^Quillwright (\\d{4}-\\d\\d-\\d\\d \\d{6})(?: \\((\\d+)\\))?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^Quillwright (\\d{4}-\\d\\d-\\d\\d \\d{6})(?: \\((\\d+)\\))?( \\(before restore\\))?$"));
     QList<Info> out;
     std::error_code ec;
     for (fs::directory_iterator it(backupFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -791,6 +794,7 @@ QList<Info> list(const fs::path& backupFolder) {
         info.sequence = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
         info.damaged = fs::exists(info.path / kDamagedMarker, typeEc);
         info.server = fs::exists(info.path / kServerDump, typeEc);
+        info.safety = !m.captured(3).isEmpty();
         if (info.taken.isValid())
             out << info;
     }
@@ -809,6 +813,8 @@ void rotate(const fs::path& backupFolder, int keep) {
     int good = 0;
     int damagedKept = 0;
     for (const Info& info : all) {
+        if (info.safety)
+            continue;
         const bool stays = info.damaged ? good < keep && ++damagedKept <= keep : ++good <= keep;
         if (stays)
             continue;
@@ -901,6 +907,23 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
     out.ok = true;
     rotate(backupFolder, keep);
     return out;
+}
+
+fs::path nameAsSafety(const fs::path& taken) {
+    const fs::path target = taken.native() + kSafetySuffix;
+    if (::renameat2(AT_FDCWD, taken.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        return taken;
+    flushFolderEntry(taken.parent_path());
+    return target;
+}
+
+void replaceEarlierSafety(const fs::path& newest, const fs::path& keep) {
+    std::error_code ec;
+    for (const Info& info : list(newest.parent_path())) {
+        if (!info.safety || info.path == newest || fs::equivalent(info.path, keep, ec))
+            continue;
+        fs::remove_all(info.path, ec);
+    }
 }
 
 QList<Fault> check(const fs::path& snapshot, const QList<Database>& restored) {

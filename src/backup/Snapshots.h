@@ -25,6 +25,8 @@ struct Database {
     // In a restore: the password the snapshot's copy opens with, where it is not `password` (a
     // snapshot taken before a change of password). The restored file is re-keyed to `password`.
     QString snapshotPassword;
+    // The job file, which holds the crash journal: a restored copy's journal is cleared.
+    bool journal = false;
     const QString& passwordOfSnapshot() const {
         return snapshotPassword.isEmpty() ? password : snapshotPassword;
     }
@@ -36,6 +38,7 @@ struct Info {
     int sequence = 1; // 2 for a name with " (2)", and so on
     bool damaged = false;
     bool server = false; // the jobs are the server's rows (kServerDump), not a data folder
+    bool safety = false; // the present state saved before a restore: never rotated away
 };
 
 // A database of a snapshot that a restore would not put in place.
@@ -92,10 +95,17 @@ Outcome take(const std::filesystem::path& appFolder, const std::filesystem::path
 // Keeps the newest `keep` good snapshots and removes the older ones: each leaves the list at once
 // (moved under a hidden name) and its files are removed on a thread of their own afterwards. A damaged
 // snapshot is kept only while it is newer than the oldest good one kept (or while fewer than `keep` good ones
-// exist), and never more than `keep` of them.
+// exist), and never more than `keep` of them. Safety snapshots are neither counted nor removed.
 void rotate(const std::filesystem::path& backupFolder, int keep);
 // Returns once the snapshots rotated away so far have been removed.
 void waitForRemovals();
+
+// Names the snapshot just taken `taken` as the safety snapshot of a restore ("... (before restore)"),
+// which the rotation leaves alone. Gives its new path; `taken` itself where it cannot be renamed.
+std::filesystem::path nameAsSafety(const std::filesystem::path& taken);
+// Removes the safety snapshots of the folder older than `newest`, but never `keep` (the snapshot
+// just restored): a later safety snapshot replaces an earlier one.
+void replaceEarlierSafety(const std::filesystem::path& newest, const std::filesystem::path& keep);
 
 // Replaces the folders reports, data and templates of appFolder by the snapshot's. Each folder is
 // first copied whole beside its place (the databases in `restored` through the engine, from what a
@@ -124,6 +134,11 @@ void setSwapSeam(void (*seam)(int swapped));
 
 // Bytes held by the files of a snapshot.
 qint64 size(const std::filesystem::path& snapshot);
+
+// The office suite's lock files of documents open right now, and the hidden partial file of a report
+// being written: worthless in a backup and harmful in a restore, where they would claim a document is
+// in use or leave a half-written file.
+bool isOfficeLock(const std::string& name);
 
 // A path as text for messages.
 QString displayPath(const std::filesystem::path& path);

@@ -25,6 +25,7 @@ using platform::MessageBox;
 namespace {
 const QString kNotSet = QStringLiteral("Not set");
 const QString kForm = QStringLiteral("frmBackup");
+const QString kSameDisk = QStringLiteral("A backup on the same disk does not survive the disk.");
 
 // Runs one statement on the backup-settings database; a failure is shown with the error report.
 bool buStatement(const QString& sql, const QVariantList& params, const QString& procedure) {
@@ -87,6 +88,12 @@ frmBackup::frmBackup(QWidget* parent)
     // A folder is the user's own text, and may be long: it wraps, and is never read as markup.
     lblPath->setTextFormat(Qt::PlainText);
     lblPath->setMinimumWidth(lblPath->fontMetrics().averageCharWidth() * 40);
+    lblSameDisk = label(kSameDisk, "lblSameDisk");
+    lblSameDisk->setWordWrap(true);
+    lblSameDisk->setToolTip(
+        QStringLiteral("Change path to a folder on a USB stick, another disk or a network "
+                       "share to keep your work when this disk fails."));
+    lblSameDisk->setVisible(false);
 
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -116,8 +123,9 @@ frmBackup::frmBackup(QWidget* parent)
     grid->addLayout(status, 1, 2);
     grid->addWidget(Label1, 2, 0, Qt::AlignTop);
     grid->addWidget(lblPath, 2, 1, 1, 2);
-    grid->addLayout(Layouts::row({cmdPath}), 3, 1, 1, 2);
-    grid->addLayout(Layouts::row({cmdSave, cmdBackup, cmdClose}, Layouts::Align::Right), 4, 0, 1, 3);
+    grid->addWidget(lblSameDisk, 3, 1, 1, 2);
+    grid->addLayout(Layouts::row({cmdPath}), 4, 1, 1, 2);
+    grid->addLayout(Layouts::row({cmdSave, cmdBackup, cmdClose}, Layouts::Align::Right), 5, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     Layouts::fixedToContents(this);
 
@@ -159,6 +167,7 @@ void frmBackup::Form_Load() {
     lblBU->setText(settings.last.isValid() ? TextRules::dateText(settings.last) : QStringLiteral("Never"));
     // An empty folder would be taken as the root folder: it counts as none chosen.
     lblPath->setText(settings.path.trimmed().isEmpty() ? kNotSet : settings.path);
+    showSameDisk();
     chkActive->setChecked(settings.active);
     spnKeep->setValue(settings.keep);
 }
@@ -173,6 +182,7 @@ void frmBackup::cmdPath_Click() {
     if (MessageBox::show(text, MessageBox::YesNo, MessageBox::Exclamation,
                          QStringLiteral("Wait a minute!")) == MessageBox::AnswerYes) {
         lblPath->setText(DefaultFolder());
+        showSameDisk();
         return;
     }
     newBrowser();
@@ -180,8 +190,17 @@ void frmBackup::cmdPath_Click() {
     objBD->Prompt = QStringLiteral("Select drive or folder you wish to backup to.");
     objBD->StartFolder = DefaultFolder();
     objBD->Root = QStringLiteral("Desktop");
-    if (objBD->Show())
+    if (objBD->Show()) {
         lblPath->setText(objBD->Path);
+        showSameDisk();
+    }
+}
+
+void frmBackup::showSameDisk() {
+    // "Not set" backs up to the default folder. Said once, in the window, for as long as it holds:
+    // not a box at every opening.
+    const QString folder = lblPath->text() == kNotSet ? DefaultFolder() : lblPath->text();
+    lblSameDisk->setVisible(modMain::OnTheApplicationsDisk(folder));
 }
 
 void frmBackup::cmdSave_Click() {
@@ -216,7 +235,7 @@ void frmBackup::cmdBackup_Click() {
     if (modMain::BackUpFolders(path, &damaged, &cancelled)) {
         buStatement(QStringLiteral("update bu set lastbu=? where id=1"), {platform::Clock::today()},
                     QStringLiteral("cmdBackup_Click"));
-        modMain::ShowBackupDone(damaged);
+        modMain::ShowBackupDone(damaged, path);
     } else if (cancelled) {
         // The user stopped it: the dialog stays, to try again or close.
         return;

@@ -42,6 +42,8 @@ public:
     QSpinBox* spnKeep = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblPath = nullptr;
+    // Shown while the folder lies on the application folder's disk.
+    QLabel* lblSameDisk = nullptr;
     QPushButton* cmdPath = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdBackup = nullptr;
@@ -62,4 +64,6 @@ public:
 private:
     void Form_Load();
     void newBrowser();
+    // Shows or hides the line on the same disk for the folder shown.
+    void showSameDisk();
 };

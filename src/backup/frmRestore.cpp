@@ -11,6 +11,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,11 +45,6 @@ qlonglong jobCount(const std::filesystem::path& snapshot) {
     return rs.Fields(0).toLongLong();
 }
 
-QString dateTimeText(const QDateTime& when) {
-    return TextRules::dateText(when.date()) + QLatin1Char(' ') +
-           when.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 } // namespace
 
 frmRestore::frmRestore(QWidget* parent, bool jobLoaded)
@@ -71,14 +67,16 @@ frmRestore::frmRestore(QWidget* parent, bool jobLoaded)
     lstSnapshots->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lstSnapshots->setMinimumSize(480, 240);
 
-    cmdFolder = new QPushButton(QStringLiteral("Other folder..."), this);
+    cmdFolder = new QPushButton(QStringLiteral("&Other folder..."), this);
     cmdFolder->setObjectName(QStringLiteral("cmdFolder"));
-    cmdRestore = new QPushButton(QStringLiteral("Restore"), this);
+    cmdRestore = new QPushButton(QStringLiteral("&Restore"), this);
     cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     for (QPushButton* b : {cmdFolder, cmdRestore, cmdClose})
         b->setAutoDefault(false);
+    // Enter in the list never starts a restore by accident.
+    cmdClose->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdFolder);
@@ -100,7 +98,6 @@ frmRestore::frmRestore(QWidget* parent, bool jobLoaded)
 
 void frmRestore::showFolder(const QString& folder) {
     m_folder = folder;
-    lblFolder->setText(QStringLiteral("Snapshots in ") + folder);
     lstSnapshots->clear();
     const QLocale locale;
     for (const Snapshots::Info& info : Snapshots::list(QFile::encodeName(folder).toStdString())) {
@@ -108,8 +105,13 @@ void frmRestore::showFolder(const QString& folder) {
         // The rows of a server's dump are not counted without the server.
         const qlonglong jobs = info.server ? -1 : jobCount(info.path);
         item->setText(ColDate,
-                      dateTimeText(info.taken) +
-                          (info.sequence > 1 ? QStringLiteral(" (%1)").arg(info.sequence) : QString()));
+                      TextRules::dateTimeTextAmPm(info.taken) +
+                          (info.sequence > 1 ? QStringLiteral(" (%1)").arg(info.sequence) : QString()) +
+                          (info.safety ? QStringLiteral(" (before restore)") : QString()));
+        if (info.safety)
+            item->setToolTip(ColDate,
+                             QStringLiteral("The state before a restore, kept until you delete it or "
+                                            "a later restore replaces it"));
         item->setText(ColJobs, info.server ? QStringLiteral("server")
                                : jobs < 0  ? QStringLiteral("?")
                                            : QString::number(jobs));
@@ -132,9 +134,18 @@ void frmRestore::showFolder(const QString& folder) {
         item->setData(ColDate, kPathRole, Snapshots::displayPath(info.path));
         item->setData(ColDate, kServerRole, info.server);
     }
-    if (lstSnapshots->topLevelItemCount() > 0)
+    const bool any = lstSnapshots->topLevelItemCount() > 0;
+    if (any)
         lstSnapshots->setCurrentItem(lstSnapshots->topLevelItem(0));
-    cmdRestore->setEnabled(lstSnapshots->topLevelItemCount() > 0);
+    cmdRestore->setEnabled(any);
+    // A folder that is not there is not named as if it held anything.
+    if (any)
+        lblFolder->setText(QStringLiteral("Snapshots in ") + folder);
+    else if (QFileInfo(folder).isDir())
+        lblFolder->setText(QStringLiteral("No snapshots yet in %1.").arg(folder));
+    else
+        lblFolder->setText(QStringLiteral("No snapshots yet: no backup has been made. File > Backup makes "
+                                          "one, or Other folder... lists the snapshots of another folder."));
 }
 
 void frmRestore::cmdFolder_Click() {
@@ -180,6 +191,10 @@ void frmRestore::cmdRestore_Click() {
                               "server, and the reports and templates folders are replaced by the snapshot's.")
              : QStringLiteral("The reports, data and templates folders are replaced by the snapshot's.")) +
         QStringLiteral(" Their present state is first saved in a snapshot of its own.");
+    // A server's tables are empty before a restore into them: only the local files lose anything.
+    modMain::RestoreCounts counts;
+    if (!server && modMain::RestoreChanges(path, snapshotPassword, &counts))
+        question += QStringLiteral("\r\n\r\n") + modMain::RestoreChangesText(counts);
     if (item->text(ColState) == QLatin1String("damaged"))
         question +=
             QStringLiteral("\r\n\r\nThis snapshot is marked damaged: a database in it did not pass its "

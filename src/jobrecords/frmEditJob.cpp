@@ -14,13 +14,14 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStackedLayout>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,9 +38,16 @@ const QString kDateHelp = QStringLiteral("Enter values above as follows:\r\n"
                                          "\r\n"
                                          "You must enter the / and :");
 
-// A column of the type list: the text with blanks after it, cut to the column's width.
-QString column(const QString& text, int blanks, int width) {
-    return (text + QString(blanks, QLatin1Char(' '))).left(width);
+// The columns of the type list and their headings; two blanks stand between columns.
+const char* const kTypeHeadings[4] = {"Client", "Acct/Type", "Unit", "Rate"};
+constexpr int kColumnGap = 2;
+
+// A column of the type list: the text padded to the column's width, or, where the window's room ran
+// out, cut with an ellipsis.
+QString column(const QString& text, int width) {
+    if (text.size() > width)
+        return text.left(qMax(0, width - 1)) + QChar(0x2026);
+    return text.leftJustified(width);
 }
 
 QString shortDate(const QDate& d) {
@@ -60,9 +68,8 @@ frmEditJob::frmEditJob(QWidget* parent)
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
-    // One field's frame at a time, all in the same place: the dialog is as large as the largest.
-    auto* frames = new QStackedLayout;
-    frames->setStackingMode(QStackedLayout::StackAll);
+    // One field's frame at a time: the hidden ones take no room, so the dialog is sized to the one shown.
+    auto* frames = new QVBoxLayout;
     for (int i : kIndexes)
         frames->addWidget(frEdit[i]);
     for (int i : kIndexes)
@@ -116,8 +123,8 @@ void frmEditJob::buildFrames() {
     Label1 = label(QStringLiteral("Date:"), "Label1", frEdit[0]);
     txtJobDate = box("txtJobDate", frEdit[0], 10);
     Label15 =
-        label(QStringLiteral(
-                  "Enter the date above as follows:\r\n     Date - enter 8/15/2004\r\nYou must enter the /"),
+        label(QStringLiteral("Enter the date above as follows:\r\n     Date - enter 8/15/2004\r\nYou must "
+                             "enter the / between month, day and year."),
               "Label15", frEdit[0]);
     auto* date = new QVBoxLayout;
     date->addLayout(Layouts::row({Label1, txtJobDate}));
@@ -128,18 +135,15 @@ void frmEditJob::buildFrames() {
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
-    Label7 =
-        label(QStringLiteral("Client            Acct/Type         Unit         Rate"), "Label7", frEdit[2]);
+    Label7 = label(QString(), "Label7", frEdit[2]);
     Label7->setFont(fixed);
     List1 = new QListWidget(frEdit[2]);
     List1->setAccessibleName(QStringLiteral("Account/job types"));
     List1->setObjectName(QStringLiteral("List1"));
     List1->setFont(fixed);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A row is as wide as the heading above it: 16 + 15 + 10 + 7 characters and their gaps.
-    List1->setMinimumWidth(List1->fontMetrics().horizontalAdvance(QString(56, QLatin1Char('0'))) +
-                           List1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     List1->setMinimumHeight(8 * List1->fontMetrics().lineSpacing());
+    fitTypeColumns({});
     Label6 = label(QStringLiteral("Select from the list and click 'apply' ."), "Label6", frEdit[2]);
     auto* type = new QVBoxLayout;
     type->addWidget(Label7);
@@ -166,19 +170,31 @@ void frmEditJob::buildFrames() {
     dateTimeFrame(frEdit[9], "Label5", "txtDateSub", "Label9", "txtTimeSub", "Label4", &Label5, &txtDateSub,
                   &Label9, &txtTimeSub, &Label4);
 
-    // Job length
-    Label13 = label(QStringLiteral("Hours     Min      Secs"), "Label13", frEdit[8]);
+    // Job length: each heading over its own box.
+    Label13 = label(QStringLiteral("Hours"), "Label13", frEdit[8]);
+    lblMinHead = label(QStringLiteral("Min"), "lblMinHead", frEdit[8]);
+    lblSecHead = label(QStringLiteral("Secs"), "lblSecHead", frEdit[8]);
     Label10 = label(QStringLiteral("Job length:"), "Label10", frEdit[8]);
     txtHr = box("txtHr", frEdit[8], 3);
     Label11 = label(QStringLiteral(":"), "Label11", frEdit[8]);
     txtMin = box("txtMin", frEdit[8], 3);
     Label12 = label(QStringLiteral(":"), "Label12", frEdit[8]);
     txtSec = box("txtSec", frEdit[8], 3);
-    // The heading stands over the three boxes.
+    // Boxes of a few digits, each as wide as its heading needs at least.
+    for (auto [box, heading] :
+         {std::pair{txtHr, Label13}, std::pair{txtMin, lblMinHead}, std::pair{txtSec, lblSecHead}})
+        box->setFixedWidth(qMax(box->minimumWidth(), heading->sizeHint().width()));
     auto* length = new QGridLayout;
-    length->addWidget(Label13, 0, 1, 1, 5);
+    length->setHorizontalSpacing(length->spacing() / 2);
+    length->addWidget(Label13, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
+    length->addWidget(lblMinHead, 0, 3, Qt::AlignHCenter | Qt::AlignBottom);
+    length->addWidget(lblSecHead, 0, 5, Qt::AlignHCenter | Qt::AlignBottom);
     length->addWidget(Label10, 1, 0);
-    length->addLayout(Layouts::row({txtHr, Label11, txtMin, Label12, txtSec}), 1, 1, 1, 5);
+    length->addWidget(txtHr, 1, 1);
+    length->addWidget(Label11, 1, 2);
+    length->addWidget(txtMin, 1, 3);
+    length->addWidget(Label12, 1, 4);
+    length->addWidget(txtSec, 1, 5);
     length->setColumnStretch(6, 1);
     frame(8, length);
 
@@ -261,18 +277,71 @@ void frmEditJob::PopList() {
         modMain::ErrorReport(err, QStringLiteral("PopList"), QStringLiteral("frmEditJob"));
         return;
     }
+    struct Row {
+        qlonglong id;
+        QStringList cells;
+    };
+    QList<Row> rows;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QVariant rate = rs.Fields(4);
         const QString rateText = rate.userType() == qMetaTypeId<Currency>()
                                      ? JobFigures::rateText(rate.value<Currency>())
                                      : rate.toString();
-        const QString text = column(rs.Fields(1).toString(), 14, 16) + QStringLiteral("  ") +
-                             column(rs.Fields(2).toString(), 13, 15) + QStringLiteral("  ") +
-                             column(rs.Fields(3).toString(), 9, 10) + QStringLiteral("  ") +
-                             column(rateText, 4, 7);
-        auto* item = new QListWidgetItem(text, List1);
-        item->setData(Qt::UserRole, rs.Fields(0).toLongLong());
+        rows.append({rs.Fields(0).toLongLong(),
+                     {rs.Fields(1).toString(), rs.Fields(2).toString(), rs.Fields(3).toString(), rateText}});
     }
+    QList<QStringList> cells;
+    for (const Row& r : rows)
+        cells << r.cells;
+    const QList<int> widths = fitTypeColumns(cells);
+    for (const Row& r : rows) {
+        QStringList shown;
+        bool cut = false;
+        for (int c = 0; c < 4; ++c) {
+            shown << column(r.cells.at(c), widths.at(c));
+            cut = cut || r.cells.at(c).size() > widths.at(c);
+        }
+        auto* item = new QListWidgetItem(shown.join(QString(kColumnGap, QLatin1Char(' '))), List1);
+        item->setData(Qt::UserRole, r.id);
+        // Whole names where the row had to be cut.
+        if (cut)
+            item->setToolTip(r.cells.join(QStringLiteral(" / ")));
+    }
+}
+
+QList<int> frmEditJob::fitTypeColumns(const QList<QStringList>& rows) {
+    QList<int> widths;
+    for (const char* heading : kTypeHeadings)
+        widths << int(qstrlen(heading));
+    for (const QStringList& r : rows)
+        for (int c = 0; c < 4; ++c)
+            widths[c] = qMax(widths.at(c), int(r.at(c).size()));
+    // The room of the screen the window is on, less the list's scroll bar and what the window holds
+    // beside the list: its margins and frames as laid out now (at least twelve characters), and a
+    // little for the desktop's window frame.
+    const QFontMetrics fm = List1->fontMetrics();
+    const int charWidth = qMax(1, fm.horizontalAdvance(QLatin1Char('0')));
+    const int extra = List1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    int beside = 12 * fontMetrics().averageCharWidth();
+    if (layout()) {
+        layout()->activate();
+        beside =
+            qMax(beside, sizeHint().width() - List1->minimumWidth() + 2 * fontMetrics().averageCharWidth());
+    }
+    const int room = screen->availableGeometry().width() - beside - extra;
+    const int roomChars = qMax(40, room / charWidth);
+    auto total = [&] { return widths[0] + widths[1] + widths[2] + widths[3] + 3 * kColumnGap; };
+    // Where the room runs out, the wider of the client and the type column gives way, a character at a time.
+    while (total() > roomChars && qMax(widths[0], widths[1]) > 8)
+        --widths[widths[0] >= widths[1] ? 0 : 1];
+    QStringList heading;
+    for (int c = 0; c < 4; ++c)
+        heading << (c == 3 ? QString::fromLatin1(kTypeHeadings[c])
+                           : column(QString::fromLatin1(kTypeHeadings[c]), widths.at(c)));
+    Label7->setText(heading.join(QString(kColumnGap, QLatin1Char(' '))));
+    List1->setMinimumWidth(fm.horizontalAdvance(QString(total(), QLatin1Char('0'))) + extra);
+    return widths;
 }
 
 bool frmEditJob::isDateBox(const QLineEdit* box) const {

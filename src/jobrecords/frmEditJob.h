@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 #include <initializer_list>
 
@@ -45,7 +47,9 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
+    QLabel* Label13 = nullptr; // "Hours", over its box
+    QLabel* lblMinHead = nullptr;
+    QLabel* lblSecHead = nullptr;
     QLabel* Label14 = nullptr;
     QLabel* Label15 = nullptr;
 
@@ -69,6 +73,10 @@ protected:
 private:
     void buildFrames();
     void PopList();
+    // The type list's column widths in characters for these rows (client, type, unit, rate): each as
+    // wide as its longest text, the client and type columns narrowed only where the screen's room
+    // runs out. Sets the heading and the list's width to match.
+    QList<int> fitTypeColumns(const QList<QStringList>& rows);
     bool isDateBox(const QLineEdit* box) const;
     bool isValidated(const QObject* box) const;
     bool holdsValue(const QLineEdit* box) const;

@@ -63,8 +63,9 @@ QString problemOf(const Recordset& rs) {
 
 // Runs the statements as one transaction on a connection of their own; the journal's table is made
 // first where the database has none.
-bool inTransaction(Connection& cn, const std::function<bool(DbError*)>& work, DbError* err) {
-    if (!cn.Open(modMain::LocalDBConn(), err))
+bool inTransaction(Connection& cn, const std::function<bool(DbError*)>& work, DbError* err,
+                   const QString& connection = modMain::LocalDBConn()) {
+    if (!cn.Open(connection, err))
         return false;
     if (!cn.Execute(QStringLiteral("begin immediate"), {}, err))
         return false;
@@ -159,9 +160,14 @@ bool read(Entry* entry, bool* found, DbError* err) {
 }
 
 bool clear(DbError* err) {
+    return clearIn(modMain::LocalDBConn(), err);
+}
+
+bool clearIn(const QString& connection, DbError* err) {
     Connection cn;
     return inTransaction(
-        cn, [&](DbError* e) { return cn.Execute(QStringLiteral("delete from journal"), {}, e); }, err);
+        cn, [&](DbError* e) { return cn.Execute(QStringLiteral("delete from journal"), {}, e); }, err,
+        connection);
 }
 
 } // namespace Journal

@@ -31,5 +31,8 @@ bool write(const Job& job, DbError* err);
 // the job database in use; false, with the error, where that cannot be asked.
 bool read(Entry* entry, bool* found, DbError* err);
 bool clear(DbError* err);
+// Clears the journal of another job file (`connection` as Connection::makeConnectionString gives): a
+// restored copy, whose row belongs to a session long over.
+bool clearIn(const QString& connection, DbError* err);
 
 } // namespace Journal

@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kDescriptionLimit = 250;
 constexpr int kPathLimit = 100;
+// Said after each refusal of a chosen document.
+const QString kPathCleared =
+    QStringLiteral("\r\n\r\nThe Path box is cleared: Save stores no document that was refused.");
 
 // The file types of the path dialog; it opens on all files, so that .doc and .txt documents show too.
 const QString kAllFilesFilter = QStringLiteral("All Files (*)");
@@ -304,27 +307,32 @@ void frmJobs::cmdPath_Click() {
         &selected);
     if (file.isEmpty())
         return;
+    // A refused document never stays behind the box's earlier path, where Save would store that one
+    // under what the user typed for this one.
+    auto refuse = [this](const QString& why) {
+        setTempText(3, QString());
+        MessageBox::show(why + kPathCleared);
+    };
     // The stored form separates its parts with backslashes, and the box and the catalogue hold at
     // most 100 characters: a document that cannot be stored as it is would never be found again.
     if (file.contains(QLatin1Char('\\'))) {
-        MessageBox::show(QStringLiteral("The folder or file name of ") + file +
-                         QStringLiteral(" contains a backslash.  Please rename it and choose it again."));
+        refuse(QStringLiteral("The folder or file name of ") + file +
+               QStringLiteral(" contains a backslash.  Please rename it and choose it again."));
         return;
     }
     const QString stored = mdWord::StoredTemplatePath(file);
     if (stored.isEmpty()) {
-        MessageBox::show(QStringLiteral("The document ") + QDir::toNativeSeparators(file) +
-                         QStringLiteral(" is not in the templates folder ") +
-                         QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/templates")) +
-                         QStringLiteral(".  Please copy it into that folder, or a folder inside it, and "
-                                        "choose it again."));
+        refuse(QStringLiteral("The document ") + QDir::toNativeSeparators(file) +
+               QStringLiteral(" is not in the templates folder ") +
+               QDir::toNativeSeparators(modMain::AppPath() + QStringLiteral("/templates")) +
+               QStringLiteral(
+                   ".  Please copy it into that folder, or a folder inside it, and choose it again."));
         return;
     }
     if (stored.size() > kPathLimit) {
-        MessageBox::show(
-            QStringLiteral("The folder and file name of the document (") + stored +
-            QStringLiteral(") are longer than 100 characters.  Please shorten them and choose the "
-                           "document again."));
+        refuse(QStringLiteral("The folder and file name of the document (") + stored +
+               QStringLiteral(") are longer than 100 characters.  Please shorten them and choose the "
+                              "document again."));
         return;
     }
     setTempText(3, stored);

@@ -2,7 +2,9 @@
 #include "about/HelpWindow.h"
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
+#include "backup/BackupRoutines.h"
 #include "backup/frmBackup.h"
+#include "backup/frmRestore.h"
 #include "database/frmDatabase.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
@@ -19,6 +21,7 @@
 #include "workspace/frmJobs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 using platform::MessageBox;
@@ -74,9 +78,11 @@ private slots:
     void databaseDialogChangesTheRoleShown();
 
     void restoreFromTheMenu();
+    void restoreReadsTheFiltersAgain();
     void everyDialogShowsPlainText_data();
     void everyDialogShowsPlainText();
     void messageBoxShowsPlainText();
+    void hourlyBackupWaitsForTheRunningClock_data();
     void hourlyBackupWaitsForTheRunningClock();
     void f1OpensTheHelpOfTheWindowInUse();
 };
@@ -577,6 +583,47 @@ void tst_mainwindow::restoreFromTheMenu() {
     QCOMPARE(shown, QStringLiteral("frmRestore"));
 }
 
+// A restore replaces the clients and types: the workspace's filters list the snapshot's, not those
+// of before (a filter on a client that is gone would list nothing).
+void tst_mainwindow::restoreReadsTheFiltersAgain() {
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const long acme = TestApp::addClient(QStringLiteral("Acme Clinic"));
+    TestApp::addJob(
+        QDate(2024, 2, 14), acme,
+        TestApp::addType(acme, QStringLiteral("Notes"), QStringLiteral("0.10"), QStringLiteral("Line"), 65),
+        QStringLiteral("A-1"));
+    Connection cn;
+    DbError err;
+    QVERIFY(cn.Open(modMain::sBUConn, &err));
+    QVERIFY(cn.Execute(QStringLiteral("update bu set path=? where id=1"), {target.path()}, &err));
+    cn.Close();
+    QString path = target.path();
+    QVERIFY(modMain::BackUpFolders(path));
+    const long baker = TestApp::addClient(QStringLiteral("Baker & Lane"));
+    TestApp::addType(baker, QStringLiteral("Legal letters"), QStringLiteral("0.12"), QStringLiteral("Line"),
+                     65);
+
+    mdiMain* m = TestApp::mainWindow();
+    m->mnuDataAcctList_Click();
+    frmJobs* w = TestApp::jobs();
+    w->PopCombos();
+    QVERIFY(w->cmbClient->findText(QStringLiteral("Baker & Lane")) >= 0);
+    bool restored = false;
+    platform::Modal::pushHandler([&restored](QDialog* d) {
+        auto* dlg = static_cast<frmRestore*>(d);
+        QObject::connect(dlg, &frmRestore::restored, [&restored] { restored = true; });
+        dlg->lstSnapshots->setCurrentItem(dlg->lstSnapshots->topLevelItem(0));
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg->cmdRestore->click();
+    });
+    m->findChild<QAction*>(QStringLiteral("mnuFileRestore"))->trigger();
+    QVERIFY2(restored, qPrintable(TestApp::shownTexts().join(QStringLiteral(" | "))));
+    QCOMPARE(w->cmbClient->findText(QStringLiteral("Baker & Lane")), -1);
+    QVERIFY(w->cmbClient->findText(QStringLiteral("Acme Clinic")) >= 0);
+    QVERIFY(w->cmbAcct->findText(QStringLiteral("Legal letters"), Qt::MatchContains) < 0);
+}
+
 void tst_mainwindow::everyDialogShowsPlainText_data() {
     QTest::addColumn<QString>("entry");
     for (const char* entry :
@@ -619,7 +666,15 @@ void tst_mainwindow::messageBoxShowsPlainText() {
     QCOMPARE(shown, text);
 }
 
+void tst_mainwindow::hourlyBackupWaitsForTheRunningClock_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("saved") << "cmdSave";
+    QTest::newRow("stopped") << "cmdStop";
+    QTest::newRow("paused") << "cmdStart";
+}
+
 void tst_mainwindow::hourlyBackupWaitsForTheRunningClock() {
+    QFETCH(QString, button);
     QTemporaryDir target;
     QVERIFY(target.isValid());
     Connection cn;
@@ -638,11 +693,22 @@ void tst_mainwindow::hourlyBackupWaitsForTheRunningClock() {
     w->cmdStart->click();
     m->backupCheck_Timer();
     QCOMPARE(snapshots(), 0);
+    // The clock's redraws while it runs change nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(snapshots(), 0);
 
-    // Saving the job ends the wait: the backup that fell due is taken then.
-    w->cmdSave->click();
+    // The first stop of the clock, or Save, ends the wait: the backup that fell due is taken then.
+    w->findChild<QPushButton*>(button)->click();
+    QCoreApplication::processEvents();
     QCOMPARE(snapshots(), 1);
     QVERIFY(MessageBox::shown().isEmpty());
+    // Once: the next stop finds nothing waiting.
+    if (w->isJobLoaded()) {
+        w->cmdStart->click();
+        w->cmdStop->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(snapshots(), 1);
+    }
 }
 
 void tst_mainwindow::f1OpensTheHelpOfTheWindowInUse() {

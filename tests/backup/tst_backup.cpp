@@ -12,6 +12,7 @@
 #include "platform/Modal.h"
 #include "platform/Shell.h"
 #include "storage/DbPassword.h"
+#include "storage/Journal.h"
 #include "storage/modMain.h"
 #include "support/TestApp.h"
 
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sqlcipher/sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -50,7 +52,10 @@ namespace {
 const QString kDbPassword = QStringLiteral("kqRW3071TeP");
 const QString kBuPassword = QStringLiteral("xH203");
 const QString kDueFailed = QStringLiteral("Backup failed - please check your backup settings.");
-const QString kSuccess = QStringLiteral("Backup was successful.");
+// The message after a good backup, which names the backup folder.
+QString success(const QString& folder) {
+    return QStringLiteral("Backup was successful.\r\n\r\nThe snapshot is in ") + QDir::cleanPath(folder);
+}
 const QDate kToday(2024, 2, 14);
 // The name of a snapshot taken at ten in the morning of kToday, the pinned time.
 const QString kSnapshotName = QStringLiteral("Quillwright 2024-02-14 100000");
@@ -227,6 +232,12 @@ private slots:
     void damagedSource();
     void keepColumnOnOlderSettings();
     void restoreChosenSnapshot();
+    void restoreNamesWhatItRemoves();
+    void safetySnapshotKeptOutOfTheRotation();
+    void restoreBringsBackNoJournal_data();
+    void restoreBringsBackNoJournal();
+    void emptyRestoreList_data();
+    void emptyRestoreList();
     void restoreRefused_data();
     void restoreRefused();
     void unusableSnapshotRefused_data();
@@ -258,6 +269,9 @@ private slots:
     void backupNow();
     void backupNowFails();
     void escapeLeavesAsCancel();
+    void successOpensTheFolder();
+    void sameDiskWarning_data();
+    void sameDiskWarning();
 
 private:
     QString dest(const QString& name = QStringLiteral("Backup"));
@@ -339,7 +353,7 @@ void tst_backup::dueCheck() {
 
     QVERIFY(modMain::GetBackUpInfo());
 
-    QCOMPARE(TestApp::shownTexts(), due ? QStringList{kSuccess} : QStringList{});
+    QCOMPARE(TestApp::shownTexts(), due ? QStringList{success(to)} : QStringList{});
     QCOMPARE(bu(QStringLiteral("lastbu")), due ? QVariant(kToday) : last);
     QCOMPARE(snapshotNames(to), due ? QStringList{"Quillwright 2024-02-14 235900"} : QStringList{});
     if (due) {
@@ -406,7 +420,7 @@ void tst_backup::closingTheMainWindowRunsTheCheck() {
     mdiMain* m = TestApp::mainWindow();
     m->show();
     QVERIFY(m->close());
-    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(TestApp::shownTexts(), QStringList{success(to)});
     QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
@@ -658,7 +672,7 @@ void tst_backup::driveNotReady() {
     QVERIFY(modMain::GetBackUpInfo());
 
     if (ready) {
-        QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+        QCOMPARE(TestApp::shownTexts(), QStringList{success(to)});
         QVERIFY(QFileInfo::exists(newestSnapshot(to) + QStringLiteral("/data/dB.mdb")));
     } else {
         QCOMPARE(TestApp::shownTexts(), (QStringList{QStringLiteral("Drive is not ready"), kDueFailed}));
@@ -959,7 +973,7 @@ void tst_backup::backupNow() {
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(TestApp::shownTexts(), QStringList{success(to)});
     QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
     QCOMPARE(bu(QStringLiteral("dobackup")), QVariant(false));
     QCOMPARE(bu(QStringLiteral("freq")), QVariant(qlonglong(7)));
@@ -986,12 +1000,72 @@ void tst_backup::backupNowFails() {
     });
     TestApp::mainWindow()->mnuFileBackup->trigger();
     QVERIFY(closed);
-    QCOMPARE(TestApp::shownTexts(), QStringList{kSuccess});
+    QCOMPARE(TestApp::shownTexts(), QStringList{success(folder)});
     QCOMPARE(bu(QStringLiteral("lastbu")), QVariant(kToday));
     QCOMPARE(bu(QStringLiteral("path")), QVariant(folder));
     QCOMPARE(scalarIn(newestSnapshot(folder) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select acctname from jobacct")),
              QVariant(QStringLiteral("O'Brien")));
+}
+
+// "Open Folder" in the success message opens the backup folder; OK does not.
+void tst_backup::successOpensTheFolder() {
+    fillAppFolder();
+    const QString to = dest(QStringLiteral("chosen"));
+    setBu(true, 7, kToday.addDays(-8), to);
+    MessageBox::setNextChoice(1);
+    QVERIFY(modMain::GetBackUpInfo());
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::shown().first().choices, (QStringList{"OK", "Open Folder"}));
+    QCOMPARE(MessageBox::shown().first().defaultChoice, 0);
+    QCOMPARE(Shell::opened(), QStringList{QDir::cleanPath(to)});
+}
+
+// A folder on the application folder's file system gets the line in the window; a folder on
+// another (a tmpfs here), or one not made yet below it, does not.
+void tst_backup::sameDiskWarning_data() {
+    QTest::addColumn<QString>("where"); // "same", "same, not made yet", "other"
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("on the same file system") << "same" << true;
+    QTest::newRow("not made yet, on the same file system") << "same, not made yet" << true;
+    QTest::newRow("on another file system") << "other" << false;
+    QTest::newRow("not made yet, on another file system") << "other, not made yet" << false;
+}
+
+void tst_backup::sameDiskWarning() {
+    QFETCH(QString, where);
+    QFETCH(bool, warned);
+    // The application folder's own file system: a folder beside it.
+    QString folder = QFileInfo(app()).path() + QStringLiteral("/backup beside");
+    QDir().mkpath(folder);
+    const auto removeBeside = qScopeGuard(
+        [&] { QDir(QFileInfo(app()).path() + QStringLiteral("/backup beside")).removeRecursively(); });
+    std::function<void()> unmount = [] {};
+    if (where.startsWith(QLatin1String("other"))) {
+        folder = dest(QStringLiteral("other disk"));
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("a tmpfs cannot be mounted here (no right to mount)");
+        unmount = [folder] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); };
+    }
+    const auto unmountAtEnd = qScopeGuard([&] { unmount(); });
+    if (where.endsWith(QLatin1String("not made yet")))
+        folder += QStringLiteral("/not made/yet");
+    setBu(true, 7, QVariant(), folder);
+    MessageBox::clear();
+    frmBackup dlg;
+    QCOMPARE(modMain::OnTheApplicationsDisk(folder), warned);
+    QCOMPARE(!dlg.lblSameDisk->isHidden(), warned);
+    QCOMPARE(dlg.lblSameDisk->text(), QStringLiteral("A backup on the same disk does not survive the disk."));
+    // Not a box at every opening.
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Choosing a folder on the other side changes the line.
+    setBu(true, 7, QVariant(), QStringLiteral("Not set"));
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    FileDialog::setNextAnswer(warned ? m_work->path() : QFileInfo(app()).path());
+    dlg.cmdPath->click();
+    const bool workOnTheSameDisk = modMain::OnTheApplicationsDisk(m_work->path());
+    QCOMPARE(!dlg.lblSameDisk->isHidden(), warned ? workOnTheSameDisk : true);
 }
 
 void tst_backup::escapeLeavesAsCancel() {
@@ -1334,7 +1408,7 @@ void tst_backup::damagedSource() {
     QVERIFY(modMain::BackUpFolders(path, &damaged));
     QCOMPARE(damaged.size(), 1);
     QVERIFY2(damaged.first().startsWith(QLatin1String("data/dB.mdb: ")), qPrintable(damaged.first()));
-    modMain::ShowBackupDone(damaged);
+    modMain::ShowBackupDone(damaged, to);
     QCOMPARE(MessageBox::shown().size(), 1);
     QVERIFY(MessageBox::shown().first().text.contains(QLatin1String("data/dB.mdb")));
     QCOMPARE(MessageBox::shown().first().icon, MessageBox::Exclamation);
@@ -1404,7 +1478,7 @@ void tst_backup::restoreChosenSnapshot() {
             " | " + dlg.lstSnapshots->topLevelItem(0)->text(3),
         dlg.lstSnapshots->topLevelItem(1)->text(0) + " | " + dlg.lstSnapshots->topLevelItem(1)->text(1) +
             " | " + dlg.lstSnapshots->topLevelItem(1)->text(3)};
-    QCOMPARE(rows, (QStringList{"2/14/2024 11:00:00 | 2 | good", "2/14/2024 10:00:00 | 1 | good"}));
+    QCOMPARE(rows, (QStringList{"2/14/2024 11:00:00 AM | 2 | good", "2/14/2024 10:00:00 AM | 1 | good"}));
     QVERIFY(!dlg.lstSnapshots->topLevelItem(1)->text(2).isEmpty());
     dlg.lstSnapshots->setCurrentItem(dlg.lstSnapshots->topLevelItem(1));
     MessageBox::setNextAnswer(MessageBox::AnswerYes);
@@ -1412,7 +1486,7 @@ void tst_backup::restoreChosenSnapshot() {
 
     QCOMPARE(TestApp::shownTexts().size(), 2);
     QVERIFY(TestApp::shownTexts().at(0).startsWith(
-        QLatin1String("Restore the snapshot taken 2/14/2024 10:00:00?")));
+        QLatin1String("Restore the snapshot taken 2/14/2024 10:00:00 AM?")));
     QCOMPARE(TestApp::shownTexts().at(1), QStringLiteral("The snapshot was restored."));
     QCOMPARE(restored.count(), 1);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -1424,7 +1498,7 @@ void tst_backup::restoreChosenSnapshot() {
     QCOMPARE(bu(QStringLiteral("freq")), QVariant(qlonglong(1)));
     // The safety snapshot holds the state before the restore.
     QCOMPARE(snapshotNames(to).size(), 3);
-    QCOMPARE(snapshotNames(to).first(), QStringLiteral("Quillwright 2024-02-14 120000"));
+    QCOMPARE(snapshotNames(to).first(), QStringLiteral("Quillwright 2024-02-14 120000 (before restore)"));
     QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select count(*) from jobs")),
              QVariant(qlonglong(3)));
@@ -1436,6 +1510,195 @@ void tst_backup::restoreChosenSnapshot() {
              QVariant(QStringLiteral("ok")));
 }
 
+namespace {
+int gKillAt = -1;
+void killAtSeam(int swapped) {
+    if (swapped == gKillAt)
+        ::_exit(0);
+}
+} // namespace
+
+// The question says how many jobs and templates the restore takes away: 5 jobs and 12 templates in the
+// snapshot, 8 and 13 now.
+void tst_backup::restoreNamesWhatItRemoves() {
+    const long client = TestApp::addClient(QStringLiteral("O'Brien"));
+    const long type = TestApp::addType(client, QStringLiteral("Clinic notes"), QStringLiteral("0.12"),
+                                       QStringLiteral("Line"), 65);
+    const QString templates = app() + QStringLiteral("/templates");
+    QVERIFY(QDir(templates).removeRecursively() && QDir().mkpath(templates));
+    for (int i = 1; i <= 5; ++i)
+        TestApp::addJob(kToday, client, type, QStringLiteral("R-%1").arg(i), 10);
+    for (int i = 1; i <= 12; ++i)
+        QVERIFY(writeFile(templates + QStringLiteral("/%1/t%2.doc").arg(i % 2 ? "Letters" : "Notes").arg(i),
+                          "template"));
+    // A lock file of an open document is no template.
+    QVERIFY(writeFile(templates + QStringLiteral("/Letters/.~lock.t1.doc#"), "lock"));
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    for (int i = 6; i <= 8; ++i)
+        TestApp::addJob(kToday, client, type, QStringLiteral("R-%1").arg(i), 10);
+    QVERIFY(writeFile(templates + QStringLiteral("/Letters/since.doc"), "made after"));
+    // A template changed since is not one entered since.
+    QVERIFY(writeFile(templates + QStringLiteral("/Notes/t2.doc"), "changed"));
+    TestApp::setToday(kToday, QTime(12, 0));
+    MessageBox::clear();
+
+    frmRestore dlg(nullptr, false);
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    dlg.cmdRestore->click();
+    QCOMPARE(TestApp::shownTexts().size(), 2);
+    QVERIFY2(TestApp::shownTexts().at(0).endsWith(QLatin1String(
+                 "\r\n\r\nThe snapshot has 5 jobs and 12 templates; the jobs folder now has 8 jobs and 13 "
+                 "templates. 3 jobs and 1 template entered since the snapshot will be removed (they stay in "
+                 "the safety snapshot).")),
+             qPrintable(TestApp::shownTexts().at(0)));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(5)));
+
+    // With nothing entered since, nothing is said to go.
+    modMain::RestoreCounts counts;
+    QVERIFY(modMain::RestoreChanges(to + QLatin1Char('/') + kSnapshotName, QString(), &counts));
+    QCOMPARE(modMain::RestoreChangesText(counts),
+             QStringLiteral("The snapshot has 5 jobs and 12 templates; the jobs folder now has 5 jobs and 12 "
+                            "templates."));
+    counts.jobsRemoved = 1;
+    QVERIFY(modMain::RestoreChangesText(counts).endsWith(QLatin1String(
+        " 1 job entered since the snapshot will be removed (it stays in the safety snapshot).")));
+}
+
+// The present state saved before a restore is named so, listed so, and outlives the rotation until a
+// later restore's safety snapshot replaces it.
+void tst_backup::safetySnapshotKeptOutOfTheRotation() {
+    const QString to = backedUpAppFolder();
+    setKeep(2);
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    TestApp::setToday(kToday, QTime(12, 0));
+    QVERIFY(modMain::RestoreSnapshot(to + QLatin1Char('/') + kSnapshotName, false));
+    const QString safety = QStringLiteral("Quillwright 2024-02-14 120000 (before restore)");
+    QCOMPARE(snapshotNames(to), (QStringList{safety, kSnapshotName}));
+    {
+        frmRestore dlg(nullptr, false);
+        QCOMPARE(dlg.lstSnapshots->topLevelItem(0)->text(0),
+                 QStringLiteral("2/14/2024 12:00:00 PM (before restore)"));
+        QVERIFY(!dlg.lstSnapshots->topLevelItem(0)->toolTip(0).isEmpty());
+    }
+    QCOMPARE(scalarIn(to + QLatin1Char('/') + safety + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(2)));
+
+    for (int i = 1; i <= 10; ++i) {
+        platform::Clock::setNow(QDateTime(kToday.addDays(i), QTime(9, 0)));
+        QString path = to;
+        QVERIFY(modMain::BackUpFolders(path));
+    }
+    QCOMPARE(snapshotNames(to),
+             (QStringList{"Quillwright 2024-02-24 090000", "Quillwright 2024-02-23 090000", safety}));
+
+    // A later restore's safety snapshot replaces it.
+    platform::Clock::setNow(QDateTime(kToday.addDays(11), QTime(9, 0)));
+    QVERIFY(modMain::RestoreSnapshot(to + QStringLiteral("/Quillwright 2024-02-23 090000"), false));
+    QCOMPARE(snapshotNames(to),
+             (QStringList{"Quillwright 2024-02-25 090000 (before restore)", "Quillwright 2024-02-24 090000",
+                          "Quillwright 2024-02-23 090000"}));
+    // Restoring the safety snapshot itself keeps it: it is the state just brought back.
+    platform::Clock::setNow(QDateTime(kToday.addDays(12), QTime(9, 0)));
+    QVERIFY(modMain::RestoreSnapshot(to + QStringLiteral("/Quillwright 2024-02-25 090000 (before restore)"),
+                                     false));
+    QCOMPARE(snapshotNames(to),
+             (QStringList{"Quillwright 2024-02-26 090000 (before restore)",
+                          "Quillwright 2024-02-25 090000 (before restore)", "Quillwright 2024-02-24 090000",
+                          "Quillwright 2024-02-23 090000"}));
+    QCOMPARE(hiddenEntries(to), QStringList());
+}
+
+// A snapshot taken while a job was loaded holds that session's crash journal: restored, the job file
+// has none, and the next start asks nothing. Also where the restore is finished at the next start.
+void tst_backup::restoreBringsBackNoJournal_data() {
+    QTest::addColumn<int>("killAt"); // -1: not cut short
+    QTest::newRow("restored") << -1;
+    QTest::newRow("finished at the next start") << 1;
+}
+
+void tst_backup::restoreBringsBackNoJournal() {
+    QFETCH(int, killAt);
+    fillAppFolder();
+    Job job;
+    job.id = 1;
+    job.typeId = 1;
+    job.date = kToday;
+    job.reference = QStringLiteral("R-1");
+    DbError err;
+    QVERIFY2(Journal::write(job, &err), qPrintable(err.description));
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    QCOMPARE(scalarIn(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from journal")),
+             QVariant(qlonglong(1)));
+    QVERIFY(Journal::clear(&err));
+    TestApp::setToday(kToday, QTime(12, 0));
+
+    if (killAt < 0) {
+        QVERIFY(modMain::RestoreSnapshot(to + QLatin1Char('/') + kSnapshotName, false));
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            gKillAt = killAt;
+            Snapshots::setSwapSeam(killAtSeam);
+            modMain::RestoreSnapshot(to + QLatin1Char('/') + kSnapshotName, false);
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        Snapshots::finishInterrupted(QFile::encodeName(app()).toStdString());
+        Connection::forgetDerivedKeys();
+    }
+    Journal::Entry entry;
+    bool found = true;
+    QVERIFY2(Journal::read(&entry, &found, &err), qPrintable(err.description));
+    QVERIFY(!found);
+    // The next start asks nothing.
+    MessageBox::clear();
+    mdiMain next;
+    next.offerJournaledJob();
+    QCOMPARE(TestApp::shownTexts(), QStringList());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
+    // The snapshot itself is never written to.
+    QCOMPARE(scalarIn(to + QLatin1Char('/') + kSnapshotName + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from journal")),
+             QVariant(qlonglong(1)));
+}
+
+// With no snapshot the window says so, and names the folder only where it exists; Close is the
+// default, and every button has its access key.
+void tst_backup::emptyRestoreList_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("an empty folder") << true;
+    QTest::newRow("a folder not made yet") << false;
+}
+
+void tst_backup::emptyRestoreList() {
+    QFETCH(bool, exists);
+    const QString folder =
+        exists ? dest(QStringLiteral("empty")) : m_work->filePath(QStringLiteral("not made"));
+    setBu(true, 7, QVariant(), folder);
+    frmRestore dlg(nullptr, false);
+    QCOMPARE(dlg.lstSnapshots->topLevelItemCount(), 0);
+    QVERIFY(!dlg.cmdRestore->isEnabled());
+    if (exists)
+        QCOMPARE(dlg.lblFolder->text(), QStringLiteral("No snapshots yet in %1.").arg(folder));
+    else
+        QVERIFY2(dlg.lblFolder->text().startsWith(QLatin1String("No snapshots yet")) &&
+                     !dlg.lblFolder->text().contains(folder),
+                 qPrintable(dlg.lblFolder->text()));
+    QVERIFY(dlg.cmdClose->isDefault());
+    QCOMPARE((QStringList{dlg.cmdFolder->text(), dlg.cmdRestore->text(), dlg.cmdClose->text()}),
+             (QStringList{"&Other folder...", "&Restore", "&Close"}));
+}
+
 void tst_backup::restoreRefused_data() {
     QTest::addColumn<bool>("jobLoaded");
     QTest::addColumn<int>("answer");
@@ -1444,7 +1707,7 @@ void tst_backup::restoreRefused_data() {
         << true << int(MessageBox::AnswerYes)
         << "A job is loaded. Save or cancel it before restoring a snapshot.";
     QTest::newRow("the question answered No")
-        << false << int(MessageBox::AnswerNo) << "Restore the snapshot taken 2/14/2024 10:00:00?";
+        << false << int(MessageBox::AnswerNo) << "Restore the snapshot taken 2/14/2024 10:00:00 AM?";
 }
 
 void tst_backup::restoreRefused() {
@@ -1657,14 +1920,6 @@ void tst_backup::snapshotOnAnotherPassword() {
     QCOMPARE(DbPassword::check(app() + QStringLiteral("/data/dB.mdb"), older), DbPassword::Check::Refused);
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
 }
-
-namespace {
-int gKillAt = -1;
-void killAtSeam(int swapped) {
-    if (swapped == gKillAt)
-        ::_exit(0);
-}
-} // namespace
 
 // A restore killed before, between and after its folder swaps: the next start finishes it, so the
 // three folders are the snapshot's, and removes the hidden copy. When the copy of a folder not yet

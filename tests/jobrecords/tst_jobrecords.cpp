@@ -157,6 +157,8 @@ private slots:
     void editRefusesTextThatIsNoDateOrTime();
     void leavingADateOrTimeBoxValidates();
     void typeListIsFixedWidthAndOrdered();
+    void typeListCutsOnlyWhereTheRoomRunsOut();
+    void editJobSizedToTheFieldShown();
     void typeApplyWithoutAChoice();
     void editBoxesHighlight();
     void editHelpTexts();
@@ -860,23 +862,82 @@ void tst_jobrecords::typeListIsFixedWidthAndOrdered() {
 
     frmEditJob d(TestApp::mainWindow());
     d.PopForm(2, QStringLiteral("Radiology"));
-    QCOMPARE(d.Label7->text(), QStringLiteral("Client            Acct/Type         Unit         Rate"));
+    // Each column as wide as its longest text, two blanks between: whole names, nothing cut.
+    QCOMPARE(d.Label7->text(), QStringLiteral("Client        Acct/Type                     Unit    Rate"));
     QCOMPARE(d.Label6->text(), QStringLiteral("Select from the list and click 'apply' ."));
     QVERIFY(d.List1->font().fixedPitch());
     QCOMPARE(d.List1->font().family(), QStringLiteral("Courier New"));
     QCOMPARE(d.Label7->font().family(), QStringLiteral("Courier New"));
     QVERIFY(d.List1->selectedItems().isEmpty());
     QCOMPARE(items(d.List1), (QStringList{
-                                 "Acme Clinic       Consult          Report      $25.00 ",
-                                 "Acme Clinic       Radiology        Line        $0.12  ",
-                                 "bay Hospital      Cardiology       Line        $0.10  ",
-                                 // A one-letter client and an empty unit leave their columns short.
-                                 "Q" + QString(16, QLatin1Char(' ')) + "A very long typ" +
-                                     QString(13, QLatin1Char(' ')) + "$1,234.",
+                                 "Acme Clinic   Consult                       Report  $25.00   ",
+                                 "Acme Clinic   Radiology                     Line    $0.12    ",
+                                 "bay Hospital  Cardiology                    Line    $0.10    ",
+                                 // A one-letter client and an empty unit leave their columns blank.
+                                 "Q             A very long type name indeed          $1,234.50",
                              }));
+    // Nothing was cut, so no row needs a tool tip.
+    for (int i = 0; i < d.List1->count(); ++i)
+        QVERIFY(d.List1->item(i)->toolTip().isEmpty());
+    // The list is wide enough for its rows.
+    QVERIFY(d.List1->minimumWidth() >= d.List1->fontMetrics().horizontalAdvance(items(d.List1).last()));
     QCOMPARE(d.List1->item(0)->data(Qt::UserRole).toLongLong(), b.consult);
     QCOMPARE(d.List1->item(2)->data(Qt::UserRole).toLongLong(), b.cardio);
     QCOMPARE(d.List1->item(3)->data(Qt::UserRole).toLongLong(), shortType);
+}
+
+// A name longer than the screen has room for is cut with an ellipsis, and the row's tool tip gives
+// it whole; the window stays on the screen.
+void tst_jobrecords::typeListCutsOnlyWhereTheRoomRunsOut() {
+    const long baker = TestApp::addClient(QStringLiteral("Baker & Lane Legal"));
+    TestApp::addType(baker, QStringLiteral("Baker & Lane Legal letters"), QStringLiteral("0.1"),
+                     QStringLiteral("Line"), 65);
+    // Longer than the screen has room for, within what the database holds.
+    const QString huge = QStringLiteral("Northern Regional ") + QString(230, QLatin1Char('x'));
+    const long northern = TestApp::addClient(QStringLiteral("Northern"));
+    QVERIFY(TestApp::exec(QStringLiteral("update jobacct set acctname=? where id=?"),
+                          {huge, qlonglong(northern)}));
+    TestApp::addType(northern, QStringLiteral("Notes"), QStringLiteral("0.1"), QStringLiteral("Line"), 65);
+    frmEditJob d(TestApp::mainWindow());
+    d.PopForm(2, QStringLiteral("Notes"));
+    d.show();
+    const QStringList rows = items(d.List1);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.at(0).startsWith(QLatin1String("Baker & Lane Legal")) &&
+                 rows.at(0).contains(QLatin1String("Baker & Lane Legal letters")),
+             qPrintable(rows.at(0)));
+    QVERIFY2(rows.at(1).contains(QChar(0x2026)), qPrintable(rows.join("\n")));
+    QCOMPARE(d.List1->item(1)->toolTip(), huge + QStringLiteral(" / Notes / Line / $0.10"));
+    QVERIFY(d.List1->item(0)->toolTip().isEmpty());
+    QVERIFY(d.frameGeometry().width() <= d.screen()->availableGeometry().width());
+}
+
+// Each length heading stands over its own box; the dialog is as large as the field shown, so the
+// date's is much smaller than the type list's.
+void tst_jobrecords::editJobSizedToTheFieldShown() {
+    makeBook();
+    QSize sizes[11];
+    for (int i : {0, 2, 8}) {
+        frmEditJob d(TestApp::mainWindow());
+        d.PopForm(i, i == 8 ? QStringLiteral("1:02:03") : QStringLiteral("8/7/2004"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        sizes[i] = d.size();
+        if (i != 8)
+            continue;
+        const struct {
+            QLabel* heading;
+            QLineEdit* box;
+        } pairs[] = {{d.Label13, d.txtHr}, {d.lblMinHead, d.txtMin}, {d.lblSecHead, d.txtSec}};
+        for (const auto& p : pairs) {
+            const QRect h(p.heading->mapTo(&d, QPoint(0, 0)), p.heading->size());
+            const QRect b(p.box->mapTo(&d, QPoint(0, 0)), p.box->size());
+            QVERIFY2(b.left() <= h.center().x() && h.center().x() <= b.right() && h.bottom() <= b.top(),
+                     qPrintable(p.heading->text()));
+        }
+    }
+    QVERIFY2(sizes[0].height() * 3 < sizes[2].height() * 2,
+             qPrintable(QStringLiteral("%1 against %2").arg(sizes[0].height()).arg(sizes[2].height())));
 }
 
 void tst_jobrecords::typeApplyWithoutAChoice() {
@@ -925,9 +986,10 @@ void tst_jobrecords::editHelpTexts() {
     QCOMPARE(d.Label3->text(), dateTime);
     QCOMPARE(d.Label4->text(), dateTime);
     QCOMPARE(d.Label15->text(),
-             QStringLiteral(
-                 "Enter the date above as follows:\r\n     Date - enter 8/15/2004\r\nYou must enter the /"));
-    QCOMPARE(d.Label13->text(), QStringLiteral("Hours     Min      Secs"));
+             QStringLiteral("Enter the date above as follows:\r\n     Date - enter "
+                            "8/15/2004\r\nYou must enter the / between month, day and year."));
+    QCOMPARE((QStringList{d.Label13->text(), d.lblMinHead->text(), d.lblSecHead->text()}),
+             (QStringList{"Hours", "Min", "Secs"}));
     const QStringList captions = {"Job Date",   "Job Type",           "Job Start Time",
                                   "Job Length", "Job Submitted Time", "Job Reference ID"};
     int n = 0;

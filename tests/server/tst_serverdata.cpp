@@ -294,7 +294,7 @@ private slots:
         const QStringList shown = TestApp::shownTexts();
         QCOMPARE(shown.size(), 2);
         QVERIFY2(
-            shown.at(0).startsWith(QLatin1String("Restore the snapshot taken 2/14/2024 10:00:00?\r\n\r\nThe "
+            shown.at(0).startsWith(QLatin1String("Restore the snapshot taken 2/14/2024 10:00:00 AM?\r\n\r\nThe "
                                                  "jobs, clients, types and templates of the snapshot go into "
                                                  "the database server")),
             qPrintable(shown.at(0)));

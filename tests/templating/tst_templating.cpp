@@ -643,6 +643,10 @@ void tst_templating::loadingAMissingTemplateLeavesNoEditState() {
              QStringLiteral("New one"));
 }
 
+// What a refused document's message ends with.
+const QString kCleared =
+    QStringLiteral("\r\n\r\nThe Path box is cleared: Save stores no document that was refused.");
+
 void tst_templating::pathDialog_data() {
     QTest::addColumn<QString>("chosen"); // relative to the application folder; empty: cancelled
     QTest::addColumn<QString>("expected");
@@ -659,21 +663,23 @@ void tst_templating::pathDialog_data() {
                                                << "";
     QTest::newRow("document outside the templates folder")
         << "reports/letter.doc"
-        << "\\Old\\kept.doc"
+        << ""
         << "The document %1 is not in the templates folder %2.  Please copy it into that folder, or a "
-           "folder inside it, and choose it again.";
+           "folder inside it, and choose it again." +
+               kCleared;
     QTest::newRow("cancelled") << ""
                                << "\\Old\\kept.doc"
                                << "";
     QTest::newRow("longer than the box holds")
-        << "templates/Radiology/" + longName << "\\Old\\kept.doc"
+        << "templates/Radiology/" + longName << ""
         << "The folder and file name of the document (\\Radiology\\" + longName +
-               ") are longer than 100 characters.  Please shorten them and choose the document again.";
+               ") are longer than 100 characters.  Please shorten them and choose the document again." +
+               kCleared;
     QTest::newRow("backslash in a file name")
         << "templates/Radiology/a\\b.doc"
-        << "\\Old\\kept.doc"
+        << ""
         << "The folder or file name of " + QStringLiteral("%1") +
-               " contains a backslash.  Please rename it and choose it again.";
+               " contains a backslash.  Please rename it and choose it again." + kCleared;
 }
 
 void tst_templating::pathDialog() {
@@ -701,6 +707,17 @@ void tst_templating::pathDialog() {
                           "Word Processor Files (*.docx *.odt *.rtf)"}));
     // It opens on all files, so that .doc and .txt documents show.
     QCOMPARE(asked.constFirst().selectedFilter, QStringLiteral("All Files (*)"));
+
+    // A refused document leaves no path behind for Save to store under this template's name.
+    if (message.isEmpty())
+        return;
+    w->setTempText(0, QStringLiteral("Chest"));
+    w->setTempText(1, QStringLiteral("ch"));
+    MessageBox::clear();
+    w->cmdTempSave->click();
+    QCOMPARE(TestApp::shownTexts(), QStringList{"Name, Key Code and Path must contain valid entrys."});
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from template where tempname='Chest'")),
+             QVariant(qlonglong(0)));
 }
 
 void tst_templating::storedPathForms_data() {
