@@ -71,6 +71,12 @@ ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctturnaround integer;
 ALTER TABLE accttype ADD COLUMN IF NOT EXISTS acctstat integer NOT NULL DEFAULT 0;
 ALTER TABLE jobacct ADD COLUMN IF NOT EXISTS acctturnaround integer;
 ALTER TABLE jobacct ADD COLUMN IF NOT EXISTS acctweekends integer NOT NULL DEFAULT 1;
+-- Where a job moved in came from (the local job file and its id there), so that a second move
+-- skips it.
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS joboriginfile text;
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS joboriginid bigint;
+CREATE UNIQUE INDEX IF NOT EXISTS jobs_joborigin ON jobs (joboriginfile, joboriginid)
+  WHERE joboriginfile IS NOT NULL;
 CREATE INDEX IF NOT EXISTS jobs_jobdate ON jobs (jobdate);
 CREATE INDEX IF NOT EXISTS jobs_jobreference ON jobs (jobreference);
 CREATE INDEX IF NOT EXISTS jobs_jobuploaded ON jobs (jobuploaded);

@@ -524,8 +524,7 @@ private slots:
                "files "
                "become jobs of qw_alice. 3 clients and 3 types of the same names are on the server already "
                "and "
-               "are used as they are.\r\n\r\nqw_alice has 1 job on the server already; jobs moved in before "
-               "would be there twice.\r\n\r\nThe local files stay as they are."
+               "are used as they are.\r\n\r\nThe local files stay as they are."
             << "Moved 5 jobs, 0 clients and 0 types into the server. The server had 3 clients and 3 types of "
                "the "
                "same names already; the moved jobs use those."
@@ -575,6 +574,58 @@ private slots:
         // The local files are only read, and the setting stays as it was.
         QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(5)));
         QVERIFY(!DatabaseSettings::load(TestApp::appFolder()).server);
+    }
+
+    // Each moved job keeps where it came from: a second move of the same local files skips the jobs
+    // moved before, says how many, and moves only the new ones; a job the role saved on the server
+    // itself is no reason to skip.
+    void moveInTwice() {
+        if (!m_server)
+            QSKIP("no test server");
+        const LocalFiles f = fillLocalFiles();
+        fillServer(AllOfThem);
+        addJob(QDate(2024, 1, 31), 1, 1, QStringLiteral("S-1"), 3, cs(kTypist));
+        frmDatabase dlg(nullptr, false);
+        typeServer(dlg, kTypist);
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg.cmdMoveIn->click();
+        QCOMPARE(TestApp::shownTexts().size(), 2);
+        const QString origin = MoveIn::originFile(modMain::sDBConn);
+        QVERIFY2(origin.endsWith(QLatin1String("/data/dB.mdb")), qPrintable(origin));
+        QCOMPARE(lines(cs(kAdmin),
+                       QStringLiteral("select jobreference,joboriginfile=?,joboriginid from jobs "
+                                      "order by id"),
+                       {origin}),
+                 (QStringList{"S-1|NULL|NULL", "L-1|true|1", "L-2|true|2", "L-3|true|3", "L-4|true|4",
+                              "L-5|true|5"}));
+
+        TestApp::addJob(QDate(2024, 2, 8), f.acme, f.letters, QStringLiteral("L-6"), 20);
+        MessageBox::clear();
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg.cmdMoveIn->click();
+        QCOMPARE(
+            TestApp::shownTexts(),
+            (QStringList{
+                "Copy the local jobs into the database qw_agency on the server?\r\n\r\n1 job of the local "
+                "files become jobs of qw_alice. 3 clients and 3 types of the same names are on the server "
+                "already and are used as they are.\r\n\r\n5 jobs moved in before are on the server "
+                "already and are skipped.\r\n\r\nThe local files stay as they are.",
+                "Moved 1 job, 0 clients and 0 types into the server. The server had 3 clients and 3 types "
+                "of the same names already; the moved jobs use those. Skipped 5 jobs moved in before."}));
+        QCOMPARE(lines(cs(kAdmin), QStringLiteral("select jobreference,count(*) from jobs group by "
+                                                  "jobreference order by jobreference")),
+                 (QStringList{"L-1|1", "L-2|1", "L-3|1", "L-4|1", "L-5|1", "L-6|1", "S-1|1"}));
+        QCOMPARE(jobsWithAmounts(cs(kAdmin)), jobsWithAmounts(modMain::sDBConn));
+
+        // A third move has nothing to move, and asks nothing.
+        MessageBox::clear();
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg.cmdMoveIn->click();
+        QCOMPARE(
+            TestApp::shownTexts(),
+            QStringList{"The local files hold no jobs, clients or types the server lacks. Skipped 6 jobs "
+                        "moved in before."});
+        QCOMPARE(scalar(cs(kAdmin), QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(7)));
     }
 
     // A move that would need what the role may not do, or would change amounts, or meets a damaged
