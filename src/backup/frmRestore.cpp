@@ -6,6 +6,8 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Database.h"
+#include "storage/ServerDump.h"
 #include "storage/modMain.h"
 
 #include <QDialogButtonBox>
@@ -143,12 +145,28 @@ void frmRestore::cmdRestore_Click() {
     if (!modMain::MayRestore(path))
         return;
     const bool server = item->data(ColDate, kServerRole).toBool();
+    QString replaced;
+    if (server) {
+        Connection cn;
+        DbError err;
+        qlonglong rows = 0;
+        if (!cn.Open(modMain::sDBConn, &err) || !ServerDump::rowCount(cn, &rows, &err)) {
+            modMain::ErrorReport(err, QStringLiteral("cmdRestore_Click"), QStringLiteral("frmRestore"));
+            return;
+        }
+        if (rows > 0)
+            replaced = QStringLiteral(" The %1 of clients, types, jobs and templates on the server now %2 "
+                                      "replaced, in one transaction.")
+                           .arg(rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows),
+                                QLatin1String(rows == 1 ? "is" : "are"));
+    }
     QString question =
         QStringLiteral("Restore the snapshot taken %1?\r\n\r\n").arg(item->text(ColDate)) +
-        (server
-             ? QStringLiteral("The jobs, clients, types and templates of the snapshot go into the database "
-                              "server, and the reports and templates folders are replaced by the snapshot's.")
-             : QStringLiteral("The reports, data and templates folders are replaced by the snapshot's.")) +
+        (server ? QStringLiteral(
+                      "The jobs, clients, types and templates of the snapshot go into the database "
+                      "server, and the reports and templates folders are replaced by the snapshot's.") +
+                      replaced
+                : QStringLiteral("The reports, data and templates folders are replaced by the snapshot's.")) +
         QStringLiteral(" Their present state is first saved in a snapshot of its own.");
     if (item->text(ColState) == QLatin1String("damaged"))
         question +=

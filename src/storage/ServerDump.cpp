@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVersionNumber>
 #include <algorithm>
 
@@ -127,6 +128,17 @@ bool dump(const PgBackend::ServerAddress& address, const QString& file, DbError*
                       QStringLiteral("The backup of the database server"), err);
 }
 
+bool rowCount(Connection& connection, qlonglong* out, DbError* err) {
+    QStringList counts;
+    for (const char* table : kTables)
+        counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(QString::fromLatin1(table));
+    Recordset rs;
+    if (!rs.Open(connection, QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), {}, err))
+        return false;
+    *out = rs.Fields(0).toLongLong();
+    return true;
+}
+
 bool contents(Connection& connection, Contents* out, DbError* err) {
     QStringList present, rows;
     for (const char* table : kTables) {
@@ -164,9 +176,34 @@ bool restore(const PgBackend::ServerAddress& address, const QString& file, DbErr
     if (!cn.Open(Connection::makeServerConnectionString(address), err) || !contents(cn, &found, err))
         return false;
     cn.Close();
-    if (found != Contents::Empty) {
+    if (found == Contents::NoTables) {
         setDbError(err, kFailed, refusal(found, address.database));
         return false;
+    }
+    const QString doing = QStringLiteral("The restore of the database server");
+    if (found == Contents::HoldsRows) {
+        // The rows as statements, then the present rows deleted and those run in one transaction of
+        // psql: any failure leaves the rows as they were.
+        QTemporaryDir work;
+        if (!work.isValid()) {
+            setDbError(err, kFailed, QStringLiteral("%1 failed: no temporary folder.").arg(doing));
+            return false;
+        }
+        const QString script = work.filePath(QStringLiteral("rows.sql"));
+        QStringList deletes;
+        for (const char* table : kTables)
+            deletes << QStringLiteral("DELETE FROM %1;").arg(QString::fromLatin1(table));
+        return runProgram(QStringLiteral("pg_restore"),
+                          {QStringLiteral("--data-only"), QStringLiteral("--enable-row-security"),
+                           QStringLiteral("--file=") + script, file},
+                          address, doing, err) &&
+               runProgram(QStringLiteral("psql"),
+                          {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
+                           QStringLiteral("--single-transaction"), QStringLiteral("--set=ON_ERROR_STOP=1"),
+                           QStringLiteral("--command=") + deletes.join(QLatin1Char(' ')),
+                           QStringLiteral("--file=") + script,
+                           QStringLiteral("--dbname=") + connectionInfo(address)},
+                          address, doing, err);
     }
     const QStringList arguments{QStringLiteral("--data-only"),
                                 QStringLiteral("--single-transaction"),
@@ -174,8 +211,7 @@ bool restore(const PgBackend::ServerAddress& address, const QString& file, DbErr
                                 QStringLiteral("--enable-row-security"),
                                 QStringLiteral("--dbname=") + connectionInfo(address),
                                 file};
-    return runProgram(QStringLiteral("pg_restore"), arguments, address,
-                      QStringLiteral("The restore of the database server"), err);
+    return runProgram(QStringLiteral("pg_restore"), arguments, address, doing, err);
 }
 
 } // namespace ServerDump

@@ -1,6 +1,8 @@
 // The agency's rows on the real server the fixture starts: backed up by pg_dump into a snapshot and
-// restored by pg_restore, only by the owner and only into empty tables; and the local files' clients,
-// types and jobs moved into the server in one transaction (File > Database..., Move local jobs in).
+// restored by pg_restore, only by the owner, into empty tables or in place of the rows there; and the
+// local files' clients, types and jobs moved into the server in one transaction (File > Database...,
+// Move local jobs in).
+// jobs in).
 #include "ServerFixture.h"
 #include "backup/BackupRoutines.h"
 #include "backup/Snapshots.h"
@@ -313,6 +315,66 @@ private slots:
         QCOMPARE(entries(backupFolder()).size(), 2);
     }
 
+    // Rolling back a bad day: the snapshot goes into the agency's own database in place of its rows,
+    // the question saying how many rows are replaced, after a safety snapshot of the present rows (which
+    // itself restores to them); a restore that fails part-way leaves the rows as they were.
+    void restoreIntoTheLiveDatabase() {
+        backUpAnAgency();
+        const QStringList before = serverRows();
+        // The bad day: a job added, one deleted, a client renamed.
+        addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("wrong"), 9);
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("delete from jobs where jobreference='own'")));
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobacct set acctname='Nobody'")));
+        const QStringList badDay = serverRows();
+        QVERIFY(badDay != before);
+
+        {
+            frmRestore dlg(nullptr, false);
+            dlg.showFolder(backupFolder());
+            MessageBox::setNextAnswer(MessageBox::AnswerYes);
+            dlg.cmdRestore->click();
+            const QStringList shown = TestApp::shownTexts();
+            QCOMPARE(shown.size(), 2);
+            // 1 client, 2 types, 3 jobs and 1 template.
+            QVERIFY2(shown.first().endsWith(QLatin1String(
+                         "go into the database server, and the reports and templates folders are replaced by "
+                         "the snapshot's. The 7 rows of clients, types, jobs and templates on the server now "
+                         "are replaced, in one transaction. Their present state is first saved in a snapshot "
+                         "of its own.")),
+                     qPrintable(shown.first()));
+            QCOMPARE(shown.at(1), QStringLiteral("The snapshot was restored."));
+        }
+        QCOMPARE(serverRows(), before);
+        // The ids go on from where the snapshot's stood.
+        QCOMPARE(addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("after")), qlonglong(4));
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("delete from jobs where jobreference='after'")));
+
+        // The safety snapshot holds the bad day.
+        QStringList snapshots = entries(backupFolder());
+        QCOMPARE(snapshots.size(), 2);
+        snapshots.removeAll(kSnapshotName);
+        const QString safety = backupFolder() + QLatin1Char('/') + snapshots.first();
+        QVERIFY(QFile::exists(safety + QStringLiteral("/server.dump")));
+        MessageBox::clear();
+        QVERIFY(modMain::RestoreSnapshot(safety, false));
+        QCOMPARE(serverRows(), badDay);
+
+        // A failure part-way (one of the snapshot's jobs refused) takes the deletes back too.
+        QVERIFY(run(
+            cs(kAdmin),
+            QStringLiteral("create or replace function qw_forced() returns trigger language plpgsql as $f$ "
+                           "begin raise exception 'forced failure'; end $f$")));
+        QVERIFY(run(cs(kAdmin), QStringLiteral("create trigger qw_forced before insert on jobs for each row "
+                                               "when (new.jobreference = 'bob''s') execute function "
+                                               "qw_forced()")));
+        MessageBox::clear();
+        QVERIFY(!modMain::RestoreSnapshot(backupFolder() + QLatin1Char('/') + kSnapshotName, false));
+        const QStringList shown = TestApp::shownTexts();
+        QVERIFY2(shown.size() == 1 && shown.first().contains(QLatin1String("forced failure")),
+                 qPrintable(shown.join('|')));
+        QCOMPARE(serverRows(), badDay);
+    }
+
     // A restore that cannot go as asked is refused before anything runs: no safety snapshot, no row,
     // no folder changed.
     void restoreRefused_data() {
@@ -320,13 +382,6 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("restoreOnServer");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("the database holds rows")
-            << "agency" << kOwner << true
-            << "The database qw_agency already holds clients, types, jobs or templates. A backup of the "
-               "server is "
-               "restored only into an empty database: make a new one, prepare it with quillwright-setup "
-               "--server, "
-               "choose it in File > Database... and restore again. Nothing was restored.";
         QTest::newRow("the database has no tables") << "bare" << kOwner << true
                                                     << "The database qw_restored has no Quillwright tables "
                                                        "yet. Prepare it with quillwright-setup --server, "
@@ -401,7 +456,8 @@ private slots:
     }
 
     // A typist backs up nothing: by hand, from the backup dialog, or when the automatic backup is
-    // due, each time with one message that says why.
+    // due, each with one message that says why; the automatic backup tells her once a run, and its
+    // later checks ask nothing.
     void typistMayNotBackUp() {
         useServerAs(kTypist);
         addJob(QDate(2024, 2, 1), 0, 0, QStringLiteral("mine"));
@@ -415,11 +471,18 @@ private slots:
         QVERIFY(run(modMain::sBUConn,
                     QStringLiteral("update bu set dobackup=1,freq=1,lastbu=?,path=? where id=1"),
                     {QDate(2024, 2, 1), backupFolder()}, &err));
-        QCOMPARE(modMain::RunDueBackup(true), modMain::DueRun::Failed);
-        QCOMPARE(TestApp::shownTexts(), QStringList{refusal});
+        QCOMPARE(modMain::RunDueBackup(false), modMain::DueRun::Failed);
+        QCOMPARE(TestApp::shownTexts(),
+                 QStringList{refusal + QStringLiteral(" The automatic backup does not ask again until "
+                                                      "Quillwright is started again.")});
         modMain::BackupSettings settings;
         QVERIFY(modMain::ReadBackupSettings(&settings, &err));
         QCOMPARE(settings.last, QDate(2024, 2, 1));
+        // The next hour's check, and the one on closing.
+        MessageBox::clear();
+        QCOMPARE(modMain::RunDueBackup(false), modMain::DueRun::NotDue);
+        QCOMPARE(modMain::RunDueBackup(true), modMain::DueRun::NotDue);
+        QCOMPARE(TestApp::shownTexts(), QStringList());
 
         MessageBox::clear();
         frmBackup dlg;
