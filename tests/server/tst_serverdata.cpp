@@ -2,7 +2,6 @@
 // restored by pg_restore, only by the owner, into empty tables or in place of the rows there; and the
 // local files' clients, types and jobs moved into the server in one transaction (File > Database...,
 // Move local jobs in).
-// jobs in).
 #include "ServerFixture.h"
 #include "backup/BackupRoutines.h"
 #include "backup/Snapshots.h"
