@@ -766,6 +766,36 @@ private slots:
                  QVariant(qlonglong(2)));
     }
 
+    // Grants and policies taken away (by hand, or a database moved to a server without them) are made
+    // again by setting up again: each typist then works on her own jobs only, and the owner backs up.
+    void setupAgainMakesGrantsAgain() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("B1"), 0, cs(kOtherTypist));
+        const QString admin = cs(TestApp::kServerAdmin);
+        QVERIFY(run(admin, QStringLiteral("revoke all on jobacct, accttype, jobs, template from "
+                                          "quillwright_typist, quillwright_owner")));
+        QVERIFY(run(admin, QStringLiteral("revoke all on all sequences in schema public from "
+                                          "quillwright_typist, quillwright_owner")));
+        QVERIFY(run(admin, QStringLiteral("drop policy jobs_typist_own on jobs")));
+        DbError err;
+        QVERIFY(!run(cs(kTypist), QStringLiteral("select count(*) from jobacct"), {}, &err));
+
+        QStringList messages;
+        QString error;
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
+        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
+        QVERIFY(addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("A1"), 0, cs(kTypist)) > 0);
+        QCOMPARE(scalar(cs(kTypist), QStringLiteral("select string_agg(jobreference, ',') from jobs")),
+                 QVariant(QStringLiteral("A1")));
+        QVERIFY(!run(cs(kTypist), QStringLiteral("insert into jobacct (acctname) values (?)"),
+                     {QStringLiteral("B")}, &err));
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(2)));
+        QVERIFY(run(cs(kOwner), QStringLiteral("select setval(pg_get_serial_sequence('jobs', 'id'), "
+                                               "(select max(id) from jobs))")));
+    }
+
     // A server set up by an earlier version: setting it up again gives its jobs the rates of their types
     // and its Hourly jobs the minutes their lengths bill, as on the local files; the amounts read as before.
     void setupAgainFillsRatesAndMinutes() {
