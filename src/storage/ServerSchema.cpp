@@ -77,6 +77,17 @@ ALTER TABLE jobs ADD COLUMN IF NOT EXISTS joboriginfile text;
 ALTER TABLE jobs ADD COLUMN IF NOT EXISTS joboriginid bigint;
 CREATE UNIQUE INDEX IF NOT EXISTS jobs_joborigin ON jobs (joboriginfile, joboriginid)
   WHERE joboriginfile IS NOT NULL;
+-- Who changed a job last, named in the question of a save that meets the change; a restore keeps
+-- the name its rows had.
+ALTER TABLE jobs ADD COLUMN IF NOT EXISTS jobchangedby text DEFAULT current_user;
+CREATE OR REPLACE FUNCTION qw_jobs_changedby() RETURNS trigger LANGUAGE plpgsql AS $body$
+BEGIN
+  NEW.jobchangedby := current_user;
+  RETURN NEW;
+END
+$body$;
+CREATE OR REPLACE TRIGGER qw_changedby BEFORE UPDATE ON jobs
+  FOR EACH ROW EXECUTE FUNCTION qw_jobs_changedby();
 CREATE INDEX IF NOT EXISTS jobs_jobdate ON jobs (jobdate);
 CREATE INDEX IF NOT EXISTS jobs_jobreference ON jobs (jobreference);
 CREATE INDEX IF NOT EXISTS jobs_jobuploaded ON jobs (jobuploaded);

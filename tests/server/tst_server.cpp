@@ -449,7 +449,6 @@ private slots:
     // what it typed; reloaded, it shows the saved change, and only then saves over it.
     void twoProgramsSaveOneJobAtOnce() {
         TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
-        const QString question = RowVersion::changedElsewhereQuestion();
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
         const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0, cs(kTypist));
@@ -478,13 +477,21 @@ private slots:
             const int other = 1 - saver;
             QCOMPARE(answers[saver].value(2), QString());
             QCOMPARE(stored(), typed[saver]);
-            // Kept with its own count, and nothing of it written.
-            QCOMPARE(answers[other],
-                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other], question}));
+            // Kept with its own count, and nothing of it written; the question names the other's count.
+            const QString question = QStringLiteral("This job was changed elsewhere since you opened it:");
+            const QString theirCount =
+                QStringLiteral(" \u2192 %1 by %2").arg(typed[saver], saver == 0 ? kTypist : kOwner);
+            QCOMPARE(answers[other].mid(0, 2),
+                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other]}));
+            QVERIFY2(answers[other].value(2).startsWith(question) &&
+                         answers[other].value(2).contains(QStringLiteral("Characters: ")) &&
+                         answers[other].value(2).contains(theirCount),
+                     qPrintable(answers[other].value(2)));
             // Reloaded: the saved count shows; typed again and saved, it is the row's.
-            QCOMPARE(
-                desks[other]->ask(QStringLiteral("save Yes")),
-                (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver], question}));
+            const QStringList reloaded = desks[other]->ask(QStringLiteral("save Yes"));
+            QCOMPARE(reloaded.mid(0, 2),
+                     (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver]}));
+            QVERIFY(reloaded.value(2).startsWith(question));
             QCOMPARE(stored(), typed[saver]);
             desks[other]->ask(QStringLiteral("type ") + typed[other]);
             QCOMPARE(desks[other]->ask(QStringLiteral("save No")).value(0), QStringLiteral("saved"));
