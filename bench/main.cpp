@@ -1,6 +1,6 @@
 // Speed and memory of the application against the references named for each area. Run with no
 // arguments for every area, or name the areas: core reports templates counting backup server
-// production.
+// invoicing production.
 #include "Bench.h"
 #include "storage/Settings.h"
 
@@ -14,6 +14,7 @@ void benchTemplates();
 void benchCounting();
 void benchBackup();
 void benchServer();
+void benchInvoicing();
 void benchProduction();
 
 int main(int argc, char* argv[]) {
@@ -28,9 +29,9 @@ int main(int argc, char* argv[]) {
 
     QStringList areas = app.arguments().mid(1);
     if (areas.isEmpty())
-        areas = {QStringLiteral("core"),      QStringLiteral("reports"), QStringLiteral("templates"),
-                 QStringLiteral("counting"),  QStringLiteral("backup"),  QStringLiteral("server"),
-                 QStringLiteral("production")};
+        areas = {QStringLiteral("core"),       QStringLiteral("reports"),  QStringLiteral("templates"),
+                 QStringLiteral("counting"),   QStringLiteral("backup"),   QStringLiteral("server"),
+                 QStringLiteral("production"), QStringLiteral("invoicing")};
     for (const QString& a : areas) {
         std::printf("== %s\n", qPrintable(a));
         std::fflush(stdout);
@@ -46,6 +47,8 @@ int main(int argc, char* argv[]) {
             benchBackup();
         else if (a == QLatin1String("server"))
             benchServer();
+        else if (a == QLatin1String("invoicing"))
+            benchInvoicing();
         else if (a == QLatin1String("production"))
             benchProduction();
     }

@@ -1,4 +1,6 @@
-# cmake --install: the program in bin/, the sound, secret-store, charts and office modules in lib/quillwright/,
+# cmake --install: the program in bin/, the sound, secret-store, charts and office modules in
+# lib/quillwright/modules/ (a folder of its own below lib/: they are loaded by path, never through the
+# linker's cache, so the package calls no ldconfig),
 # the files an application folder starts with in share/quillwright/ (laid out as in the folder, copied
 # into the user's own folder on the first start), and what the desktop needs to list and show the
 # program.
@@ -9,11 +11,11 @@ set(QW_APP_ID io.github.quillwright.Quillwright)
 set(QW_SHIPPED_DIR share/quillwright)
 
 install(TARGETS quillwright RUNTIME DESTINATION bin)
-install(TARGETS qw_sound_module LIBRARY DESTINATION lib/quillwright)
-install(TARGETS qw_secret_module LIBRARY DESTINATION lib/quillwright)
-install(TARGETS qw_charts_module LIBRARY DESTINATION lib/quillwright)
+install(TARGETS qw_sound_module LIBRARY DESTINATION lib/quillwright/modules)
+install(TARGETS qw_secret_module LIBRARY DESTINATION lib/quillwright/modules)
+install(TARGETS qw_charts_module LIBRARY DESTINATION lib/quillwright/modules)
 if(TARGET qw_office_module)
-  install(TARGETS qw_office_module LIBRARY DESTINATION lib/quillwright)
+  install(TARGETS qw_office_module LIBRARY DESTINATION lib/quillwright/modules)
 endif()
 
 foreach(entry ${QW_RESOURCE_MAP})

@@ -1,6 +1,7 @@
 #include "about/AppIcon.h"
 #include "app/StartUp.h"
 #include "app/mdiMain.h"
+#include "backup/Snapshots.h"
 #include "platform/BusyCursor.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
@@ -8,9 +9,11 @@
 #include "platform/SingleInstance.h"
 #include "platform/office/Office.h"
 #include "storage/AppFolder.h"
+#include "storage/DbPassword.h"
 #include "storage/modMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,6 +33,12 @@ int main(int argc, char* argv[]) {
         platform::MessageBox::show(error);
         return 1;
     }
+
+    // A restore that a crash cut short between its folder swaps is finished (or undone) before anything
+    // reads the folders, and its hidden copy removed.
+    Snapshots::finishInterrupted(QFile::encodeName(modMain::AppPath()).toStdString());
+    // So is a change of the databases' password, so that both files have the same one.
+    DbPassword::finishInterrupted(modMain::AppPath() + QStringLiteral("/data"));
 
     // Lock files an office that ended without cleaning up left beside the documents.
     office::removeStrayTempFiles(modMain::AppPath() + QStringLiteral("/reports"));

@@ -9,4 +9,14 @@ namespace StartUp {
 // the application then ends, and the files have not been touched.
 bool unlockDatabases();
 
+// Files on the built-in passwords get a key of their own: made at random and kept in the secret store
+// (at once for a new folder; files with work in them are asked first), or, where no store runs, a
+// password the user chooses, or none when the user continues without one (warned, and not asked again
+// for the folder). Part of unlockDatabases.
+void offerOwnKey();
+
+// With the jobs on the agency's server and no secret store keeping its password: asks for it, for
+// this run (Cancel starts without it). Part of unlockDatabases.
+bool askServerPassword();
+
 } // namespace StartUp

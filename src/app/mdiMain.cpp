@@ -9,6 +9,8 @@
 #include "database/frmPassword.h"
 #include "domain/TextRules.h"
 #include "domain/Turnaround.h"
+#include "invoicing/frmBusiness.h"
+#include "invoicing/frmInvoices.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
 #include "platform/MessageBox.h"
@@ -20,6 +22,7 @@
 #include "reference/frmAddType.h"
 #include "reporting/frmReport.h"
 #include "storage/DatabaseSettings.h"
+#include "storage/Invoices.h"
 #include "storage/Journal.h"
 #include "storage/modMain.h"
 #include "templating/frmCallTemp.h"
@@ -73,6 +76,8 @@ mdiMain::mdiMain(QWidget* parent)
         addEntry(mnuFile, QStringLiteral("&Restore..."), "mnuFileRestore", &mdiMain::mnuFileRestore_Click);
     mnuFileDbPassword = addEntry(mnuFile, QStringLiteral("Database &Password..."), "mnuFileDbPassword",
                                  &mdiMain::mnuFileDbPassword_Click);
+    mnuFileBusiness = addEntry(mnuFile, QStringLiteral("B&usiness Details..."), "mnuFileBusiness",
+                               &mdiMain::mnuFileBusiness_Click);
     mnuFile
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
@@ -119,6 +124,8 @@ mdiMain::mdiMain(QWidget* parent)
                                 &mdiMain::mnuReportManager_Click, Qt::Key_F4);
     mnuReportTempList = addEntry(mnuReports, QStringLiteral("&Template Guide"), "mnuReportTempList",
                                  &mdiMain::mnuReportTempList_Click);
+    mnuReportInvoices = addEntry(mnuReports, QStringLiteral("&Invoices..."), "mnuReportInvoices",
+                                 &mdiMain::mnuReportInvoices_Click);
     mnuReportProduction = addEntry(mnuReports, QStringLiteral("&Production..."), "mnuReportProduction",
                                    &mdiMain::mnuReportProduction_Click, Qt::Key_F9);
 
@@ -391,6 +398,35 @@ void mdiMain::mnuReportTempList_Click() {
     mdWord::TemplateGuide();
 }
 
+namespace {
+// The invoicing windows open only where this program may invoice.
+bool mayInvoice() {
+    QString refusal;
+    DbError err;
+    if (Invoices::mayInvoice(&refusal, &err))
+        return true;
+    if (err.isError())
+        modMain::ErrorReport(err, QStringLiteral("mayInvoice"), QStringLiteral("mdiMain"));
+    else
+        platform::MessageBox::show(refusal, platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+    return false;
+}
+} // namespace
+
+void mdiMain::mnuFileBusiness_Click() {
+    if (!mayInvoice())
+        return;
+    frmBusiness dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
+void mdiMain::mnuReportInvoices_Click() {
+    if (!mayInvoice())
+        return;
+    frmInvoices dlg(this);
+    platform::Modal::exec(&dlg);
+}
+
 void mdiMain::mnuReportProduction_Click() {
     if (!m_production) {
         auto* w = new frmProduction(this);
@@ -564,6 +600,19 @@ void mdiMain::offerJournaledJob() {
     }
     if (!found)
         return;
+    if (!entry.problem.isEmpty()) {
+        // Nothing of a row that does not make sense is applied to a job.
+        platform::MessageBox::show(
+            QStringLiteral(
+                "Quillwright was not closed properly while a job was loaded, but what was noted of "
+                "it could not be read (%1).\r\nThe note is discarded; the job stays as it was "
+                "last saved.")
+                .arg(entry.problem),
+            platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        if (!Journal::clear(&err))
+            modMain::ErrorReport(err, QStringLiteral("offerJournaledJob"), QStringLiteral("mdiMain"));
+        return;
+    }
     const QString time = JobClock::clockText(entry.job.totalSeconds());
     const QString text =
         QStringLiteral("Quillwright was not closed properly while job %1 was loaded (timed %2, last noted "

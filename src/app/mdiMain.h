@@ -44,6 +44,7 @@ public:
     QAction* mnuFileBackup = nullptr;
     QAction* mnuFileRestore = nullptr;
     QAction* mnuFileDbPassword = nullptr;
+    QAction* mnuFileBusiness = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuDataJobsAdd = nullptr;
     QAction* mnuDataJobList = nullptr;
@@ -56,6 +57,7 @@ public:
     QAction* mnuTempManage = nullptr;
     QAction* mnuReportManager = nullptr;
     QAction* mnuReportTempList = nullptr;
+    QAction* mnuReportInvoices = nullptr;
     QAction* mnuReportProduction = nullptr;
     QAction* mnuHelpShow = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -64,6 +66,7 @@ public:
     void mnuFileBackup_Click();
     void mnuFileRestore_Click();
     void mnuFileDbPassword_Click();
+    void mnuFileBusiness_Click();
     // The hourly backup check: runs a due backup unless a job's clock is running, when it waits for
     // the job to leave the frame.
     void backupCheck_Timer();
@@ -78,6 +81,8 @@ public:
     void mnuTempManage_Click();
     void mnuReportManager_Click();
     void mnuReportTempList_Click();
+    // The invoices are the owner's on the agency's server: a typist is told so.
+    void mnuReportInvoices_Click();
     // The production view, a window of its own: opened, or brought to the front when it is open.
     void mnuReportProduction_Click();
     QWidget* productionWindow() const;

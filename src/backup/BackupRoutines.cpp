@@ -61,13 +61,20 @@ QList<Snapshots::Database> appDatabases() {
     for (const QString& cs : {LocalDBConn(), sBUConn}) {
         QString file, password;
         if (Connection::parseConnectionString(cs, &file, &password))
-            out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password};
+            out << Snapshots::Database{nativePath(QFileInfo(file).fileName()), password, {}};
     }
     return out;
 }
 
 Snapshots::Database settingsDatabase() {
     return appDatabases().value(1);
+}
+
+// The job database, which a restore of the local files brings back.
+Snapshots::Database jobDatabase(const QString& snapshotPassword) {
+    Snapshots::Database db = appDatabases().value(0);
+    db.snapshotPassword = snapshotPassword;
+    return db;
 }
 
 // The agency's server, when the job database is there.
@@ -315,7 +322,7 @@ bool MayRestore(const QString& snapshot) {
         ErrorReport(err, procedure, kModule);
         return false;
     }
-    if (contents == ServerDump::Contents::NoTables) {
+    if (contents == ServerDump::Contents::NoTables || contents == ServerDump::Contents::HoldsInvoices) {
         platform::MessageBox::show(ServerDump::refusal(contents, a.address.database),
                                    platform::MessageBox::Ok, platform::MessageBox::Exclamation);
         return false;
@@ -323,7 +330,16 @@ bool MayRestore(const QString& snapshot) {
     return true;
 }
 
-bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
+QList<Snapshots::Fault> SnapshotFaults(const QString& snapshot, const QString& snapshotPassword) {
+    return Snapshots::check(nativePath(snapshot), {jobDatabase(snapshotPassword)});
+}
+
+QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults) {
+    return QStringLiteral("This snapshot cannot be restored; nothing was changed.\r\n\r\n") +
+           Snapshots::faultText(faults);
+}
+
+bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword) {
     const QString procedure = QStringLiteral("RestoreSnapshot");
     if (jobLoaded) {
         platform::MessageBox::show(QStringLiteral("A job is loaded. Save or cancel it before restoring a "
@@ -336,14 +352,37 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded) {
     const Agency server = agency();
     const fs::path chosen = nativePath(snapshot);
     platform::BusyCursor busy;
+    const QList<Snapshots::Fault> faults = SnapshotFaults(snapshot, snapshotPassword);
+    if (!faults.isEmpty()) {
+        busy.release();
+        platform::MessageBox::show(UnusableSnapshotMessage(faults), platform::MessageBox::Ok,
+                                   platform::MessageBox::Exclamation);
+        return false;
+    }
     // The present state first, beside the chosen one; nothing is rotated away now, least of all the
-    // snapshot about to be restored.
-    const Snapshots::Outcome safety =
-        Snapshots::take(nativePath(AppPath()), chosen.parent_path(), appDatabases(), platform::Clock::now(),
-                        0, server.serverOrNull());
+    // snapshot about to be restored. A snapshot on a medium that cannot be written (a read-only stick,
+    // a disc) gets it in the backup folder in use instead.
+    fs::path safetyFolder = chosen.parent_path();
+    if (!writableFolder(Snapshots::displayPath(safetyFolder))) {
+        const QString inUse = BackupFolderInUse();
+        if (!writableFolder(inUse) || isAtOrUnder(resolved(inUse), resolved(AppPath()))) {
+            busy.release();
+            ErrorReport(
+                DbError{70, QStringLiteral("Permission denied: the present state cannot be saved before "
+                                           "the restore, neither beside the snapshot nor in the "
+                                           "backup folder: ") +
+                                inUse},
+                procedure, kModule);
+            return false;
+        }
+        safetyFolder = resolved(inUse);
+    }
+    const Snapshots::Outcome safety = Snapshots::take(nativePath(AppPath()), safetyFolder, appDatabases(),
+                                                      platform::Clock::now(), 0, server.serverOrNull());
     DbError err = safety.err;
-    const bool ok = safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {settingsDatabase()}, &err,
-                                                    server.serverOrNull());
+    const bool ok =
+        safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {jobDatabase(snapshotPassword)},
+                                        {settingsDatabase()}, &err, server.serverOrNull());
     busy.release();
     if (!ok) {
         ErrorReport(err, procedure, kModule);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/Snapshots.h"
 #include "storage/Database.h"
 
 #include <QDate>
@@ -82,11 +83,21 @@ QString BackupFolderInUse();
 // local files only while the local files are in use.
 bool MayRestore(const QString& snapshot);
 
+// The databases of the snapshot that a restore would bring back and cannot (Snapshots::check): the
+// job database, opened with the password in use or with `snapshotPassword` where one is given.
+QList<Snapshots::Fault> SnapshotFaults(const QString& snapshot, const QString& snapshotPassword = QString());
+
+// What the user is told of a snapshot that cannot be restored.
+QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults);
+
 // Restores the snapshot `snapshot` (a folder in a backup folder) into the application folder after
-// taking a snapshot of the present state beside it. Refused, with a message, while a job is loaded
-// or as MayRestore refuses. The backup settings database keeps its present state. A snapshot of the
-// server's rows restores them into the server and leaves the data folder as it is. Failures are
-// reported; true when restored.
-bool RestoreSnapshot(const QString& snapshot, bool jobLoaded);
+// taking a snapshot of the present state beside it (in the backup folder in use where the snapshot's
+// own folder cannot be written, a read-only medium). Refused, with a message, while a job is loaded,
+// as MayRestore refuses, or when a database it would bring back fails SnapshotFaults; then nothing
+// has changed. The job database is restored with the password in use (re-keyed from
+// `snapshotPassword`, when one is given). The backup settings database keeps its present state. A
+// snapshot of the server's rows restores them into the server and leaves the data folder as it is.
+// Failures are reported; true when restored.
+bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword = QString());
 
 } // namespace modMain

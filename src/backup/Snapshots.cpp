@@ -38,6 +38,11 @@ QList<const char*> foldersOf(bool server) {
 }
 const char* const kPartialPrefix = ".Quillwright partial ";
 const char* const kRestorePrefix = ".Quillwright restore ";
+// Written before a restore's first swap, removed after its last: the hidden copy's name and which
+// folder each restored copy is, so that the next start can tell the swapped from the unswapped.
+const char* const kRestoreMarker = ".Quillwright restoring";
+
+void (*gSwapSeam)(int) = nullptr;
 
 // Error numbers and texts as the user knows them from file errors.
 DbError fileError(int errnum, const fs::path& path, bool source) {
@@ -154,6 +159,11 @@ public:
     // The top folder of the previous snapshot; empty for none.
     fs::path linkBase;
     QStringList damaged;
+    // Copying a snapshot back: a database that does not pass is refused rather than kept as it is,
+    // and the copy is re-keyed to the password in use.
+    bool restoring = false;
+    // Databases that are not copied at all (they keep their present state).
+    QList<fs::path> skipped;
 
     bool copyFolder(const fs::path& src, const fs::path& dst, const fs::path& rel) {
         struct stat st;
@@ -225,7 +235,12 @@ private:
                 return fail(errno, from, true);
             }
             bool ok = true;
-            if (S_ISDIR(st.st_mode))
+            if (const Database* db = databaseAt(relName)) {
+                // Whatever it is, a database is never copied as a link or a special file: the file it
+                // names, through the engine.
+                if (!skipped.contains(db->name))
+                    ok = copyDatabase(*db, from, to, relName);
+            } else if (S_ISDIR(st.st_mode))
                 ok = copyDir(from, to, relName, st);
             else if (S_ISLNK(st.st_mode))
                 ok = copyLink(dfd, name, from, to);
@@ -249,8 +264,6 @@ private:
 
     bool copyRegular(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to,
                      const fs::path& rel, const struct stat& st) {
-        if (const Database* db = databaseAt(rel))
-            return copyDatabase(*db, from, to, rel);
         if (linkToPrevious(to, rel, st))
             return true;
         Fd in(::openat(srcDirFd, name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -288,9 +301,47 @@ private:
         return ::link(base.c_str(), to.c_str()) == 0;
     }
 
-    bool copyDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel) {
+    bool refuse(const fs::path& rel, const QString& problem) {
+        *m_err = DbError{75, QStringLiteral("The database %1 of the snapshot cannot be restored: %2")
+                                 .arg(displayPath(rel), problem)};
+        return false;
+    }
+
+    // A snapshot's database into the restore's copy: read as it is, checked, and keyed with the
+    // password in use.
+    bool restoreDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel) {
         const QString source = displayPath(from);
         const QString target = displayPath(to);
+        bool refused = false;
+        const QString problem = DbBackup::unusable(source, db.passwordOfSnapshot(), &refused);
+        if (!problem.isEmpty())
+            return refuse(rel, problem);
+        DbError dbErr;
+        // Re-keyed to the password in use, as a file of its own salt.
+        if (!DbBackup::copyRekeyed(source, db.passwordOfSnapshot(), target, db.password, &dbErr))
+            return refuse(rel, dbErr.description);
+        // The copy is what goes live: it is checked again, so a source changed or removed meanwhile
+        // cannot pass.
+        const QString copied = DbBackup::unusable(target, db.password);
+        if (!copied.isEmpty())
+            return refuse(rel, copied);
+        return true;
+    }
+
+    bool copyDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel) {
+        if (restoring)
+            return restoreDatabase(db, from, to, rel);
+        const QString source = displayPath(from);
+        const QString target = displayPath(to);
+        struct stat st;
+        if (::stat(from.c_str(), &st) != 0)
+            return fail(errno, from, true);
+        if (!S_ISREG(st.st_mode)) {
+            *m_err = DbError{75, QStringLiteral("Path/File access error: the database is not a regular "
+                                                "file: ") +
+                                     source};
+            return false;
+        }
         DbError dbErr;
         int systemError = 0;
         QString problem;
@@ -494,7 +545,7 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
              const QDateTime& now, int keep, const PgBackend::ServerAddress* server) {
     Outcome out;
     removeLeftovers(backupFolder, kPartialPrefix);
-    removeLeftovers(appFolder, kRestorePrefix);
+    finishInterrupted(appFolder);
     const QList<Info> earlier = list(backupFolder);
 
     fs::path partial;
@@ -525,8 +576,137 @@ Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QLis
     return out;
 }
 
-bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Database>& keepCurrent,
-             DbError* err, const PgBackend::ServerAddress* server) {
+QList<Fault> check(const fs::path& snapshot, const QList<Database>& restored) {
+    QList<Fault> out;
+    std::error_code ec;
+    if (fs::exists(snapshot / kServerDump, ec))
+        return out;
+    for (const Database& db : restored) {
+        const fs::path rel = fs::path("data") / db.name;
+        Fault fault;
+        fault.problem =
+            DbBackup::unusable(displayPath(snapshot / rel), db.passwordOfSnapshot(), &fault.passwordRefused);
+        if (fault.problem.isEmpty())
+            continue;
+        fault.file = displayPath(rel);
+        out << fault;
+    }
+    return out;
+}
+
+QString faultText(const QList<Fault>& faults) {
+    QStringList lines;
+    for (const Fault& f : faults)
+        lines << f.file + QStringLiteral(": ") + f.problem;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void setSwapSeam(void (*seam)(int)) {
+    gSwapSeam = seam;
+}
+
+namespace {
+
+struct FolderId {
+    std::string folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+bool idOf(const fs::path& path, FolderId* id) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    id->dev = st.st_dev;
+    id->ino = st.st_ino;
+    return true;
+}
+
+bool sameFolder(const fs::path& path, const FolderId& id) {
+    FolderId now;
+    return idOf(path, &now) && now.dev == id.dev && now.ino == id.ino;
+}
+
+// The marker, written whole and to the medium before the first swap.
+bool writeMarker(const fs::path& appFolder, const fs::path& work, const QList<FolderId>& ids, DbError* err) {
+    std::string text = "work " + work.filename().native() + "\n";
+    for (const FolderId& id : ids)
+        text += id.folder + ' ' + std::to_string(id.dev) + ' ' + std::to_string(id.ino) + '\n';
+    const fs::path marker = appFolder / kRestoreMarker;
+    const fs::path part = appFolder / (std::string(kRestoreMarker) + ".part");
+    Fd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (fd.fd < 0 || ::write(fd.fd, text.data(), text.size()) != ssize_t(text.size()) ||
+        ::fsync(fd.fd) != 0 || ::rename(part.c_str(), marker.c_str()) != 0) {
+        *err = fileError(errno, marker, false);
+        ::unlink(part.c_str());
+        return false;
+    }
+    flushFolderEntry(appFolder);
+    return true;
+}
+
+bool readMarker(const fs::path& appFolder, fs::path* work, QList<FolderId>* ids) {
+    QFile f(displayPath(appFolder / kRestoreMarker));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.isEmpty() || !lines.first().startsWith("work "))
+        return false;
+    const std::string name = lines.first().mid(5).toStdString();
+    // Only a hidden copy of ours, inside the folder.
+    if (!startsWith(name, kRestorePrefix) || name.find('/') != std::string::npos)
+        return false;
+    *work = appFolder / name;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines.at(i).split(' ');
+        if (parts.size() != 3)
+            continue;
+        const std::string folder = parts.at(0).toStdString();
+        if (std::none_of(std::begin(kFolders), std::end(kFolders),
+                         [&](const char* f) { return folder == f; }))
+            return false;
+        FolderId id;
+        id.folder = folder;
+        id.dev = dev_t(parts.at(1).toULongLong());
+        id.ino = ino_t(parts.at(2).toULongLong());
+        *ids << id;
+    }
+    return !ids->isEmpty();
+}
+
+void removeMarker(const fs::path& appFolder) {
+    ::unlink((appFolder / kRestoreMarker).c_str());
+    flushFolderEntry(appFolder);
+}
+
+} // namespace
+
+void finishInterrupted(const fs::path& appFolder) {
+    fs::path work;
+    QList<FolderId> ids;
+    if (readMarker(appFolder, &work, &ids)) {
+        // Forward where every copy not yet swapped in is still there: the user chose the restore and
+        // its copies were complete and on the medium before the first swap.
+        const bool forward = std::all_of(ids.cbegin(), ids.cend(), [&](const FolderId& id) {
+            return sameFolder(appFolder / id.folder, id) || sameFolder(work / id.folder, id);
+        });
+        for (const FolderId& id : ids) {
+            const fs::path live = appFolder / id.folder;
+            const bool swapped = sameFolder(live, id);
+            if (forward && !swapped)
+                swapIn(work / id.folder, live);
+            else if (!forward && swapped)
+                swapIn(work / id.folder, live);
+        }
+        flushFolderEntry(appFolder);
+        removeMarker(appFolder);
+    }
+    ::unlink((appFolder / (std::string(kRestoreMarker) + ".part")).c_str());
+    removeLeftovers(appFolder, kRestorePrefix);
+}
+
+bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Database>& restored,
+             const QList<Database>& keepCurrent, DbError* err, const PgBackend::ServerAddress* server) {
     std::error_code typeEc;
     const bool serverRows = fs::exists(snapshot / kServerDump, typeEc);
     if (serverRows && !server) {
@@ -537,7 +717,7 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
         return false;
     }
     const QList<const char*> folders = foldersOf(serverRows);
-    removeLeftovers(appFolder, kRestorePrefix);
+    finishInterrupted(appFolder);
     fs::path work;
     if (!makeHiddenFolder(appFolder, kRestorePrefix, &work, err))
         return false;
@@ -546,11 +726,23 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
         fs::remove_all(work, ec);
         return false;
     };
-    // The snapshot's databases are closed, checked files: they are copied as they are.
-    TreeCopier copier({}, err);
+    QList<Database> databases = serverRows ? QList<Database>() : restored;
+    TreeCopier copier(databases + keepCurrent, err);
+    copier.restoring = true;
+    for (const Database& db : keepCurrent)
+        copier.skipped << db.name;
     for (const char* folder : folders)
         if (!copier.copyFolder(snapshot / folder, work / folder, folder))
             return removeWork();
+    // A database the snapshot lacks would leave the live one without a replacement.
+    for (const Database& db : databases) {
+        if (!fs::exists(work / "data" / db.name, typeEc)) {
+            *err = DbError{75, QStringLiteral("The database %1 of the snapshot cannot be restored: the file "
+                                              "is missing")
+                                   .arg(displayPath(fs::path("data") / db.name))};
+            return removeWork();
+        }
+    }
     for (const Database& db : serverRows ? QList<Database>() : keepCurrent) {
         const fs::path current = appFolder / "data" / db.name;
         const fs::path target = work / "data" / db.name;
@@ -565,6 +757,20 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
     // The server's rows first, in one transaction: when they fail, nothing has changed anywhere.
     if (serverRows && !ServerDump::restore(*server, displayPath(snapshot / kServerDump), err))
         return removeWork();
+    QList<FolderId> ids;
+    for (const char* folder : folders) {
+        FolderId id;
+        id.folder = folder;
+        if (!idOf(work / folder, &id)) {
+            *err = fileError(errno, work / folder, false);
+            return removeWork();
+        }
+        ids << id;
+    }
+    if (!writeMarker(appFolder, work, ids, err))
+        return removeWork();
+    if (gSwapSeam)
+        gSwapSeam(0);
     int swapped = 0;
     for (const char* folder : folders) {
         if (!swapIn(work / folder, appFolder / folder)) {
@@ -576,11 +782,16 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
             // Back to the state before the restore.
             for (int i = swapped - 1; i >= 0; --i)
                 swapIn(work / folders[i], appFolder / folders[i]);
+            flushFolderEntry(appFolder);
+            removeMarker(appFolder);
             return removeWork();
         }
         ++swapped;
+        if (gSwapSeam)
+            gSwapSeam(swapped);
     }
     flushFolderEntry(appFolder);
+    removeMarker(appFolder);
     // What is left there are the folders as they were before; the safety snapshot holds them.
     removeWork();
     return true;

@@ -21,6 +21,12 @@ namespace Snapshots {
 struct Database {
     std::filesystem::path name; // the file's name inside data/
     QString password;
+    // In a restore: the password the snapshot's copy opens with, where it is not `password` (a
+    // snapshot taken before a change of password). The restored file is re-keyed to `password`.
+    QString snapshotPassword;
+    const QString& passwordOfSnapshot() const {
+        return snapshotPassword.isEmpty() ? password : snapshotPassword;
+    }
 };
 
 struct Info {
@@ -30,6 +36,21 @@ struct Info {
     bool damaged = false;
     bool server = false; // the jobs are the server's rows (kServerDump), not a data folder
 };
+
+// A database of a snapshot that a restore would not put in place.
+struct Fault {
+    QString file;                 // "data/dB.mdb"
+    QString problem;              // in words for the user
+    bool passwordRefused = false; // whole, but the password does not open it
+};
+
+// The databases of `snapshot` that restoring it would bring back (`restored`), each checked as it is
+// in the snapshot: present, a regular file (or a link to one), opened with its password and passing
+// the integrity check. Empty when all of them may be restored. A snapshot of the server's rows
+// brings back no database of the data folder.
+QList<Fault> check(const std::filesystem::path& snapshot, const QList<Database>& restored);
+// The faults as lines "data/dB.mdb: <problem>".
+QString faultText(const QList<Fault>& faults);
 
 // The file in a snapshot's top folder that marks it damaged and says why.
 extern const char* const kDamagedMarker;
@@ -63,14 +84,26 @@ Outcome take(const std::filesystem::path& appFolder, const std::filesystem::path
 void rotate(const std::filesystem::path& backupFolder, int keep);
 
 // Replaces the folders reports, data and templates of appFolder by the snapshot's. Each folder is
-// first copied whole beside its place and then swapped in at once, so an interruption leaves every
-// folder either as it was or as restored. The databases in `keepCurrent` (in data/) keep their
-// present state instead of the snapshot's. A snapshot of the server's rows restores them into
+// first copied whole beside its place (the databases in `restored` through the engine, from what a
+// link points at, checked and re-keyed to the password in use; a database that fails refuses the
+// restore before anything live changes) and then swapped in at once. A marker written before the
+// first swap lets the next start finish a restore that was cut short (finishInterrupted), so the
+// folders are never left from different states. The databases in `keepCurrent` (in data/) keep
+// their present state instead of the snapshot's. A snapshot of the server's rows restores them into
 // `server` (whose tables must be empty) before the folders are swapped in, and leaves the data folder
 // as it is; without `server` it is refused.
 bool restore(const std::filesystem::path& snapshot, const std::filesystem::path& appFolder,
-             const QList<Database>& keepCurrent, DbError* err,
+             const QList<Database>& restored, const QList<Database>& keepCurrent, DbError* err,
              const PgBackend::ServerAddress* server = nullptr);
+
+// At start: finishes a restore that a crash or a kill cut short between its swaps (each folder not
+// yet swapped is swapped in from the hidden copy; where that copy is incomplete, the folders already
+// swapped are swapped back instead), then removes the hidden restore copy.
+void finishInterrupted(const std::filesystem::path& appFolder);
+
+// For the tests: called after the marker is written (0) and after each swap (1, 2, ...), where a
+// kill would cut the restore short.
+void setSwapSeam(void (*seam)(int swapped));
 
 // Bytes held by the files of a snapshot.
 qint64 size(const std::filesystem::path& snapshot);

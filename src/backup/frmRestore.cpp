@@ -5,6 +5,7 @@
 #include "domain/TextRules.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Modal.h"
 #include "platform/PlainLabel.h"
 #include "storage/Database.h"
 #include "storage/ServerDump.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -34,11 +36,12 @@ qlonglong jobCount(const std::filesystem::path& snapshot) {
     if (!Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password))
         return -1;
     const QString copy = Snapshots::displayPath(snapshot / "data" / QFileInfo(file).fileName().toStdString());
+    // Read as it is: a snapshot is never written to, and may lie on a medium that cannot be.
+    Connection cn;
     Recordset rs;
     DbError err;
-    if (!rs.Open(Connection::makeConnectionString(copy, password),
-                 QStringLiteral("select count(*) from jobs"), {}, &err) ||
-        rs.Eof())
+    if (!cn.OpenReadOnly(copy, password, &err) ||
+        !rs.Open(cn, QStringLiteral("select count(*) from jobs"), {}, &err) || rs.Eof())
         return -1;
     return rs.Fields(0).toLongLong();
 }
@@ -116,7 +119,17 @@ void frmRestore::showFolder(const QString& folder) {
         item->setTextAlignment(ColJobs, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(ColSize, locale.formattedDataSize(Snapshots::size(info.path)));
         item->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(ColState, info.damaged ? QStringLiteral("damaged") : QStringLiteral("good"));
+        // A snapshot whose job database would not open or not pass its check cannot be restored.
+        const QList<Snapshots::Fault> faults =
+            info.server ? QList<Snapshots::Fault>()
+                        : modMain::SnapshotFaults(Snapshots::displayPath(info.path));
+        if (!faults.isEmpty()) {
+            item->setText(ColState, QStringLiteral("unusable"));
+            item->setToolTip(ColState, Snapshots::faultText(faults));
+            item->setToolTip(ColDate, Snapshots::faultText(faults));
+        } else {
+            item->setText(ColState, info.damaged ? QStringLiteral("damaged") : QStringLiteral("good"));
+        }
         item->setData(ColDate, kPathRole, Snapshots::displayPath(info.path));
         item->setData(ColDate, kServerRole, info.server);
     }
@@ -160,6 +173,22 @@ void frmRestore::cmdRestore_Click() {
                            .arg(rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows),
                                 QLatin1String(rows == 1 ? "is" : "are"));
     }
+    QString snapshotPassword;
+    if (!server) {
+        QList<Snapshots::Fault> faults = modMain::SnapshotFaults(path);
+        // Whole but on another password (taken before File > Database Password...): the user may know it.
+        if (faults.size() == 1 && faults.first().passwordRefused) {
+            snapshotPassword = askSnapshotPassword(faults.first().file);
+            if (snapshotPassword.isEmpty())
+                return;
+            faults = modMain::SnapshotFaults(path, snapshotPassword);
+        }
+        if (!faults.isEmpty()) {
+            MessageBox::show(modMain::UnusableSnapshotMessage(faults), MessageBox::Ok,
+                             MessageBox::Exclamation);
+            return;
+        }
+    }
     QString question =
         QStringLiteral("Restore the snapshot taken %1?\r\n\r\n").arg(item->text(ColDate)) +
         (server ? QStringLiteral(
@@ -175,11 +204,36 @@ void frmRestore::cmdRestore_Click() {
     if (MessageBox::show(question, MessageBox::YesNo, MessageBox::Question, QStringLiteral("Restore"),
                          MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
-    if (!modMain::RestoreSnapshot(path, false)) {
+    if (!modMain::RestoreSnapshot(path, false, snapshotPassword)) {
         showFolder(m_folder);
         return;
     }
     MessageBox::show(QStringLiteral("The snapshot was restored."));
     emit restored();
     accept();
+}
+
+QString frmRestore::askSnapshotPassword(const QString& file) {
+    QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlgSnapshotPassword"));
+    dlg.setWindowTitle(QStringLiteral("Snapshot Password"));
+    QLabel* text = platform::plainLabel(&dlg);
+    text->setWordWrap(true);
+    text->setText(QStringLiteral("The password in use does not open %1 of this snapshot: it may have been "
+                                 "taken before the password was changed. Type the password it was kept with; "
+                                 "the restored file gets the password in use.")
+                      .arg(file));
+    auto* box = new QLineEdit(&dlg);
+    box->setObjectName(QStringLiteral("txtSnapshotPassword"));
+    box->setEchoMode(QLineEdit::Password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(text);
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    if (platform::Modal::exec(&dlg) != QDialog::Accepted)
+        return QString();
+    return box->text();
 }

@@ -7,9 +7,9 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// File > Restore...: lists the snapshots of the backup folder (date, number of jobs, size, damaged
-// or not) and restores the chosen one into the application folder, after a snapshot of the present
-// state. Refused while a job is loaded.
+// File > Restore...: lists the snapshots of the backup folder (date, number of jobs, size, and
+// whether good, damaged or unusable, with the reason) and restores the chosen one into the application
+// folder, after a snapshot of the present state. Refused while a job is loaded.
 class frmRestore : public QDialog {
     Q_OBJECT
 public:
@@ -34,6 +34,9 @@ signals:
     void restored();
 
 private:
+    // Asks for the password of a snapshot the password in use does not open; empty when cancelled.
+    QString askSnapshotPassword(const QString& file);
+
     bool m_jobLoaded;
     QString m_folder;
 };

@@ -29,6 +29,7 @@ PgBackend::ServerAddress typedAddress(const frmDatabase& d) {
     a.database = d.txtDatabase->text().trimmed();
     a.user = d.txtUser->text().trimmed();
     a.sslMode = d.cmbTls->currentData().toString();
+    a.caFile = d.txtCaFile->text().trimmed();
     a.password = d.txtPassword->text();
     return a;
 }
@@ -70,8 +71,13 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
     txtPassword->setEchoMode(QLineEdit::Password);
     cmbTls = new QComboBox(this);
     cmbTls->setObjectName(QStringLiteral("cmbTls"));
-    cmbTls->addItem(QStringLiteral("Encrypted (required unless on this machine)"), QString());
-    cmbTls->addItem(QStringLiteral("Encrypted, server certificate verified"), QStringLiteral("verify-full"));
+    // A server elsewhere is verified (its certificate and its name) unless the user turns it down.
+    cmbTls->addItem(QStringLiteral("Encrypted, server certificate verified"), QString());
+    cmbTls->addItem(QStringLiteral("Encrypted, server not verified (not advised)"),
+                    QStringLiteral("require"));
+    txtCaFile = new QLineEdit(this);
+    txtCaFile->setObjectName(QStringLiteral("txtCaFile"));
+    txtCaFile->setPlaceholderText(QStringLiteral("The system's certificate authorities"));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setWordWrap(true);
@@ -97,6 +103,7 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
     form->addRow(QStringLiteral("User:"), txtUser);
     form->addRow(QStringLiteral("Password:"), txtPassword);
     form->addRow(QStringLiteral("Connection:"), cmbTls);
+    form->addRow(QStringLiteral("Certificate authority:"), txtCaFile);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdTest);
     buttons->addWidget(cmdMoveIn);
@@ -119,6 +126,7 @@ frmDatabase::frmDatabase(QWidget* parent, bool jobLoaded)
     if (!choice.address.user.isEmpty())
         txtPassword->setText(Settings::ServerPassword(choice.address.user));
     cmbTls->setCurrentIndex(qMax(0, cmbTls->findData(choice.address.sslMode)));
+    txtCaFile->setText(choice.address.caFile);
     showChoice();
 
     connect(optServer, &QRadioButton::toggled, this, &frmDatabase::showChoice);
@@ -137,7 +145,7 @@ void frmDatabase::open(QWidget* parent, bool jobLoaded, const std::function<void
 
 void frmDatabase::showChoice() {
     for (QWidget* w : std::initializer_list<QWidget*>{txtHost, txtPort, txtDatabase, txtUser, txtPassword,
-                                                      cmbTls, cmdTest, cmdMoveIn})
+                                                      cmbTls, txtCaFile, cmdTest, cmdMoveIn})
         w->setEnabled(optServer->isChecked());
     lblStatus->clear();
 }
@@ -176,12 +184,39 @@ void frmDatabase::cmdSave_Click() {
     choice.address.password.clear();
     if (choice.server && !cmdTest_Click())
         return;
+    if (choice.server && !choice.address.isLocal() &&
+        choice.address.effectiveSslMode() == QLatin1String("require") &&
+        MessageBox::show(
+            QStringLiteral("The server's certificate will not be verified: anyone who can take the "
+                           "server's place on the network could read the jobs and the password. "
+                           "Save without verifying it?"),
+            MessageBox::YesNo, MessageBox::Exclamation, QString(),
+            MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
     QString error;
-    if ((choice.server && !Settings::setServerPassword(choice.address.user, password, &error)) ||
-        !DatabaseSettings::save(modMain::AppPath(), choice, &error)) {
+    bool keptForThisRun = false;
+    if (choice.server && !Settings::setServerPassword(choice.address.user, password, &error)) {
+        // Without a secret store the password lives only in memory, and is asked for at each start.
+        if (Settings::storedPasswords().storeRuns) {
+            MessageBox::show(
+                QStringLiteral("The secret store did not keep the server's password (%1), so the "
+                               "setting was not changed.")
+                    .arg(error.isEmpty() ? QStringLiteral("no reason given") : error),
+                MessageBox::Ok, MessageBox::Exclamation);
+            return;
+        }
+        Settings::keepServerPasswordForThisRun(choice.address.user, password);
+        keptForThisRun = true;
+    }
+    if (!DatabaseSettings::save(modMain::AppPath(), choice, &error)) {
         MessageBox::show(error, MessageBox::Ok, MessageBox::Exclamation);
         return;
     }
+    if (keptForThisRun)
+        MessageBox::show(
+            QStringLiteral("No secret store runs on this desktop, so the server's password is kept "
+                           "only while Quillwright runs: it is asked for at each start."),
+            MessageBox::Ok, MessageBox::Information);
     PgBackend::closeIdle();
     modMain::RebuildConnectionStrings();
     emit saved();

@@ -30,6 +30,8 @@ public:
     QLineEdit* txtUser = nullptr;
     QLineEdit* txtPassword = nullptr;
     QComboBox* cmbTls = nullptr;
+    // The certificate authorities that vouch for the server; empty: the system's.
+    QLineEdit* txtCaFile = nullptr;
     QLabel* lblStatus = nullptr;
     QPushButton* cmdTest = nullptr;
     QPushButton* cmdMoveIn = nullptr;

@@ -32,9 +32,19 @@ bool isCountable(const QString& path);
 bool isPlainText(const QString& path);
 
 // What stops a file from being counted, as a message that names it, found without the office:
-// missing, unreadable, empty, or not what its name says (a renamed binary, an encrypted .docx).
-// Empty when nothing does.
+// missing, no file at all (a folder, a pipe, a device, a link to nothing), a name that is not text,
+// unreadable, empty, too large (a packed document whose parts unpack beyond kMostUnpackedBytes, read
+// from its zip directory before the office sees it), or not what its name says (a renamed binary,
+// an encrypted .docx). Empty when nothing does.
 QString problemWith(const QString& path);
+
+// The most a document may hold, unpacked: beyond any real document, far short of what would freeze
+// the office.
+constexpr qint64 kMostUnpackedBytes = qint64(256) * 1024 * 1024;
+
+// The bytes the parts of a zip package unpack to, as its central directory tells; false when the
+// directory cannot be read.
+bool unpackedSize(const QString& path, qint64* bytes);
 
 // The text of a .txt file: UTF-8 (or UTF-16/32 with their byte-order mark), the byte-order mark
 // left out. False with a message that names the file when it is no text.

@@ -29,6 +29,11 @@ struct Job {
     // last counted from (its file name; empty when they were typed).
     int countRule = 0;
     QString countedFile;
+    // The SHA-256 (hex) of the document as counted, beside countedFile.
+    QString countedSha;
+    // The invoice (not cancelled) that holds the job: then it is kept as billed. Empty when none does.
+    QString invoiceNumber;
+    bool locked() const { return !invoiceNumber.isEmpty(); }
     // The counted document had tracked changes, and was counted with all of them accepted.
     bool countedChangesAccepted = false;
     std::optional<qint64> characters;

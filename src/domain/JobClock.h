@@ -53,6 +53,8 @@ public:
     // How long the clock has run since it was last started or came back from an absence.
     qint64 runMs() const;
     const QVector<Interval>& intervals() const { return m_intervals; }
+    // When the running interval began on the wall clock; invalid while the clock stands.
+    QDateTime runWallStart() const { return m_runFrom >= 0 ? m_runWallStart : QDateTime(); }
 
     // Looks for an absence, on every tick: a suspend since the last look, or no input for idleLimitMs
     // (0: not looked for); idleMs is the desktop's idle time, -1 when it does not tell. While the user

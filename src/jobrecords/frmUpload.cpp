@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
 #include "storage/Database.h"
+#include "storage/Invoices.h"
 #include "storage/ListedJobs.h"
 #include "storage/modMain.h"
 
@@ -101,7 +102,7 @@ void frmUpload::PopDateCombo() {
     DbError err;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select distinct jobs.jobdate") + ListedJobs::fromSql() +
-                     QStringLiteral(" and jobs.jobuploaded=?"),
+                     QStringLiteral(" and jobs.jobuploaded=?") + Invoices::freeJobCondition(),
                  {kNotSubmitted}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("PopDateCombo"), QStringLiteral("frmUpload"));
         return;
@@ -120,7 +121,8 @@ void frmUpload::listReferences(const QDate& date) {
     DbError err;
     if (!rs.Open(modMain::sDBConn,
                  QStringLiteral("select jobs.id,jobs.jobreference") + ListedJobs::fromSql() +
-                     QStringLiteral(" and jobs.jobdate=? and jobs.jobuploaded=?"),
+                     QStringLiteral(" and jobs.jobdate=? and jobs.jobuploaded=?") +
+                     Invoices::freeJobCondition(),
                  {date, kNotSubmitted}, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmbDate_Click"), QStringLiteral("frmUpload"));
         return;

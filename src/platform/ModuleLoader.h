@@ -12,7 +12,7 @@
 namespace platform {
 
 // The entry point of the module with the given file name, looked for beside the executable (a
-// build's application folder: lib/), then in an installed copy's <prefix>/lib/quillwright, then where
+// build's application folder: lib/), then in an installed copy's <prefix>/lib/quillwright/modules, then where
 // the build put it (tests and the benchmark run from other folders). Null when none has it; *error
 // then says why. A loaded module is never unloaded: its code may still be at work (a playing sound,
 // an office session).
@@ -20,7 +20,7 @@ inline QFunctionPointer loadModule(const QString& fileName, const QString& build
                                    QString* error = nullptr) {
     const QString exeDir = QCoreApplication::applicationDirPath();
     const QStringList candidates{exeDir + QStringLiteral("/lib/") + fileName,
-                                 exeDir + QStringLiteral("/../lib/quillwright/") + fileName, buildPath};
+                                 exeDir + QStringLiteral("/../lib/quillwright/modules/") + fileName, buildPath};
     QString why;
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))

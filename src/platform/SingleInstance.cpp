@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -27,6 +28,7 @@ SingleInstance::SingleInstance(const QString& appFolder, QObject* parent)
             .left(24);
     m_base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
              QStringLiteral("/quillwright-") + QString::fromLatin1(key);
+    m_folderLockPath = QDir(appFolder).filePath(QStringLiteral(".Quillwright.lock"));
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -36,10 +38,16 @@ QString SingleInstance::serverName() const {
 }
 
 bool SingleInstance::claim() {
-    m_lock = std::make_unique<QLockFile>(m_base + QStringLiteral(".lock"));
     // A lock is stale only when its process is gone, never by age: a program may run for weeks.
+    // The first start of an installed copy has no folder yet: the lock is its first file.
+    QDir().mkpath(QFileInfo(m_folderLockPath).absolutePath());
+    m_folderLock = std::make_unique<QLockFile>(m_folderLockPath);
+    m_folderLock->setStaleLockTime(0);
+    // A folder that cannot hold the lock (read-only) is left to the runtime folder's lock alone.
+    const bool folderFree = m_folderLock->tryLock(0) || m_folderLock->error() == QLockFile::PermissionError;
+    m_lock = std::make_unique<QLockFile>(m_base + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    if (folderFree && m_lock->tryLock(0)) {
         // A socket left by a program that crashed would refuse the listen.
         QLocalServer::removeServer(serverName());
         m_server = new QLocalServer(this);
@@ -57,6 +65,7 @@ bool SingleInstance::claim() {
         return true;
     }
     m_lock.reset();
+    m_folderLock.reset();
     const QDeadlineTimer deadline(kConnectMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;

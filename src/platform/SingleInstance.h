@@ -9,9 +9,10 @@ class QLockFile;
 
 namespace platform {
 
-// One running program per application folder. The first start for a folder holds a lock and listens
-// on a local socket, both in the user's runtime folder; a later start asks it to come to the front
-// and ends, so that two processes never work on the same databases.
+// One running program per application folder. The first start for a folder holds a lock in the folder
+// itself and one in the user's runtime folder, where it listens on a local socket; a later start asks
+// it to come to the front and ends, so that two processes never work on the same databases, also
+// when they see different runtime folders (a shell of `su` without XDG_RUNTIME_DIR).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ signals:
 
 private:
     QString m_base;
+    QString m_folderLockPath;
+    std::unique_ptr<QLockFile> m_folderLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Invoices.h"
 #include "storage/ListedJobs.h"
 #include "storage/modMain.h"
 
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using platform::MessageBox;
@@ -36,6 +38,18 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     txtName->setObjectName(QStringLiteral("txtName"));
     // A name as long as the longest the list shows in full.
     Layouts::widthInChars(txtName, 36);
+    txtAddress = new QPlainTextEdit(this);
+    txtAddress->setObjectName(QStringLiteral("txtAddress"));
+    txtAddress->setTabChangesFocus(true);
+    Layouts::widthInChars(txtAddress, 36);
+    txtAddress->setFixedHeight(txtAddress->fontMetrics().lineSpacing() * 3 + 2 * txtAddress->frameWidth() +
+                               8);
+    txtEmail = new QLineEdit(this);
+    txtEmail->setObjectName(QStringLiteral("txtEmail"));
+    txtTerms = new QLineEdit(this);
+    txtTerms->setObjectName(QStringLiteral("txtTerms"));
+    txtTerms->setPlaceholderText(QStringLiteral("the default"));
+    Layouts::widthInChars(txtTerms, 12);
     lblTurnaround = platform::plainLabel(QStringLiteral("Turnaround (hours):"), this);
     lblTurnaround->setObjectName(QStringLiteral("lblTurnaround"));
     txtTurnaround = new QLineEdit(this);
@@ -63,7 +77,10 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     Layouts::labelled(grid, 1, Label3, txtName);
     grid->addLayout(Layouts::row({txtTurnaround, chkWeekends}), 2, 1);
     grid->addWidget(lblTurnaround, 2, 0);
-    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 3, 1);
+    Layouts::labelled(grid, 3, platform::plainLabel(QStringLiteral("Address:"), this), txtAddress);
+    Layouts::labelled(grid, 4, platform::plainLabel(QStringLiteral("E-mail:"), this), txtEmail);
+    Layouts::labelled(grid, 5, platform::plainLabel(QStringLiteral("Terms (days):"), this), txtTerms);
+    grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Fill), 6, 1);
     Layouts::fixedToContents(this);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddAcct::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddAcct::cmdDelete_Click);
@@ -87,6 +104,12 @@ void frmAddAcct::PopForm(long iID) {
         !rs.Eof()) {
         lblID->setText(QString::number(iID));
         txtName->setText(rs.Fields(0).toString());
+        Invoices::ClientBilling billing;
+        if (Invoices::readClientBilling(iID, &billing, &err)) {
+            txtAddress->setPlainText(billing.address);
+            txtEmail->setText(billing.email);
+            txtTerms->setText(billing.termsDays < 0 ? QString() : QString::number(billing.termsDays));
+        }
         txtTurnaround->setText(rs.Fields(1).isNull() ? QString() : QString::number(rs.Fields(1).toInt()));
         chkWeekends->setChecked(rs.Fields(2).isNull() || rs.Fields(2).toInt() != 0);
     }
@@ -105,25 +128,56 @@ void frmAddAcct::cmdSave_Click() {
         txtTurnaround->setFocus();
         return;
     }
+    const QString terms = txtTerms->text().trimmed();
+    bool whole = true;
+    const int days = terms.isEmpty() ? -1 : terms.toInt(&whole);
+    if (!whole || days > 3650 || (!terms.isEmpty() && days < 0)) {
+        MessageBox::show(
+            QStringLiteral("Please enter the payment terms as a number of days, or leave them blank "
+                           "for the default of the business details."));
+        txtTerms->setFocus();
+        return;
+    }
+    auto blankNull = [](const QString& s) {
+        return s.trimmed().isEmpty() ? QVariant() : QVariant(s.trimmed());
+    };
     const QVariant turnaround = hours ? QVariant(*hours) : QVariant();
     const int weekends = chkWeekends->isChecked() ? 1 : 0;
+    const QVariantList fields{txtName->text(),
+                              turnaround,
+                              weekends,
+                              blankNull(txtAddress->toPlainText()),
+                              blankNull(txtEmail->text()),
+                              days < 0 ? QVariant() : QVariant(days)};
     if (lblID->text() != kNoClient)
-        modMain::ActionQry(
-            QStringLiteral("update jobacct set acctname=?,acctturnaround=?,acctweekends=? where ID=?"),
-            {txtName->text(), turnaround, weekends, qlonglong(m_iID)});
+        modMain::ActionQry(QStringLiteral("update jobacct set acctname=?,acctturnaround=?,acctweekends=?,"
+                                          "acctaddress=?,acctemail=?,acctterms=? where ID=?"),
+                           fields + QVariantList{qlonglong(m_iID)});
     else
         modMain::ActionQry(
-            QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends) values (?,?,?)"),
-            {txtName->text(), turnaround, weekends});
+            QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends,acctaddress,"
+                           "acctemail,acctterms) values (?,?,?,?,?,?)"),
+            fields);
     closeAndList();
 }
 
 void frmAddAcct::cmdDelete_Click() {
     if (lblID->text() == kNoClient)
         return;
+    // A client billed on an invoice stays: the invoice names it.
+    bool invoiced = false;
+    DbError err;
+    if (!Invoices::clientInvoiced(m_iID, &invoiced, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddAcct"));
+        return;
+    }
+    if (invoiced) {
+        MessageBox::show(QStringLiteral("This client has jobs on an invoice, so it cannot be deleted."),
+                         MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
     // The user learns how many jobs the delete hides before agreeing to it.
     qlonglong jobs = 0;
-    DbError err;
     if (!ListedJobs::countOfClient(m_iID, &jobs, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddAcct"));
         return;

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // Adds, renames or deletes a client.
@@ -20,6 +21,10 @@ public:
     QLabel* lblID = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* txtName = nullptr;
+    // Billing details for its invoices; blank terms take the business's default.
+    QPlainTextEdit* txtAddress = nullptr;
+    QLineEdit* txtEmail = nullptr;
+    QLineEdit* txtTerms = nullptr;
     // The client's default turnaround in hours (blank: none), used for types without one of their
     // own, and whether the hours run through weekends.
     QLabel* lblTurnaround = nullptr;

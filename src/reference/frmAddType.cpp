@@ -8,6 +8,7 @@
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Invoices.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
@@ -262,9 +263,10 @@ void frmAddType::cmdSave_Click() {
     if (editing && !settleJobsOfType(values.at(2), &applyNew, &pinOld))
         return;
     // Jobs that have no rate of their own yet are billed at the type's: they keep the old one first.
-    if (pinOld &&
-        !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=? and jobrate is null"),
-                            {m_storedRate, qlonglong(m_iID)}))
+    if (pinOld && !modMain::ActionQry(
+                      QStringLiteral("update jobs set jobrate=? where jobtypeid=? and jobrate is null") +
+                          Invoices::freeJobCondition(),
+                      {m_storedRate, qlonglong(m_iID)}))
         return;
     const bool saved =
         editing ? modMain::ActionQry(
@@ -280,7 +282,9 @@ void frmAddType::cmdSave_Click() {
     // A statement the database refused leaves the dialog open with the type as typed.
     if (!saved)
         return;
-    if (applyNew && !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=?"),
+    // Invoiced jobs keep the rate they were billed at.
+    if (applyNew && !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=?") +
+                                            Invoices::freeJobCondition(),
                                         {values.at(2), qlonglong(m_iID)}))
         return;
     closeAndList();
@@ -314,10 +318,18 @@ bool frmAddType::settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pi
         cmbUnit->setFocus();
         return false;
     }
-    // Invoices are not kept yet: every job of the type is one not on an invoice.
+    // Only the jobs no invoice holds may take the new rate; with none, there is nothing to ask.
+    qlonglong free = 0;
+    if (!Invoices::countFreeJobsOfType(m_iID, &free, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdSave_Click"), QStringLiteral("frmAddType"));
+        return false;
+    }
+    if (free == 0)
+        return true;
+    const QString freeCounted = free == 1 ? QStringLiteral("1 job") : QStringLiteral("%1 jobs").arg(free);
     *applyNew =
         MessageBox::show(
-            QStringLiteral("Apply the new rate to the %1 of this type not on an invoice?").arg(counted),
+            QStringLiteral("Apply the new rate to the %1 of this type not on an invoice?").arg(freeCounted),
             MessageBox::YesNo, MessageBox::Question, QString(),
             MessageBox::AnswerNo) == MessageBox::AnswerYes;
     *pinOld = !*applyNew;
@@ -327,8 +339,18 @@ bool frmAddType::settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pi
 void frmAddType::cmdDelete_Click() {
     if (lblID->text() == kNoType)
         return;
-    qlonglong jobs = 0;
+    bool invoiced = false;
     DbError err;
+    if (!Invoices::typeInvoiced(m_iID, &invoiced, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddType"));
+        return;
+    }
+    if (invoiced) {
+        MessageBox::show(QStringLiteral("This acct/type has jobs on an invoice, so it cannot be deleted."),
+                         MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
+    qlonglong jobs = 0;
     if (!ListedJobs::countOfType(m_iID, &jobs, &err)) {
         modMain::ErrorReport(err, QStringLiteral("cmdDelete_Click"), QStringLiteral("frmAddType"));
         return;

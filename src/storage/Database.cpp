@@ -5,6 +5,7 @@
 #include "storage/PgBackend.h"
 #include "storage/Settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -16,10 +17,14 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -31,6 +36,30 @@ const QString kPassword = QStringLiteral(";Password=");
 constexpr long kInvalidArgument = 5;
 constexpr int kBusyWaitMs = 4000;
 Connection::WaitNotifier gWaitNotifier = nullptr;
+
+// One lock wait per user action on the interface thread: once a wait has given up, the other reads
+// of the same action (a window's first lists, its pickers) give up at once instead of waiting again.
+// The action ends when the event loop goes idle, or at the latest a second after the last give-up.
+constexpr qint64 kActionEndsMs = 1000;
+std::atomic<qint64> gActionGaveUpAt{0};
+
+bool onInterfaceThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void noteActionGaveUp() {
+    static bool watching = false;
+    if (!watching) {
+        QAbstractEventDispatcher* loop =
+            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+        if (!loop)
+            return; // no loop to end the action: every read waits on its own
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, &Connection::endUserAction);
+        watching = true;
+    }
+    gActionGaveUpAt = QDateTime::currentMSecsSinceEpoch();
+}
 
 // The engine's own words, where a person can act on them, in words of the application.
 QString describe(int rc, const QString& engineMessage) {
@@ -258,7 +287,30 @@ QVariant columnValue(sqlite3_stmt* st, int col, Decl decl) {
 // leaves the process. The cache is looked up by a digest of salt and password, so it never holds a
 // password itself; its keys are wiped when they are no longer needed and at exit.
 constexpr int kSaltSize = 16;
-constexpr int kKdfIterations = 64000; // the engine's default for files it encrypts
+// Two ways a file's key is derived, told apart by its salt (the file's first 16 bytes, in the clear):
+// a file made or re-keyed by this version has a salt beginning with kNewSaltMark (the rest random) and
+// PBKDF2-HMAC-SHA512 at 256,000 iterations; any other was made with the engine's settings of
+// before, PBKDF2-HMAC-SHA1 at 64,000, and opens as it always did.
+const QByteArray kNewSaltMark = QByteArrayLiteral("QWk\x02");
+constexpr int kOldKdfIterations = 64000;
+constexpr int kNewKdfIterations = 256000;
+
+Connection::KeyDerivation derivationFor(const QByteArray& salt) {
+    if (salt.startsWith(kNewSaltMark))
+        return {QStringLiteral("PBKDF2-HMAC-SHA512"), kNewKdfIterations};
+    return {QStringLiteral("PBKDF2-HMAC-SHA1"), kOldKdfIterations};
+}
+
+// A salt for a new file: the mark, then random bytes.
+QByteArray newSalt() {
+    QByteArray salt = kNewSaltMark;
+    salt.resize(kSaltSize);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()) + kNewSaltMark.size(),
+                   kSaltSize - kNewSaltMark.size()) != 1)
+        return QByteArray();
+    return salt;
+}
+
 constexpr int kKeySize = 32;
 
 void wipe(QByteArray& secret) {
@@ -300,12 +352,31 @@ QByteArray cacheKeyFor(const QByteArray& salt, const QByteArray& password) {
     return ok ? QByteArray(reinterpret_cast<const char*>(digest), int(size)) : QByteArray();
 }
 
-// The engine's raw key for `password` on the file `file`: a copy the caller wipes after use.
-QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
+// Once keys are held, the process writes no core dump that would carry them, and no other process of
+// the user may read its memory.
+void noCoreDumps() {
+    static const bool done = [] {
+        const struct rlimit none = {0, 0};
+        (void)::setrlimit(RLIMIT_CORE, &none);
+        (void)::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+// The salt of an existing file; empty when it has none.
+QByteArray saltOf(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     const QByteArray salt = f.read(kSaltSize);
+    return salt.size() == kSaltSize ? salt : QByteArray();
+}
+
+// The engine's raw key for `password` with `salt`, derived as the salt says (derivationFor): a copy
+// the caller wipes after use. Every key of the program is derived here, once per salt and password.
+QByteArray rawKeyForSalt(const QByteArray& salt, const QByteArray& password) {
+    noCoreDumps();
     if (salt.size() != kSaltSize)
         return QByteArray();
     const QByteArray cacheKey = cacheKeyFor(salt, password);
@@ -317,9 +388,11 @@ QByteArray rawKeyFor(const QString& file, const QByteArray& password) {
     if (it != cache.keys.constEnd())
         return QByteArray(it.value().constData(), it.value().size());
     unsigned char key[kKeySize];
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), password.size(),
-                               reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
-                               kKdfIterations, kKeySize, key) != 1)
+    const bool newer = salt.startsWith(kNewSaltMark);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
+                          newer ? kNewKdfIterations : kOldKdfIterations, newer ? EVP_sha512() : EVP_sha1(),
+                          kKeySize, key) != 1)
         return QByteArray();
     // Written in place, so that no copy of the key is left behind in freed memory.
     static const char kHex[] = "0123456789abcdef";
@@ -535,7 +608,9 @@ bool Connection::isServerConnectionString(const QString& cs) {
 QString Connection::makeServerConnectionString(const PgBackend::ServerAddress& a) {
     return kServer + a.host + QStringLiteral(";Port=") + QString::number(a.port) +
            QStringLiteral(";Database=") + a.database + QStringLiteral(";User=") + a.user +
-           QStringLiteral(";SslMode=") + a.sslMode + kPassword + a.password;
+           QStringLiteral(";SslMode=") + a.sslMode +
+           (a.caFile.isEmpty() ? QString() : QStringLiteral(";SslRootCert=") + a.caFile) + kPassword +
+           a.password;
 }
 
 bool Connection::parseServerConnectionString(const QString& cs, PgBackend::ServerAddress* a) {
@@ -563,6 +638,8 @@ bool Connection::parseServerConnectionString(const QString& cs, PgBackend::Serve
             a->user = value;
         else if (name == QLatin1String("SslMode"))
             a->sslMode = value;
+        else if (name == QLatin1String("SslRootCert"))
+            a->caFile = value;
         else
             return false;
     }
@@ -599,13 +676,27 @@ bool Connection::Open(const QString& connectionString, DbError* err) {
         setError(err, {SQLITE_NOTADB, notOurs(file)});
         return false;
     }
-    if (!openKeyed(file, file, password, SQLITE_OPEN_READWRITE, err))
+    if (!openKeyed(file, saltOf(file), password, SQLITE_OPEN_READWRITE, err))
         return false;
     if (!addMissingColumns(file, err)) {
         Close();
         return false;
     }
     return true;
+}
+
+bool Connection::OpenReadOnly(const QString& file, const QString& password, DbError* err) {
+    Close();
+    const LockWaitScope scope{*this};
+    if (!QFileInfo(file).isFile()) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(file)});
+        return false;
+    }
+    if (!couldBeOurs(file)) {
+        setError(err, {SQLITE_NOTADB, notOurs(file)});
+        return false;
+    }
+    return openKeyed(file, saltOf(file), Settings::resolvePassword(password), SQLITE_OPEN_READONLY, err);
 }
 
 bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, const QString& password,
@@ -616,10 +707,58 @@ bool Connection::CreateKeyedLike(const QString& file, const QString& keyedLike, 
         setError(err, {SQLITE_CANTOPEN, QStringLiteral("The file '%1' already exists").arg(file)});
         return false;
     }
-    return openKeyed(file, keyedLike, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, err);
+    return openKeyed(file, saltOf(keyedLike), password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, err);
 }
 
-bool Connection::openKeyed(const QString& file, const QString& saltFile, const QString& password, int flags,
+bool Connection::CreateNew(const QString& file, const QString& password, DbError* err) {
+    Close();
+    const LockWaitScope scope{*this};
+    if (QFileInfo::exists(file)) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("The file '%1' already exists").arg(file)});
+        return false;
+    }
+    const QByteArray salt = newSalt();
+    if (salt.isEmpty()) {
+        setError(err, {SQLITE_CANTOPEN, QStringLiteral("No random salt could be made for '%1'").arg(file)});
+        return false;
+    }
+    return openKeyed(file, salt, Settings::resolvePassword(password),
+                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, err);
+}
+
+int Connection::keyNewDatabase(sqlite3* db, const QString& password) {
+    const QByteArray salt = newSalt();
+    QByteArray pw = password.toUtf8();
+    QByteArray raw = rawKeyForSalt(salt, pw);
+    wipe(pw);
+    const int rc = raw.isEmpty() ? SQLITE_ERROR : sqlite3_key(db, raw.constData(), raw.size());
+    wipe(raw);
+    return rc;
+}
+
+bool Connection::Rekey(const QString& password, DbError* err) {
+    if (!m_db) {
+        setError(err, {SQLITE_MISUSE, QStringLiteral("The connection is not open")});
+        return false;
+    }
+    const char* name = sqlite3_db_filename(m_db, "main");
+    QByteArray pw = Settings::resolvePassword(password).toUtf8();
+    QByteArray raw = rawKeyForSalt(saltOf(QString::fromUtf8(name ? name : "")), pw);
+    wipe(pw);
+    const int rc = raw.isEmpty() ? SQLITE_NOTADB : sqlite3_rekey(m_db, raw.constData(), raw.size());
+    wipe(raw);
+    if (rc != SQLITE_OK) {
+        setError(err, sqliteError(m_db, rc));
+        return false;
+    }
+    return true;
+}
+
+Connection::KeyDerivation Connection::keyDerivationOf(const QString& file) {
+    return derivationFor(saltOf(file));
+}
+
+bool Connection::openKeyed(const QString& file, const QByteArray& salt, const QString& password, int flags,
                            DbError* err) {
     const QByteArray path = file.toUtf8();
     QByteArray key = password.toUtf8();
@@ -634,7 +773,7 @@ bool Connection::openKeyed(const QString& file, const QString& saltFile, const Q
     int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(m_db, &Connection::lockWait, this);
-        QByteArray raw = rawKeyFor(saltFile, key);
+        QByteArray raw = rawKeyForSalt(salt, key);
         rc = raw.isEmpty() ? SQLITE_NOTADB : sqlite3_key(m_db, raw.constData(), raw.size());
         wipe(raw);
         if (rc == SQLITE_OK)
@@ -673,17 +812,25 @@ bool Connection::openKeyed(const QString& file, const QString& saltFile, const Q
 
 int Connection::lockWait(void* connection, int attempt) {
     auto* self = static_cast<Connection*>(connection);
+    const bool ui = onInterfaceThread();
     if (attempt == 0) {
+        const qint64 gaveUpAt = gActionGaveUpAt;
+        if (ui && gaveUpAt > 0 && QDateTime::currentMSecsSinceEpoch() - gaveUpAt < kActionEndsMs) {
+            noteActionGaveUp();
+            return 0; // this action has waited once already
+        }
         self->m_lockWaitStart = QDateTime::currentMSecsSinceEpoch();
         // Only the interface thread shows that it waits; reports also read on a thread of their own.
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (gWaitNotifier && app && QThread::currentThread() == app->thread() && !self->m_waitCursor) {
+        if (gWaitNotifier && ui && !self->m_waitCursor) {
             gWaitNotifier(true);
             self->m_waitCursor = true;
         }
     }
-    if (QDateTime::currentMSecsSinceEpoch() - self->m_lockWaitStart >= kBusyWaitMs)
+    if (QDateTime::currentMSecsSinceEpoch() - self->m_lockWaitStart >= kBusyWaitMs) {
+        if (ui)
+            noteActionGaveUp();
         return 0; // give up: the statement fails with SQLITE_BUSY
+    }
     sqlite3_sleep(attempt < 4 ? 10 : 50);
     return 1;
 }
@@ -696,6 +843,10 @@ void Connection::endLockWait() {
 
 void Connection::forgetDerivedKeys() {
     derivedKeys().clear();
+}
+
+void Connection::endUserAction() {
+    gActionGaveUpAt = 0;
 }
 
 void Connection::setWaitNotifier(WaitNotifier notifier) {

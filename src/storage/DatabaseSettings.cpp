@@ -20,14 +20,28 @@ Choice load(const QString& appDir) {
     c.address.database = ini.value(QStringLiteral("Server/Database")).toString();
     c.address.user = ini.value(QStringLiteral("Server/User")).toString();
     c.address.sslMode = ini.value(QStringLiteral("Server/SslMode")).toString();
+    c.address.caFile = ini.value(QStringLiteral("Server/CaFile")).toString();
     return c;
 }
 
+bool builtInPasswordKept(const QString& appDir) {
+    return QSettings(fileOf(appDir), QSettings::IniFormat)
+               .value(QStringLiteral("Security/BuiltInPassword"))
+               .toString() == QLatin1String("kept");
+}
+
+void setBuiltInPasswordKept(const QString& appDir) {
+    QSettings ini(fileOf(appDir), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Security/BuiltInPassword"), QStringLiteral("kept"));
+}
+
 bool save(const QString& appDir, const Choice& c, QString* error) {
-    for (const QString* field : {&c.address.host, &c.address.database, &c.address.user, &c.address.sslMode})
+    for (const QString* field :
+         {&c.address.host, &c.address.database, &c.address.user, &c.address.sslMode, &c.address.caFile})
         if (field->contains(QLatin1Char(';')) || field->contains(QLatin1Char('\n'))) {
             if (error)
-                *error = QStringLiteral("The host, database and user cannot hold ';' or a line break.");
+                *error = QStringLiteral("The host, database, user and certificate file cannot hold ';' or a "
+                                        "line break.");
             return false;
         }
     QSettings ini(fileOf(appDir), QSettings::IniFormat);
@@ -38,6 +52,7 @@ bool save(const QString& appDir, const Choice& c, QString* error) {
     ini.setValue(QStringLiteral("Server/Database"), c.address.database);
     ini.setValue(QStringLiteral("Server/User"), c.address.user);
     ini.setValue(QStringLiteral("Server/SslMode"), c.address.sslMode);
+    ini.setValue(QStringLiteral("Server/CaFile"), c.address.caFile);
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         if (error)

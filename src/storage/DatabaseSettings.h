@@ -16,6 +16,10 @@ struct Choice {
 };
 
 Choice load(const QString& appDir);
+
+// The user chose to keep the built-in password on this folder's files (and is not asked again).
+bool builtInPasswordKept(const QString& appDir);
+void setBuiltInPasswordKept(const QString& appDir);
 bool save(const QString& appDir, const Choice& choice, QString* error);
 
 // Opens a connection to the address with the password and reads the role it acts as, so that a

@@ -1,6 +1,7 @@
 // Columns that later versions added, added to an older file when it is opened: part of the data
 // layer's opening of a file (Connection::Open).
 #include "storage/Database.h"
+#include "storage/InvoiceTables.h"
 
 #include "domain/Amounts.h"
 #include "domain/JobClock.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -43,6 +45,13 @@ const AddedColumn kAddedColumns[] = {
     {"jobacct", "acctweekends", "INTEGER NOT NULL DEFAULT 1", nullptr, false},
     {"bu", "bukeep", "INTEGER NOT NULL DEFAULT 10", nullptr, false},
     {"journal", "jobversion", "TEXT", nullptr, false},
+    // A client's billing details; blank terms take the business's default.
+    {"jobacct", "acctaddress", "TEXT", nullptr, false},
+    {"jobacct", "acctemail", "TEXT", nullptr, false},
+    {"jobacct", "acctterms", "INTEGER", nullptr, false},
+    // The document a Line job was counted from and its SHA-256, for the invoice's line counts.
+    {"jobs", "jobcountfile", "TEXT", nullptr, false},
+    {"jobs", "jobcountsha", "TEXT", nullptr, false},
     {"journal", "jobreceived", "DATETIME", nullptr, false},
     {"journal", "jobdue", "DATETIME", nullptr, false},
     {"journal", "jobstat", "INTEGER", nullptr, false},
@@ -114,6 +123,20 @@ bool Connection::addMissingColumns(const QString& file, DbError* err) {
             Execute(QStringLiteral("COMMIT"), {}, err);
         if (!added) {
             Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
+            return false;
+        }
+    }
+    // The job database gains the invoicing tables (the settings file has no jobs).
+    Recordset rs;
+    if (!rs.Open(*this,
+                 QStringLiteral("select count(*) from sqlite_master where type='table' and name='jobs'"), {},
+                 err))
+        return false;
+    if (rs.Fields(0).toLongLong() > 0) {
+        char* msg = nullptr;
+        if (sqlite3_exec(m_db, InvoiceTables::sql(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            setDbError(err, 1, QString::fromUtf8(msg ? msg : "the invoicing tables could not be added"));
+            sqlite3_free(msg);
             return false;
         }
     }

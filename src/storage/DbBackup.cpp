@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 
 namespace DbBackup {
 
@@ -9,6 +10,24 @@ namespace {
 
 DbError engineError(sqlite3* db, int rc) {
     return DbError{rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))};
+}
+
+bool copyFrom(Connection& from, const QString& source, const QString& target, const QString& password,
+              DbError* err, int* systemError, const QString* newPassword = nullptr);
+
+bool runIntegrityCheck(Connection& cn, QString* problem) {
+    Recordset rs;
+    DbError err;
+    // The first complaint is enough to tell the user; the whole list can be long.
+    if (!rs.Open(cn, QStringLiteral("pragma integrity_check(1)"), {}, &err)) {
+        *problem = err.description;
+        return false;
+    }
+    const QString answer = rs.Eof() ? QString() : rs.Fields(0).toString();
+    if (answer == QLatin1String("ok"))
+        return true;
+    *problem = answer.isEmpty() ? QStringLiteral("no answer from the integrity check") : answer;
+    return false;
 }
 
 } // namespace
@@ -20,8 +39,31 @@ bool copy(const QString& source, const QString& target, const QString& password,
     Connection from;
     if (!from.Open(Connection::makeConnectionString(source, password), err))
         return false;
+    return copyFrom(from, source, target, password, err, systemError);
+}
+
+bool copyUnchanged(const QString& source, const QString& target, const QString& password, DbError* err) {
+    Connection from;
+    if (!from.OpenReadOnly(source, password, err))
+        return false;
+    return copyFrom(from, source, target, password, err, nullptr);
+}
+
+bool copyRekeyed(const QString& source, const QString& sourcePassword, const QString& target,
+                 const QString& targetPassword, DbError* err) {
+    Connection from;
+    if (!from.OpenReadOnly(source, sourcePassword, err))
+        return false;
+    return copyFrom(from, source, target, sourcePassword, err, nullptr, &targetPassword);
+}
+
+namespace {
+
+bool copyFrom(Connection& from, const QString& source, const QString& target, const QString& password,
+              DbError* err, int* systemError, const QString* newPassword) {
     Connection to;
-    if (!to.CreateKeyedLike(target, source, password, err))
+    if (newPassword ? !to.CreateNew(target, *newPassword, err)
+                    : !to.CreateKeyedLike(target, source, password, err))
         return false;
     bool ok = false;
     if (sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main")) {
@@ -51,6 +93,8 @@ bool copy(const QString& source, const QString& target, const QString& password,
     return ok;
 }
 
+} // namespace
+
 bool intact(const QString& file, const QString& password, QString* problem) {
     Connection cn;
     DbError err;
@@ -58,17 +102,43 @@ bool intact(const QString& file, const QString& password, QString* problem) {
         *problem = err.description;
         return false;
     }
-    Recordset rs;
-    // The first complaint is enough to tell the user; the whole list can be long.
-    if (!rs.Open(cn, QStringLiteral("pragma integrity_check(1)"), {}, &err)) {
-        *problem = err.description;
-        return false;
+    return runIntegrityCheck(cn, problem);
+}
+
+QString unusable(const QString& file, const QString& password, bool* refused) {
+    if (refused)
+        *refused = false;
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st;
+    // What a link points at is what would be copied.
+    if (::stat(path.constData(), &st) != 0) {
+        struct stat lst;
+        return ::lstat(path.constData(), &lst) == 0 ? QStringLiteral("it is a link to a file that is missing")
+                                                    : QStringLiteral("the file is missing");
     }
-    const QString answer = rs.Eof() ? QString() : rs.Fields(0).toString();
-    if (answer == QLatin1String("ok"))
-        return true;
-    *problem = answer.isEmpty() ? QStringLiteral("no answer from the integrity check") : answer;
-    return false;
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder, not a database file");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file (a device, pipe or socket)");
+    if (st.st_size == 0)
+        return QStringLiteral("the file is empty");
+    if (!Connection::couldBeOurs(file))
+        return QStringLiteral("the file is cut short or is not a Quillwright database");
+    Connection cn;
+    DbError err;
+    if (!cn.OpenReadOnly(file, password, &err)) {
+        if (err.number == SQLITE_NOTADB) {
+            if (refused)
+                *refused = true;
+            return QStringLiteral("the password in use does not open it (it is damaged, or was kept with "
+                                  "another password)");
+        }
+        return err.description;
+    }
+    QString problem;
+    if (!runIntegrityCheck(cn, &problem))
+        return QStringLiteral("it did not pass its integrity check: ") + problem;
+    return QString();
 }
 
 } // namespace DbBackup

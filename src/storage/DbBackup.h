@@ -14,8 +14,21 @@ namespace DbBackup {
 bool copy(const QString& source, const QString& target, const QString& password, DbError* err,
           int* systemError = nullptr);
 
+// The same from a database that must stay as it is (a snapshot's): the source is only read.
+bool copyUnchanged(const QString& source, const QString& target, const QString& password, DbError* err);
+
+// The same into a new file of its own salt, keyed with `targetPassword` as new files are
+// (Connection::CreateNew): a re-keyed copy, the source only read.
+bool copyRekeyed(const QString& source, const QString& sourcePassword, const QString& target,
+                 const QString& targetPassword, DbError* err);
+
 // Opens `file` with `password` and runs the engine's integrity check. True when the file opened and
 // the check passed; otherwise `problem` holds the first complaint (or why it did not open).
 bool intact(const QString& file, const QString& password, QString* problem);
+
+// Why `file` may not be put in place of a live database, in words for the user; empty when it may:
+// a regular file (or a link to one) that opens with `password`, read as it is, and passes the
+// integrity check. `refused` tells that it is whole but the password does not open it.
+QString unusable(const QString& file, const QString& password, bool* refused = nullptr);
 
 } // namespace DbBackup

@@ -27,7 +27,38 @@ QString intervalsText(const JobClock& clock) {
     for (const JobClock::Interval& i : clock.intervals())
         list.append(QJsonObject{{QStringLiteral("start"), i.wallStart.toString(Qt::ISODate)},
                                 {QStringLiteral("ms"), i.ms()}});
+    // The interval running now, with its start: what a crash cuts short.
+    if (clock.running())
+        list.append(QJsonObject{{QStringLiteral("start"), clock.runWallStart().toString(Qt::ISODate)},
+                                {QStringLiteral("ms"), clock.runMs()},
+                                {QStringLiteral("running"), true}});
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// A whole number of the row, or why it is none.
+bool wholeNumber(const QVariant& v, qint64* out) {
+    if (v.userType() == QMetaType::LongLong || v.userType() == QMetaType::Int) {
+        *out = v.toLongLong();
+        return true;
+    }
+    return false;
+}
+
+// Why a journal row cannot be applied; empty when it can.
+QString problemOf(const Recordset& rs) {
+    qint64 n = 0;
+    if (!wholeNumber(rs.Fields(0), &n) || n <= 0)
+        return QStringLiteral("it names no job");
+    if (!wholeNumber(rs.Fields(3), &n) || n <= 0)
+        return QStringLiteral("it names no account/job type");
+    if (!rs.Fields(2).isNull() && rs.Fields(2).userType() != QMetaType::QDate)
+        return QStringLiteral("its job date is not a date");
+    for (const auto& [col, what] : {std::pair{6, "characters"}, std::pair{7, "lines"}})
+        if (!rs.Fields(col).isNull() && (!wholeNumber(rs.Fields(col), &n) || n < 0))
+            return QStringLiteral("its %1 are not a count of 0 or more").arg(QLatin1String(what));
+    if (!rs.Fields(10).isNull() && (!wholeNumber(rs.Fields(10), &n) || n < 0 || n > kLongestClockMs))
+        return QStringLiteral("its clock is not a time from 0 to %1 hours").arg(kLongestClockMs / 3600000);
+    return QString();
 }
 
 // Runs the statements as one transaction on a connection of their own; the journal's table is made
@@ -95,6 +126,16 @@ bool read(Entry* entry, bool* found, DbError* err) {
         return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
     };
     Entry e;
+    e.problem = problemOf(rs);
+    if (e.problem.isEmpty()) {
+        // The job must still be there, where the jobs are now.
+        Recordset job;
+        if (!job.Open(modMain::sDBConn, QStringLiteral("select count(*) from jobs where id=?"),
+                      {rs.Fields(0).toLongLong()}, err))
+            return false;
+        if (job.Fields(0).toLongLong() == 0)
+            e.problem = QStringLiteral("its job is no longer in the database");
+    }
     e.job.id = rs.Fields(0).toLongLong();
     e.written = rs.Fields(1).toDateTime();
     e.job.date = rs.Fields(2).toDate();
@@ -105,7 +146,7 @@ bool read(Entry* entry, bool* found, DbError* err) {
     e.job.lines = whole(7);
     e.job.storedLength = rs.Fields(8).toString();
     e.job.submitted = rs.Fields(9).toString();
-    if (!rs.Fields(10).isNull())
+    if (e.problem.isEmpty() && !rs.Fields(10).isNull())
         e.job.clock.restorePaused(rs.Fields(10).toLongLong());
     e.running = rs.Fields(11).toBool();
     e.job.version = rs.Fields(13).toString();

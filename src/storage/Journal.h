@@ -17,11 +17,18 @@ struct Entry {
     // The clock was running when the journal was written.
     bool running = false;
     QDateTime written;
+    // Why the row cannot be used (a job that is not there, a clock below 0 or beyond any working day's
+    // bound, negative characters or lines): such a row is told of, never applied. Empty for a good row.
+    QString problem;
 };
+
+// The longest clock a journal row may hold: far beyond any job, short of any overflow.
+constexpr qint64 kLongestClockMs = qint64(1000) * 3600 * 1000;
 
 // Replaces the journal with the job, in one transaction.
 bool write(const Job& job, DbError* err);
-// The journaled job; found is false when there is none.
+// The journaled job; found is false when there is none. The row is checked (Entry::problem) against
+// the job database in use; false, with the error, where that cannot be asked.
 bool read(Entry* entry, bool* found, DbError* err);
 bool clear(DbError* err);
 

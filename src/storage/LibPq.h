@@ -13,6 +13,7 @@ namespace LibPq {
     X(PQcmdTuples)                                                                                           \
     X(PQconnectdbParams)                                                                                     \
     X(PQconnectionNeedsPassword)                                                                             \
+    X(PQconsumeInput)                                                                                        \
     X(PQdb)                                                                                                  \
     X(PQconninfoFree)                                                                                        \
     X(PQconninfoParse)                                                                                       \
@@ -25,13 +26,17 @@ namespace LibPq {
     X(PQftype)                                                                                               \
     X(PQgetisnull)                                                                                           \
     X(PQgetlength)                                                                                           \
+    X(PQgetResult)                                                                                           \
     X(PQgetvalue)                                                                                            \
     X(PQhost)                                                                                                \
+    X(PQisBusy)                                                                                              \
     X(PQnfields)                                                                                             \
     X(PQntuples)                                                                                             \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
     X(PQresultStatus)                                                                                        \
+    X(PQsendQueryParams)                                                                                     \
+    X(PQsocket)                                                                                              \
     X(PQstatus)                                                                                              \
     X(PQtransactionStatus)                                                                                   \
     X(PQunescapeBytea)

@@ -6,12 +6,17 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QMultiHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <poll.h>
 #include <vector>
 
 using LibPq::pq;
@@ -31,6 +36,18 @@ constexpr long kConstraint = 19;
 // Idle sessions kept per address: a window opens a connection for each statement.
 constexpr int kIdlePerAddress = 4;
 
+// A statement the server has not answered in this time is given up, with the session: a server
+// that stopped answering (paused, its network gone) must not hold the program. The server's own
+// limit on a statement comes first, so that a slow statement ends with the server's word.
+constexpr int kAnswerLimitMs = 30000;
+constexpr const char* kStatementTimeout = "-c DateStyle=ISO,YMD -c statement_timeout=20000";
+std::atomic<int> gAnswerLimitMs{kAnswerLimitMs};
+
+const QString& noAnswer() {
+    static const QString text = QStringLiteral("The database server does not answer.");
+    return text;
+}
+
 // The tables whose rows have an identity column "id"; an INSERT into one returns the new id, which
 // "select max(id) from <table>" right after it gives back even while others insert too.
 const QSet<QString>& idTables() {
@@ -46,7 +63,7 @@ QString firstLine(const char* text) {
 QString poolKey(const ServerAddress& a) {
     return a.host + QLatin1Char('\x1f') + QString::number(a.port) + QLatin1Char('\x1f') + a.database +
            QLatin1Char('\x1f') + a.user + QLatin1Char('\x1f') + a.effectiveSslMode() + QLatin1Char('\x1f') +
-           a.password;
+           a.password + QLatin1Char('\x1f') + a.effectiveCaFile();
 }
 
 } // namespace
@@ -83,7 +100,10 @@ DbError resultError(PGconn* conn, const PGresult* res) {
     const QString message = primary ? QString::fromUtf8(primary) : firstLine(pq().PQerrorMessage(conn));
     e.number = kGeneric;
     e.description = message;
-    if (pq().PQstatus(conn) != CONNECTION_OK || code.startsWith(QLatin1String("08"))) {
+    if (code == QLatin1String("57014")) {
+        e.number = kCantOpen;
+        e.description = noAnswer();
+    } else if (pq().PQstatus(conn) != CONNECTION_OK || code.startsWith(QLatin1String("08"))) {
         e.number = kCantOpen;
         e.description = QStringLiteral("The connection to the database server was lost; try again.");
     } else if (code == QLatin1String("23514") || code.startsWith(QLatin1String("23"))) {
@@ -174,6 +194,65 @@ bool toParam(QVariant v, Param* p, DbError* err) {
 // Runs one statement. The server infers each parameter's type from where it stands, as the local
 // engine takes any value anywhere; only where nothing tells it (a bare "? IS NULL") the value's own
 // type is given.
+// An idle session has nothing to read: anything there is the server ending it (a restart, a session
+// ended by the administrator), which libpq notes once it has read it.
+bool stillConnected(PGconn* conn) {
+    if (pq().PQstatus(conn) != CONNECTION_OK)
+        return false;
+    pollfd p{pq().PQsocket(conn), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (!pq().PQconsumeInput(conn) || (p.revents & (POLLHUP | POLLERR))))
+        return false;
+    return pq().PQstatus(conn) == CONNECTION_OK;
+}
+
+// Waits until the session's answer can be read without blocking, or the deadline passes.
+bool awaitAnswer(PGconn* conn, const QElapsedTimer& since) {
+    while (pq().PQisBusy(conn)) {
+        const qint64 left = gAnswerLimitMs.load() - since.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd p{pq().PQsocket(conn), POLLIN, 0};
+        const int r = ::poll(&p, 1, int(left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0)
+            return false;
+        // A lost connection: the result says so.
+        if (r < 0 || !pq().PQconsumeInput(conn))
+            return true;
+    }
+    return true;
+}
+
+// PQexecParams with a deadline: the statement's last result (its error where there is one), or null
+// with `timedOut` when the server did not answer in time.
+PGresult* execWithin(PGconn* conn, const QByteArray& text, int n, const Oid* types, const char* const* values,
+                     const int* lengths, bool* timedOut) {
+    *timedOut = false;
+    if (!conn || !pq().PQsendQueryParams(conn, text.constData(), n, types, values, lengths, nullptr, 0))
+        return nullptr;
+    QElapsedTimer since;
+    since.start();
+    PGresult* kept = nullptr;
+    for (;;) {
+        if (!awaitAnswer(conn, since)) {
+            pq().PQclear(kept);
+            *timedOut = true;
+            return nullptr;
+        }
+        PGresult* r = pq().PQgetResult(conn);
+        if (!r)
+            return kept;
+        const ExecStatusType st = pq().PQresultStatus(r);
+        if (kept && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
+            pq().PQclear(r); // an error seen first stays the answer
+            continue;
+        }
+        pq().PQclear(kept);
+        kept = r;
+    }
+}
+
 PGresult* run(Session& s, const QString& sql, const QVariantList& params, DbError* err) {
     std::vector<Param> ps(params.size());
     for (int i = 0; i < params.size(); ++i)
@@ -189,9 +268,16 @@ PGresult* run(Session& s, const QString& sql, const QVariantList& params, DbErro
     }
     const QByteArray text = sql.toUtf8();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        PGresult* res =
-            pq().PQexecParams(s.conn, text.constData(), int(ps.size()), attempt ? types.data() : nullptr,
-                              values.data(), lengths.data(), nullptr, 0);
+        bool timedOut = false;
+        PGresult* res = execWithin(s.conn, text, int(ps.size()), attempt ? types.data() : nullptr,
+                                   values.data(), lengths.data(), &timedOut);
+        if (timedOut) {
+            // Whatever the server does with the statement now, this session is over.
+            pq().PQfinish(s.conn);
+            s.conn = nullptr;
+            setDbError(err, kCantOpen, noAnswer());
+            return nullptr;
+        }
         const ExecStatusType st = pq().PQresultStatus(res);
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
             return res;
@@ -339,7 +425,15 @@ QString ServerAddress::effectiveSslMode() const {
         return mode;
     if (isLocal())
         return mode.isEmpty() ? QStringLiteral("prefer") : mode;
-    return QStringLiteral("require");
+    return mode == QLatin1String("require") ? mode : QStringLiteral("verify-full");
+}
+
+QString ServerAddress::effectiveCaFile() const {
+    if (!effectiveSslMode().startsWith(QLatin1String("verify")))
+        return QString();
+    if (!caFile.trimmed().isEmpty())
+        return caFile.trimmed();
+    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 }
 
 QString translate(const QString& sql, bool* returnsId, QString* insertTable) {
@@ -435,25 +529,51 @@ SessionPtr open(const ServerAddress& a, DbError* err) {
     {
         const QMutexLocker lock(&gPoolMutex);
         while (Session* s = gIdle.take(key)) {
-            if (pq().PQstatus(s->conn) == CONNECTION_OK)
+            if (stillConnected(s->conn))
                 return SessionPtr(s);
             delete s;
         }
     }
     const QByteArray host = a.host.toUtf8(), port = QByteArray::number(a.port), db = a.database.toUtf8(),
                      user = a.user.toUtf8(), password = a.password.toUtf8(),
-                     ssl = a.effectiveSslMode().toLatin1();
-    std::vector<const char*> keys{"host",           "port",
-                                  "dbname",         "user",
-                                  "sslmode",        "client_encoding",
-                                  "options",        "application_name",
-                                  "connect_timeout"};
-    std::vector<const char*> values{host.constData(),       port.constData(), db.constData(),
-                                    user.constData(),       ssl.constData(),  "UTF8",
-                                    "-c DateStyle=ISO,YMD", "Quillwright",    "10"};
+                     ssl = a.effectiveSslMode().toLatin1(), ca = QFile::encodeName(a.effectiveCaFile());
+    // Keepalives and a user timeout on the socket find a server whose network is gone; the
+    // statement limit ends a statement the server itself cannot finish.
+    std::vector<const char*> keys{"host",
+                                  "port",
+                                  "dbname",
+                                  "user",
+                                  "sslmode",
+                                  "client_encoding",
+                                  "options",
+                                  "application_name",
+                                  "connect_timeout",
+                                  "keepalives",
+                                  "keepalives_idle",
+                                  "keepalives_interval",
+                                  "keepalives_count",
+                                  "tcp_user_timeout"};
+    std::vector<const char*> values{host.constData(),
+                                    port.constData(),
+                                    db.constData(),
+                                    user.constData(),
+                                    ssl.constData(),
+                                    "UTF8",
+                                    kStatementTimeout,
+                                    "Quillwright",
+                                    "10",
+                                    "1",
+                                    "10",
+                                    "5",
+                                    "3",
+                                    "25000"};
     if (!a.password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
+    }
+    if (!ca.isEmpty()) {
+        keys.push_back("sslrootcert");
+        values.push_back(ca.constData());
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
@@ -493,6 +613,10 @@ void SessionDeleter::operator()(Session* session) const {
         }
     }
     delete session;
+}
+
+void setAnswerLimitMs(int ms) {
+    gAnswerLimitMs = ms > 0 ? ms : kAnswerLimitMs;
 }
 
 void closeIdle() {

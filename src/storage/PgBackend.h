@@ -16,13 +16,21 @@ struct ServerAddress {
     int port = 5432;
     QString database;
     QString user;
-    QString sslMode; // empty: "require", or "prefer" when the host is local
+    // Empty: "verify-full" for a host elsewhere, "prefer" when it is local; "require" only where the
+    // user turned the verification down.
+    QString sslMode;
+    // The certificate authorities that vouch for the server; empty: the system's.
+    QString caFile;
     QString password;
 
     // A Unix socket, or this machine by name or loopback address: no TLS needed there.
     bool isLocal() const;
-    // The TLS mode actually asked of libpq: never weaker than "require" for a host elsewhere.
+    // The TLS mode actually asked of libpq: for a host elsewhere the server's certificate and name
+    // verified, or at the least ("require", when the user turned the check down) encryption.
     QString effectiveSslMode() const;
+    // The certificate authorities libpq checks the server against: the chosen file, else the
+    // system's; empty where nothing is verified.
+    QString effectiveCaFile() const;
 };
 
 class Session;
@@ -30,6 +38,9 @@ class Session;
 // Opens a session (from the pool of idle ones when there is one) or says why it cannot. Ending
 // the session gives it back to the pool when it is still usable and outside a transaction.
 SessionPtr open(const ServerAddress& address, DbError* err);
+// How long a statement waits for the server's answer (0: the built-in 30 s) before it fails with
+// "The database server does not answer." and its session is given up. For the tests.
+void setAnswerLimitMs(int ms);
 // Closes every idle session of the pool (a setting changed, a test ends its server).
 void closeIdle();
 

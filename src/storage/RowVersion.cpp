@@ -43,7 +43,9 @@ Outcome update(const QString& cs, const QString& sql, const QVariantList& params
         ps << version;
     if (!cn.Execute(checked ? sql + QStringLiteral(" and xmin::text=?") : sql, ps, err))
         return Outcome::Failed;
-    return checked && cn.rowsAffected() == 0 ? Outcome::ChangedElsewhere : Outcome::Saved;
+    if (cn.rowsAffected() == 0)
+        return checked ? Outcome::ChangedElsewhere : Outcome::NoRow;
+    return Outcome::Saved;
 }
 
 QString changedElsewhereQuestion() {

@@ -16,11 +16,11 @@ namespace RowVersion {
 bool read(const QString& connectionString, const QString& table, qlonglong id, QString* version,
           DbError* err);
 
-enum class Outcome { Saved, ChangedElsewhere, Failed };
+enum class Outcome { Saved, ChangedElsewhere, NoRow, Failed };
 
 // Runs `sql`, an UPDATE or DELETE of one row ending in "where id=?", only when the row still has
 // `version` (an empty version is not checked). ChangedElsewhere when the row was changed or deleted
-// since.
+// since; NoRow when, unchecked, no row was changed (the row is not there): never taken for Saved.
 Outcome update(const QString& connectionString, const QString& sql, const QVariantList& params,
                const QString& version, DbError* err);
 

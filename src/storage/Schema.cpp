@@ -1,5 +1,7 @@
 #include "storage/Schema.h"
 
+#include "storage/Database.h"
+#include "storage/InvoiceTables.h"
 #include "storage/Settings.h"
 
 #include <QDir>
@@ -15,6 +17,9 @@ const char* const kJobTables = R"SQL(
 CREATE TABLE jobacct (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   acctname TEXT COLLATE NOCASE CHECK (length(acctname) <= 255),
+  acctaddress TEXT,
+  acctemail TEXT,
+  acctterms INTEGER,
   acctturnaround INTEGER,
   acctweekends INTEGER NOT NULL DEFAULT 1
 );
@@ -42,6 +47,8 @@ CREATE TABLE jobs (
   joblength TEXT COLLATE NOCASE CHECK (length(joblength) <= 255),
   jobuploaded TEXT COLLATE NOCASE DEFAULT '.' CHECK (length(jobuploaded) <= 255),
   jobminutes INTEGER,
+  jobcountfile TEXT,
+  jobcountsha TEXT,
   jobreceived DATETIME,
   jobdue DATETIME,
   jobstat INTEGER NOT NULL DEFAULT 0,
@@ -78,8 +85,7 @@ bool createDatabase(const QString& file, const QString& password, const char* sq
     const QByteArray path = file.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
-        const QByteArray key = password.toUtf8();
-        rc = sqlite3_key(db, key.constData(), key.size());
+        rc = Connection::keyNewDatabase(db, password);
     }
     char* msg = nullptr;
     if (rc == SQLITE_OK)
@@ -141,7 +147,7 @@ bool prepareAppFolder(const QString& appDir, const QString& dbPassword, const QS
         const QString& password;
         const char* sql;
     };
-    const QByteArray jobTables = QByteArray(kJobTables) + journalTableSql() + ";\n";
+    const QByteArray jobTables = QByteArray(kJobTables) + journalTableSql() + ";\n" + InvoiceTables::sql();
     for (const Db& d : {Db{"data/dB.mdb", dbPassword, jobTables.constData()},
                         Db{"data/BU.mdb", buPassword, kBackupTables}}) {
         const QString file = app.filePath(QString::fromLatin1(d.name));

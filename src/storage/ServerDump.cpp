@@ -17,7 +17,9 @@ namespace {
 
 constexpr long kFailed = 1;
 
-const char* const kTables[] = {"jobacct", "accttype", "jobs", "template"};
+// The invoices after the jobs: a restore puts the invoiced jobs back before what locks them.
+const char* const kTables[] = {"jobacct", "accttype", "jobs",   "template", "business",
+                               "invoice", "invline",  "invjob", "payment"};
 
 QString gProgramFolder;
 
@@ -37,7 +39,10 @@ QString connectionInfo(const PgBackend::ServerAddress& a) {
     parts << QStringLiteral("port=") + quoted(QString::number(a.port))
           << QStringLiteral("dbname=") + quoted(a.database) << QStringLiteral("user=") + quoted(a.user)
           << QStringLiteral("sslmode=") + quoted(a.effectiveSslMode())
+          << (a.effectiveCaFile().isEmpty() ? QString()
+                                            : QStringLiteral("sslrootcert=") + quoted(a.effectiveCaFile()))
           << QStringLiteral("connect_timeout='10'") << QStringLiteral("application_name='Quillwright'");
+    parts.removeAll(QString());
     return parts.join(QLatin1Char(' '));
 }
 
@@ -154,7 +159,15 @@ bool contents(Connection& connection, Contents* out, DbError* err) {
     }
     if (!rs.Open(connection, QStringLiteral("SELECT ") + rows.join(QStringLiteral(" OR ")), {}, err))
         return false;
-    *out = rs.Fields(0).toBool() ? Contents::HoldsRows : Contents::Empty;
+    if (!rs.Fields(0).toBool()) {
+        *out = Contents::Empty;
+        return true;
+    }
+    if (!rs.Open(connection,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM invoice) OR EXISTS (SELECT 1 FROM payment)"),
+                 {}, err))
+        return false;
+    *out = rs.Fields(0).toBool() ? Contents::HoldsInvoices : Contents::HoldsRows;
     return true;
 }
 
@@ -162,6 +175,12 @@ QString refusal(Contents contents, const QString& database) {
     if (contents == Contents::NoTables)
         return QStringLiteral("The database %1 has no Quillwright tables yet. Prepare it with "
                               "quillwright-setup --server, then restore again. Nothing was restored.")
+            .arg(database);
+    if (contents == Contents::HoldsInvoices)
+        return QStringLiteral("The database %1 holds invoices, which are never deleted, so a backup of the "
+                              "server is not restored over it: make a new database, prepare it with "
+                              "quillwright-setup --server, choose it in File > Database... and restore into "
+                              "it. Nothing was restored.")
             .arg(database);
     return QStringLiteral("The database %1 already holds clients, types, jobs or templates. A backup of the "
                           "server is restored only into an empty database: make a new one, prepare it with "
@@ -176,7 +195,7 @@ bool restore(const PgBackend::ServerAddress& address, const QString& file, DbErr
     if (!cn.Open(Connection::makeServerConnectionString(address), err) || !contents(cn, &found, err))
         return false;
     cn.Close();
-    if (found == Contents::NoTables) {
+    if (found == Contents::NoTables || found == Contents::HoldsInvoices) {
         setDbError(err, kFailed, refusal(found, address.database));
         return false;
     }
@@ -191,7 +210,8 @@ bool restore(const PgBackend::ServerAddress& address, const QString& file, DbErr
         }
         const QString script = work.filePath(QStringLiteral("rows.sql"));
         QStringList deletes;
-        for (const char* table : kTables)
+        // The invoices' tables are empty (a database with invoices takes no restore over it).
+        for (const char* table : {"jobs", "accttype", "jobacct", "template", "business"})
             deletes << QStringLiteral("DELETE FROM %1;").arg(QString::fromLatin1(table));
         return runProgram(QStringLiteral("pg_restore"),
                           {QStringLiteral("--data-only"), QStringLiteral("--enable-row-security"),

@@ -29,20 +29,21 @@ bool dump(const PgBackend::ServerAddress& address, const QString& file, DbError*
 enum class Contents {
     NoTables, // not (yet) prepared by quillwright-setup --server
     Empty,    // the four tables, without a row
-    HoldsRows
+    HoldsRows,
+    HoldsInvoices // rows, invoices or payments among them: those are never deleted
 };
 bool contents(Connection& connection, Contents* out, DbError* err);
 
 // The rows of the four tables together: what a restore replaces.
 bool rowCount(Connection& connection, qlonglong* out, DbError* err);
 
-// The words for a database that cannot take a restore (NoTables), or for one holding rows where only
-// an empty one will do (HoldsRows).
+// The words for a database that cannot take a restore (NoTables, HoldsInvoices), or for one holding
+// rows where only an empty one will do (HoldsRows).
 QString refusal(Contents contents, const QString& database);
 
 // Restores `file` into the database, all or nothing (one transaction): rows there are deleted in the
 // same transaction (the caller keeps a safety dump of them first). Refused, with `refusal`'s words,
-// unless the database's tables are there.
+// unless the database's tables are there and it holds no invoices.
 bool restore(const PgBackend::ServerAddress& address, const QString& file, DbError* err);
 
 } // namespace ServerDump

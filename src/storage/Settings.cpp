@@ -118,6 +118,9 @@ QString ServerPassword(const QString& user) {
 bool setServerPassword(const QString& user, const QString& password, QString* error) {
     return writeSecret(QStringLiteral("ServerPassword/") + user, password, error);
 }
+void keepServerPasswordForThisRun(const QString& user, const QString& password) {
+    remember(QStringLiteral("ServerPassword/") + user, password);
+}
 
 QString DBPasswordRef() {
     return kRefMark + kDbKey;

@@ -39,6 +39,8 @@ void setLastCountFolder(const QString& folder);
 QString ServerPassword(const QString& user);
 // Keeps it in the secret store; false (with the store's words) when the store would not take it.
 bool setServerPassword(const QString& user, const QString& password, QString* error);
+// Keeps it only while the program runs (no secret store on this desktop): asked again at the next start.
+void keepServerPasswordForThisRun(const QString& user, const QString& password);
 
 // Tests and the benchmark run without the desktop's secret store: the defaults are used.
 void setSecretStoreEnabled(bool enabled);

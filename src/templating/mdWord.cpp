@@ -4,6 +4,7 @@
 #include "platform/FocusHighlight.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
+#include "storage/DbParams.h"
 #include "storage/modMain.h"
 
 #include <QDir>
@@ -143,7 +144,22 @@ QString StoredTemplatePath(const QString& sFullPath) {
     return rel;
 }
 
+namespace {
+// A key code is typed: a control character in it (a NUL pasted in) is refused in words, not reported
+// as the database's error.
+bool refuseControlCharacters(const QString& key) {
+    if (!DbParams::hasControlCharacter(key))
+        return false;
+    platform::MessageBox::show(
+        QStringLiteral("A Key Code cannot hold control characters such as a NUL. Please type it again."),
+        platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+    return true;
+}
+} // namespace
+
 bool KeyCodeInUse(const QString& key, long exceptId, bool* inUse, QString* usedBy) {
+    if (refuseControlCharacters(key))
+        return false;
     Recordset rs;
     DbError err;
     if (!rs.Open(modMain::sDBConn, QStringLiteral("select tempname from template where tempref=? and id<>?"),
@@ -159,6 +175,8 @@ bool KeyCodeInUse(const QString& key, long exceptId, bool* inUse, QString* usedB
 
 CallResult GetTemplate(const QString& key) {
     const QString procedure = QStringLiteral("GetTemplate");
+    if (refuseControlCharacters(key))
+        return CallResult::Failed;
     Recordset rs;
     DbError err;
     if (!rs.Open(modMain::sDBConn, QStringLiteral("select temppath from template where tempref=?"), {key},

@@ -6,6 +6,8 @@
 #include "platform/office/TextDocument.h"
 #endif
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DocumentText {
@@ -65,6 +67,18 @@ qint64 count(const Read& read, DocumentCount::Rule rule) {
     if (rule == DocumentCount::Rule::GrossLines && read.laidOutLines)
         return *read.laidOutLines;
     return DocumentCount::count(read.text, rule);
+}
+
+} // namespace DocumentText
+
+namespace DocumentText {
+
+QString sha256(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace DocumentText

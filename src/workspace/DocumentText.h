@@ -28,4 +28,8 @@ bool read(const QString& path, bool lines, Read* out, QString* problem);
 // document, and the lines of the text (a line per paragraph) of a plain text file.
 qint64 count(const Read& read, DocumentCount::Rule rule);
 
+// The SHA-256 of the document's file as it is now, in hex: what an invoice's line counts cite, so a
+// client can check the very file that was counted. Empty when it cannot be read.
+QString sha256(const QString& path);
+
 } // namespace DocumentText

@@ -336,6 +336,11 @@ void frmJobs::closeJob() {
             modMain::ErrorReport(err, QStringLiteral("cmdClose_Click"), QStringLiteral("frmJobs"));
     }
     m_journalOn = false;
+    leaveJob(true);
+}
+
+void frmJobs::leaveJob(bool relist) {
+    m_journalOn = false;
     m_job = Job();
     m_job.clock.clear();
     showClock();
@@ -347,10 +352,23 @@ void frmJobs::closeJob() {
     txtTemplate->clear();
     txtTotal->clear();
     txtCount->clear();
-    ShowList(QStringLiteral("job"), m_listDay);
+    if (relist)
+        ShowList(QStringLiteral("job"), m_listDay);
     ClearJob();
     emit clockChanged(QString(), 0, false);
     emit jobClosed();
+}
+
+void frmJobs::loadFailed(const DbError& err) {
+    // The database just refused once (a lock, a server away): listing again would only wait again.
+    leaveJob(false);
+    const QString why =
+        err.number == 3021 ? QStringLiteral("it is no longer in the database, or its client or type is gone.")
+                           : err.description;
+    MessageBox::show(QStringLiteral("The job could not be opened: %1\r\nNothing was changed; open it again "
+                                    "when the database answers.")
+                         .arg(why),
+                     MessageBox::Ok, MessageBox::Exclamation);
 }
 
 void frmJobs::ClearJob() {

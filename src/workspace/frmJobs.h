@@ -150,6 +150,8 @@ public:
     // Counts a document into the characters box (Line jobs); the document and rule of the count.
     QPushButton* cmdCount = nullptr;
     QLabel* lblCounted = nullptr;
+    // "On invoice 2026-004" while the loaded job is on an invoice; empty otherwise.
+    QLabel* lblInvoice = nullptr;
     // The quantity of a Misc job, in the characters box's place; the caption before either box.
     QLineEdit* txtQty = nullptr;
     QLabel* lblChar = nullptr;
@@ -250,6 +252,10 @@ private:
     void showClock();
     // Sets Start/Pause's caption from the clock's state.
     void showClockState();
+    // A job on an invoice is kept as billed: what would change it is disabled, with the reason.
+    void showLock();
+    // True, after saying why, when the loaded job is on an invoice.
+    bool refuseLocked();
     // Asks whether the time the user was away stays on the job, and applies the answer; the clock then
     // runs on from the user's return, or stands.
     void askAboutAbsence(bool runOn);
@@ -271,6 +277,11 @@ private:
     void ClearJob();
     // Ends the loaded job without a question: Close after it, Save and Delete.
     void closeJob();
+    // A job whose read failed is not a loaded job: the frame closes again with a plain message, and
+    // the crash journal (which may hold the job a crash left) is kept.
+    void loadFailed(const DbError& err);
+    // The frame closed, the job's state cleared; `relist` lists the day again.
+    void leaveJob(bool relist);
     // A save or delete found the job changed or deleted elsewhere since it was loaded: asks whether to
     // reload it (the other's changes shown) or to keep it as it is.
     void settleChangedElsewhere(bool deleting);
@@ -286,6 +297,8 @@ private:
         SavedLength,
         SavedSubmitted,
         SavedMinutes,
+        SavedCountFile,
+        SavedCountSha,
         SavedReceived,
         SavedDue,
         SavedStat,

@@ -19,9 +19,10 @@ using platform::MessageBox;
 
 namespace {
 
-const char* const kSavedColumns[] = {"jobdate",     "jobacctid", "jobtypeid", "jobreference", "jobstart",
-                                     "jobchar",     "joblines",  "joblength", "jobuploaded",  "jobminutes",
-                                     "jobreceived", "jobdue",    "jobstat",   "jobfinished",  "jobrate"};
+const char* const kSavedColumns[] = {
+    "jobdate",     "jobacctid", "jobtypeid",   "jobreference", "jobstart",     "jobchar",
+    "joblines",    "joblength", "jobuploaded", "jobminutes",   "jobcountfile", "jobcountsha",
+    "jobreceived", "jobdue",    "jobstat",     "jobfinished",  "jobrate"};
 
 } // namespace
 
@@ -183,9 +184,14 @@ bool frmJobs::keepBoth(QVariantList* values, QVariantList* base, QString* versio
             merged[c] = RowMerge::merged(f);
         }
     }
-    // The billed minutes go with the length they were billed from, the client with the type.
+    // The billed minutes go with the length they were billed from, the counted document with the
+    // count, the client with the type.
     if (!RowMerge::same(merged.at(SavedLength), values->at(SavedLength)))
         merged[SavedMinutes] = theirs.at(SavedMinutes);
+    if (!RowMerge::same(merged.at(SavedCharacters), values->at(SavedCharacters))) {
+        merged[SavedCountFile] = theirs.at(SavedCountFile);
+        merged[SavedCountSha] = theirs.at(SavedCountSha);
+    }
     if (!RowMerge::same(merged.at(SavedType), values->at(SavedType))) {
         merged[SavedClient] = theirs.at(SavedClient);
         if (!RowMerge::same(merged.at(SavedRate), theirs.at(SavedRate)) &&

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/Invoices.h"
 #include "storage/ReferenceData.h"
 #include "storage/RowVersion.h"
 #include "storage/Settings.h"
@@ -91,6 +92,8 @@ void frmJobs::buildJobFrame() {
     cmdCount->setEnabled(false);
     lblCounted = label(QString(), frJob);
     lblCounted->setObjectName(QStringLiteral("lblCounted"));
+    lblInvoice = label(QString(), frJob);
+    lblInvoice->setObjectName(QStringLiteral("lblInvoice"));
     frJob->setAcceptDrops(true);
     frJob->installEventFilter(this);
 
@@ -111,6 +114,7 @@ void frmJobs::buildJobFrame() {
     grid->addWidget(lblCounted, 7, 0, 1, 2);
     grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 1, 4, 2, 1);
     grid->addLayout(Layouts::row({cmdDeleteJob}, Layouts::Align::Right), 3, 4, 2, 1);
+    grid->addWidget(lblInvoice, 5, 4, 1, 1, Qt::AlignRight);
 
     frTimer = new QGroupBox(QStringLiteral("Job Timer"), frJob);
     frTimer->setObjectName(QStringLiteral("frTimer"));
@@ -211,8 +215,8 @@ void frmJobs::buildJobFrame() {
 
 namespace {
 
-// The journal follows a running clock at most this far behind.
-constexpr qint64 kJournalEveryMs = 30000;
+// The journal follows a running clock at most this far behind: what a crash can lose of it.
+constexpr qint64 kJournalEveryMs = 5000;
 
 DbError noCurrentRecord() {
     return DbError{3021, QStringLiteral("No current record")};
@@ -358,6 +362,7 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
                  QStringLiteral("select jobs.jobdate,jobacct.acctname,accttype.accttype,accttype.acctunit") +
                      QStringLiteral(",jobs.jobchar,jobs.joblines,") + Amounts::jobRateSql() +
                      QStringLiteral(",jobs.jobstart,jobs.joblength,jobs.jobuploaded") +
+                     QStringLiteral(",jobs.jobcountfile,jobs.jobcountsha") +
                      QStringLiteral(",jobs.jobreceived,jobs.jobdue,jobs.jobstat") +
                      QStringLiteral(" from accttype,jobacct,jobs") + QStringLiteral(" where jobs.id=?") +
                      QStringLiteral(" and jobs.jobtypeid=accttype.id") +
@@ -390,9 +395,13 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.startClockAtStoredLength();
     const QVariant submitted = rs.Fields(9);
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
-    j.received = Turnaround::receivedOf(rs.Fields(10).toDateTime(), j.date, j.start);
-    j.due = rs.Fields(11).toDateTime();
-    j.stat = rs.Fields(12).toInt() != 0;
+    j.countedFile = rs.Fields(10).toString();
+    j.countedSha = rs.Fields(11).toString();
+    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err))
+        return false;
+    j.received = Turnaround::receivedOf(rs.Fields(12).toDateTime(), j.date, j.start);
+    j.due = rs.Fields(13).toDateTime();
+    j.stat = rs.Fields(14).toInt() != 0;
     showTurnaround();
     CalcForm();
     txtChar->setText(fieldCaption(4));
@@ -419,7 +428,7 @@ bool frmJobs::takeCharacters() {
     }
     // A count typed over a counted one no longer comes from the document.
     if (m_job.characters != qint64(chars))
-        m_job.countedFile.clear();
+        m_job.countedFile.clear(), m_job.countedSha.clear();
     m_job.characters = chars;
     m_job.lines = JobFigures::linesFor(chars, m_job.charLine);
     CalcForm();
@@ -520,7 +529,7 @@ void frmJobs::DoJob() {
         return;
     DbError err;
     if (adoPrimaryRS.Eof()) {
-        modMain::ErrorReport(noCurrentRecord(), QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(noCurrentRecord());
         return;
     }
     const long id = adoPrimaryRS.Fields(0).toLongLong();
@@ -528,7 +537,7 @@ void frmJobs::DoJob() {
     const long type = adoPrimaryRS.Fields(kJobTypeIdColumn).toLongLong();
     const QDate date = adoPrimaryRS.Fields(1).toDate();
     if (!readJob(id, ref, type, date, &err))
-        modMain::ErrorReport(err, QStringLiteral("DoJob"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 bool frmJobs::openJob(qlonglong id) {
@@ -538,8 +547,7 @@ bool frmJobs::openJob(qlonglong id) {
     DbError err;
     const bool read = readStoredJob(id, &stored, &err);
     if (!read || !stored.found) {
-        modMain::ErrorReport(read ? noCurrentRecord() : err, QStringLiteral("LoadForm"),
-                             QStringLiteral("frmJobs"));
+        loadFailed(read ? noCurrentRecord() : err);
         return true;
     }
     LoadForm(id, stored.reference, stored.typeId, stored.date);
@@ -549,7 +557,7 @@ bool frmJobs::openJob(qlonglong id) {
 void frmJobs::LoadForm(long lID, const QString& sID, long iType, const QDate& dDate) {
     DbError err;
     if (!readJob(lID, sID, iType, dDate, &err))
-        modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
+        loadFailed(err);
 }
 
 void frmJobs::CalcForm() {
@@ -564,6 +572,35 @@ void frmJobs::CalcForm() {
     if (m_job.byReport())
         m_job.lines = 1;
     showJob();
+    showLock();
+}
+
+void frmJobs::showLock() {
+    static const QString countTip = cmdCount->toolTip();
+    const bool locked = m_jobLoaded && m_job.locked();
+    const QString reason = locked ? Invoices::onInvoiceText(m_job.invoiceNumber) : QString();
+    lblInvoice->setText(reason);
+    for (QPushButton* b : {cmdSave, cmdDeleteJob, cmdStart, cmdReset, cmdStop}) {
+        b->setEnabled(!locked);
+        b->setToolTip(reason);
+    }
+    cmdStart->setToolTip(locked ? reason : QStringLiteral("Start or pause the clock (Ctrl+Space)"));
+    if (locked)
+        cmdCount->setEnabled(false);
+    cmdCount->setToolTip(locked ? reason : countTip);
+    for (QLineEdit* box : {txtChar, txtQty, txtReceived, txtDue})
+        box->setReadOnly(locked);
+    chkStat->setEnabled(!locked);
+}
+
+bool frmJobs::refuseLocked() {
+    if (!m_jobLoaded || !m_job.locked())
+        return false;
+    MessageBox::show(QStringLiteral("%1: the job is kept as it was billed and cannot be changed, re-timed, "
+                                    "re-counted or deleted. Cancel the invoice to free it.")
+                         .arg(Invoices::onInvoiceText(m_job.invoiceNumber)),
+                     MessageBox::Ok, MessageBox::Exclamation);
+    return true;
 }
 
 long frmJobs::GetAcctID(long lType) {
@@ -584,6 +621,8 @@ long frmJobs::GetAcctID(long lType) {
 }
 
 void frmJobs::cmdStart_Click() {
+    if (refuseLocked())
+        return;
     if (m_job.clock.away()) {
         // The user is back: the absence is answered, and the clock runs on.
         m_job.clock.comeBack();
@@ -617,6 +656,8 @@ void frmJobs::cmdStop_Click() {
 }
 
 void frmJobs::cmdReset_Click() {
+    if (refuseLocked())
+        return;
     if (m_job.storedSeconds() > 0 &&
         MessageBox::show(QStringLiteral("This job has a stored length of %1.\r\n"
                                         "Reset the clock to 0:00:00? Saving the job then replaces the "
@@ -769,7 +810,7 @@ void frmJobs::txtQty_LostFocus() {
 }
 
 void frmJobs::cmdCount_Click() {
-    if (!cmdCount->isEnabled())
+    if (refuseLocked() || !cmdCount->isEnabled())
         return;
     const QString file = platform::FileDialog::getOpenFileName(
         window(), QStringLiteral("Count a Document"),
@@ -780,7 +821,7 @@ void frmJobs::cmdCount_Click() {
 }
 
 bool frmJobs::countDocument(const QString& path) {
-    if (!m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
+    if (refuseLocked() || !m_jobLoaded || !m_job.byLine() || !txtChar->isEnabled())
         return false;
     Settings::setLastCountFolder(QFileInfo(path).absolutePath());
     const DocumentCount::Rule rule = DocumentCount::ruleFromCode(m_job.countRule);
@@ -797,12 +838,15 @@ bool frmJobs::countDocument(const QString& path) {
         return false;
     }
     m_job.countedFile = QFileInfo(path).fileName();
+    m_job.countedSha = DocumentText::sha256(path);
     m_job.countedChangesAccepted = document.changesAccepted;
     showJob();
     return true;
 }
 
 void frmJobs::cmdSave_Click() {
+    if (refuseLocked())
+        return;
     // A count typed but not yet taken (the box never lost the focus) is saved too, or not at all.
     if (!takePendingFigures() || !takeTurnaround())
         return;
@@ -832,6 +876,8 @@ void frmJobs::cmdSave_Click() {
         optionalParam(m_job.characters), m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
         length.isEmpty() ? QVariant() : QVariant(length), m_job.submitted,
         m_job.byHour() ? QVariant(qlonglong(m_job.billedMinutes())) : QVariant(),
+        m_job.countedFile.isEmpty() ? QVariant() : QVariant(m_job.countedFile),
+        m_job.countedSha.isEmpty() ? QVariant() : QVariant(m_job.countedSha),
         m_job.received.isValid() ? QVariant(m_job.received) : QVariant(),
         m_job.due.isValid() ? QVariant(m_job.due) : QVariant(), m_job.stat ? 1 : 0,
         worked ? QVariant(platform::Clock::now()) : QVariant(),
@@ -847,6 +893,8 @@ void frmJobs::cmdSave_Click() {
 }
 
 void frmJobs::cmdDeleteJob_Click() {
+    if (refuseLocked())
+        return;
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
@@ -863,6 +911,7 @@ bool frmJobs::saveRow(QVariantList values, bool startUnset) {
     const QString sql =
         QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
         QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(",jobcountfile=?,jobcountsha=?") +
         QStringLiteral(
             ",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?),jobrate=? where id=?");
     QString version = m_job.version;
@@ -878,6 +927,12 @@ bool frmJobs::saveRow(QVariantList values, bool startUnset) {
         // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
         switch (modMain::ActionQry(sql, params, version)) {
         case RowVersion::Outcome::Failed:
+            return false;
+        case RowVersion::Outcome::NoRow:
+            // Nothing was written: the job stays loaded, and so does its journal.
+            MessageBox::show(QStringLiteral("The job was not saved: it is no longer in the database.\r\nIts "
+                                            "figures stay here until you close it."),
+                             MessageBox::Ok, MessageBox::Exclamation);
             return false;
         case RowVersion::Outcome::Saved:
             return true;
@@ -930,7 +985,7 @@ void frmJobs::reloadJob(const QString& reference, long typeId, const QDate& date
 }
 
 void frmJobs::lblJob_Click(int index) {
-    if (index < 0 || index > 10 || (index >= 4 && index <= 6))
+    if (index < 0 || index > 10 || (index >= 4 && index <= 6) || refuseLocked())
         return;
     const bool typeField = index >= 1 && index <= 3;
     frmEditJob dlg(window());
@@ -994,7 +1049,7 @@ void frmJobs::changeType(qlonglong typeId) {
     m_job.increment = t.increment;
     // The count came by the former type's rule.
     if (m_job.countRule != t.countRule)
-        m_job.countedFile.clear();
+        m_job.countedFile.clear(), m_job.countedSha.clear();
     m_job.countRule = t.countRule;
     txtChar->setEnabled(m_job.byLine());
     // The quantity follows the new unit at once and never carries over from another: lines from the

@@ -344,9 +344,10 @@ void tst_about::helpFileCoversTheApplication() {
         if (a->objectName().startsWith(QLatin1String("mnu")) && !a->menu())
             entries << a->objectName();
     QVERIFY(!entries.isEmpty());
-    const QStringList windows{"frmJobs",    "frmAddJob",   "frmEditJob", "frmUpload",     "frmAddAcct",
-                              "frmAddType", "frmCallTemp", "frmReport",  "frmProduction", "frmBackup",
-                              "frmRestore", "frmPassword", "frmAbout"};
+    const QStringList windows{"frmJobs",       "frmAddJob",   "frmEditJob", "frmUpload",     "frmAddAcct",
+                              "frmAddType",    "frmCallTemp", "frmReport",  "frmProduction", "frmBackup",
+                              "frmRestore",    "frmPassword", "frmAbout",   "frmBusiness",   "frmInvoices",
+                              "frmNewInvoice", "frmPayment"};
     for (const QString& name : entries + windows) {
         QVERIFY2(ids.contains(name), qPrintable(QStringLiteral("no section for ") + name));
         QVERIFY2(links.contains(name), qPrintable(QStringLiteral("the contents do not lead to ") + name));

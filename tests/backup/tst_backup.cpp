@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Shell.h"
+#include "storage/DbPassword.h"
 #include "storage/modMain.h"
 #include "support/TestApp.h"
 
@@ -17,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -27,8 +29,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -196,6 +200,14 @@ private slots:
     void restoreChosenSnapshot();
     void restoreRefused_data();
     void restoreRefused();
+    void unusableSnapshotRefused_data();
+    void unusableSnapshotRefused();
+    void databaseRemovedDuringTheRestore();
+    void linkedDatabaseCopiedAsAFile();
+    void snapshotOnAnotherPassword();
+    void restoreKilledBetweenSwaps_data();
+    void restoreKilledBetweenSwaps();
+    void restoreFromAReadOnlyMedium();
     void driveNotReady_data();
     void driveNotReady();
     void settingsUnreadable_data();
@@ -221,6 +233,8 @@ private slots:
 private:
     QString dest(const QString& name = QStringLiteral("Backup"));
     void fillAppFolder();
+    // The filled application folder backed up once into the backup folder of the settings, returned.
+    QString backedUpAppFolder();
     QString app() const { return TestApp::appFolder(); }
 
     std::unique_ptr<QTemporaryDir> m_work;
@@ -243,6 +257,16 @@ QString tst_backup::dest(const QString& name) {
     const QString d = m_work->filePath(name);
     QDir().mkpath(d);
     return d;
+}
+
+QString tst_backup::backedUpAppFolder() {
+    fillAppFolder();
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    if (!modMain::BackUpFolders(path))
+        qWarning("the first backup failed");
+    return to;
 }
 
 void tst_backup::fillAppFolder() {
@@ -1281,6 +1305,280 @@ void tst_backup::restoreRefused() {
     QCOMPARE(restored.count(), 0);
     QCOMPARE(snapshot(app()), appBefore);
     QCOMPARE(snapshot(to), backupBefore);
+}
+
+// A snapshot whose job database cannot be put in place: the list calls it unusable with the reason,
+// and Restore refuses naming the file and the fault, before any safety snapshot, with the live folders
+// as they were.
+void tst_backup::unusableSnapshotRefused_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("damaged") << "damaged"
+                             << "it did not pass its integrity check";
+    QTest::newRow("wrongly keyed, no password given") << "wrong key"
+                                                      << "the password in use does not open it";
+    QTest::newRow("truncated") << "truncated"
+                               << "the file is cut short";
+    QTest::newRow("truncated at a page") << "truncated at a page"
+                                         << "";
+    QTest::newRow("empty") << "empty"
+                           << "the file is empty";
+    QTest::newRow("missing") << "missing"
+                             << "the file is missing";
+    QTest::newRow("a link to a missing file") << "dangling link"
+                                              << "a link to a file that is missing";
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is not a regular file";
+}
+
+void tst_backup::unusableSnapshotRefused() {
+    QFETCH(QString, fault);
+    QFETCH(QString, problem);
+    fillAppFolder();
+    for (int i = 0; i < 40; ++i)
+        TestApp::addJob(kToday, 1, 1, QStringLiteral("Bulk-%1").arg(i), i);
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString db = newestSnapshot(to) + QStringLiteral("/data/dB.mdb");
+    const QByteArray native = QFile::encodeName(db);
+    const qint64 size = QFileInfo(db).size();
+    QVERIFY(size > 4 * 1024);
+    if (fault == QLatin1String("damaged")) {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(size - 700);
+        f.write(QByteArray(300, 'x'));
+    } else if (fault == QLatin1String("wrong key")) {
+        DbError err;
+        QVERIFY2(DbPassword::rekeyFile(db, kDbPassword, QStringLiteral("another one"), &err),
+                 qPrintable(err.description));
+        Modal::pushHandler([](QDialog*) {}); // the password is asked for, and the dialog cancelled
+    } else if (fault == QLatin1String("truncated")) {
+        QVERIFY(::truncate(native.constData(), size / 2 + 100) == 0);
+    } else if (fault == QLatin1String("truncated at a page")) {
+        QVERIFY(::truncate(native.constData(), 2048) == 0);
+    } else if (fault == QLatin1String("empty")) {
+        QVERIFY(::truncate(native.constData(), 0) == 0);
+    } else if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(db));
+    } else if (fault == QLatin1String("dangling link")) {
+        QVERIFY(QFile::remove(db));
+        QVERIFY(QFile::link(m_work->filePath(QStringLiteral("nowhere.mdb")), db));
+    } else if (fault == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(db));
+        QVERIFY(QDir().mkpath(db));
+    } else if (fault == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(db));
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    }
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    MessageBox::clear();
+    const auto appBefore = snapshot(app());
+    const QStringList namesBefore = snapshotNames(to);
+
+    frmRestore dlg(nullptr, false);
+    QCOMPARE(dlg.lstSnapshots->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = dlg.lstSnapshots->topLevelItem(0);
+    QCOMPARE(item->text(3), QStringLiteral("unusable"));
+    const QString reason = item->toolTip(3);
+    QVERIFY2(reason.startsWith(QLatin1String("data/dB.mdb: ")) && reason.contains(problem),
+             qPrintable(reason));
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    dlg.cmdRestore->click();
+
+    if (fault == QLatin1String("wrong key")) {
+        // Cancelling the password leaves everything as it was, with nothing more to say.
+        QCOMPARE(Modal::pendingHandlers(), 0);
+        QCOMPARE(TestApp::shownTexts(), QStringList());
+    } else {
+        QCOMPARE(TestApp::shownTexts().size(), 1);
+        const QString shown = TestApp::shownTexts().first();
+        QVERIFY2(shown.startsWith(QLatin1String("This snapshot cannot be restored; nothing was changed.")) &&
+                     shown.contains(QLatin1String("data/dB.mdb: ")) && shown.contains(problem),
+                 qPrintable(shown));
+    }
+    QCOMPARE(snapshot(app()), appBefore);
+    QCOMPARE(snapshotNames(to), namesBefore);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(42)));
+    QCOMPARE(hiddenEntries(app()), QStringList());
+}
+
+// The snapshot's database goes away after the checks: the restore still puts nothing in place.
+void tst_backup::databaseRemovedDuringTheRestore() {
+    const QString to = backedUpAppFolder();
+    const QString chosen = newestSnapshot(to);
+    QVERIFY(modMain::SnapshotFaults(chosen).isEmpty());
+    QVERIFY(QFile::remove(chosen + QStringLiteral("/data/dB.mdb")));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    const auto appBefore = snapshot(app());
+
+    DbError err;
+    QVERIFY(!Snapshots::restore(QFile::encodeName(chosen).toStdString(),
+                                QFile::encodeName(app()).toStdString(),
+                                {Snapshots::Database{"dB.mdb", kDbPassword, {}}},
+                                {Snapshots::Database{"BU.mdb", kBuPassword, {}}}, &err));
+    QVERIFY2(err.description.contains(QLatin1String("data/dB.mdb")) &&
+                 err.description.contains(QLatin1String("missing")),
+             qPrintable(err.description));
+    QCOMPARE(snapshot(app()), appBefore);
+    QCOMPARE(hiddenEntries(app()), QStringList());
+}
+
+// A job database kept elsewhere through a link is backed up as the file it names, and a snapshot
+// holding a link is restored as a regular file: the live database never becomes a link.
+void tst_backup::linkedDatabaseCopiedAsAFile() {
+    fillAppFolder();
+    const QString elsewhere = m_work->filePath(QStringLiteral("elsewhere.mdb"));
+    QVERIFY(QFile::rename(app() + QStringLiteral("/data/dB.mdb"), elsewhere));
+    QVERIFY(QFile::link(elsewhere, app() + QStringLiteral("/data/dB.mdb")));
+    const QString to = dest();
+    setBu(true, 7, QVariant(), to);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QFileInfo copied(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"));
+    QVERIFY(!copied.isSymLink());
+    QVERIFY(copied.isFile());
+    QCOMPARE(scalarIn(copied.filePath(), kDbPassword, QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(1)));
+
+    // Now the snapshot's file is a link to a database outside, and the live one a plain file again.
+    const QString outside = m_work->filePath(QStringLiteral("outside.mdb"));
+    QVERIFY(QFile::rename(copied.filePath(), outside));
+    QVERIFY(QFile::link(outside, copied.filePath()));
+    QVERIFY(QFile::remove(app() + QStringLiteral("/data/dB.mdb")));
+    QVERIFY(QFile::copy(elsewhere, app() + QStringLiteral("/data/dB.mdb")));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    MessageBox::clear();
+    QVERIFY(modMain::RestoreSnapshot(newestSnapshot(to), false));
+    const QFileInfo live(app() + QStringLiteral("/data/dB.mdb"));
+    QVERIFY(!live.isSymLink());
+    QVERIFY(live.isFile());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
+    QCOMPARE(TestApp::shownTexts(), QStringList());
+}
+
+// A snapshot taken before the password was changed: Restore asks for its password, and the restored
+// file has the password in use, so the running program and the next start read it.
+void tst_backup::snapshotOnAnotherPassword() {
+    const QString to = backedUpAppFolder();
+    const QString older = QStringLiteral("the password before");
+    DbError err;
+    QVERIFY(
+        DbPassword::rekeyFile(newestSnapshot(to) + QStringLiteral("/data/dB.mdb"), kDbPassword, older, &err));
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    MessageBox::clear();
+
+    frmRestore dlg(nullptr, false);
+    QCOMPARE(dlg.lstSnapshots->topLevelItem(0)->text(3), QStringLiteral("unusable"));
+    QString asked;
+    Modal::pushHandler([&](QDialog* d) {
+        asked = d->findChild<QLabel*>()->text();
+        d->findChild<QLineEdit*>(QStringLiteral("txtSnapshotPassword"))->setText(older);
+        d->accept();
+    });
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    dlg.cmdRestore->click();
+    QVERIFY2(
+        asked.startsWith(QLatin1String("The password in use does not open data/dB.mdb of this snapshot")),
+        qPrintable(asked));
+    QCOMPARE(TestApp::shownTexts().last(), QStringLiteral("The snapshot was restored."));
+    QCOMPARE(DbPassword::check(app() + QStringLiteral("/data/dB.mdb"), kDbPassword),
+             DbPassword::Check::Opens);
+    QCOMPARE(DbPassword::check(app() + QStringLiteral("/data/dB.mdb"), older), DbPassword::Check::Refused);
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
+}
+
+namespace {
+int gKillAt = -1;
+void killAtSeam(int swapped) {
+    if (swapped == gKillAt)
+        ::_exit(0);
+}
+} // namespace
+
+// A restore killed before, between and after its folder swaps: the next start finishes it, so the
+// three folders are the snapshot's, and removes the hidden copy. When the copy of a folder not yet
+// swapped is gone, the swapped ones go back instead: all three as before.
+void tst_backup::restoreKilledBetweenSwaps_data() {
+    QTest::addColumn<int>("killAt");
+    QTest::addColumn<bool>("copyLost");
+    QTest::newRow("after the marker") << 0 << false;
+    QTest::newRow("after reports") << 1 << false;
+    QTest::newRow("after data") << 2 << false;
+    QTest::newRow("after templates") << 3 << false;
+    QTest::newRow("after reports, templates' copy lost") << 1 << true;
+}
+
+void tst_backup::restoreKilledBetweenSwaps() {
+    QFETCH(int, killAt);
+    QFETCH(bool, copyLost);
+    const QString to = backedUpAppFolder();
+    const QString chosen = newestSnapshot(to);
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    QVERIFY(writeFile(app() + QStringLiteral("/templates/Letters/letter.doc"), "letter, later"));
+    QVERIFY(writeFile(app() + QStringLiteral("/reports/Summary_0214.xls"), "report, later"));
+
+    gKillAt = killAt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Snapshots::setSwapSeam(killAtSeam);
+        DbError err;
+        Snapshots::restore(QFile::encodeName(chosen).toStdString(), QFile::encodeName(app()).toStdString(),
+                           {Snapshots::Database{"dB.mdb", kDbPassword, {}}},
+                           {Snapshots::Database{"BU.mdb", kBuPassword, {}}}, &err);
+        ::_exit(1); // not killed: the seam was not reached
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(QFileInfo::exists(app() + QStringLiteral("/.Quillwright restoring")));
+    if (copyLost) {
+        const QStringList copies = hiddenEntries(app()).filter(QStringLiteral(".Quillwright restore "));
+        QCOMPARE(copies.size(), 1);
+        QDir(app() + QLatin1Char('/') + copies.first() + QStringLiteral("/templates")).removeRecursively();
+    }
+
+    Snapshots::finishInterrupted(QFile::encodeName(app()).toStdString());
+    QCOMPARE(hiddenEntries(app()), QStringList());
+    Connection::forgetDerivedKeys();
+    const bool restored = !copyLost;
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(restored ? 1 : 2)));
+    QCOMPARE(readFile(app() + QStringLiteral("/templates/Letters/letter.doc")),
+             QByteArray(restored ? "letter body" : "letter, later"));
+    QCOMPARE(readFile(app() + QStringLiteral("/reports/Summary_0214.xls")),
+             QByteArray(restored ? "report body" : "report, later"));
+}
+
+// A snapshot on a medium that cannot be written: the safety snapshot goes to the backup folder in use.
+void tst_backup::restoreFromAReadOnlyMedium() {
+    fillAppFolder();
+    const QString medium = dest(QStringLiteral("stick"));
+    QString path = medium;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString inUse = dest();
+    setBu(true, 7, QVariant(), inUse);
+    if (::mount(QFile::encodeName(medium).constData(), QFile::encodeName(medium).constData(), nullptr,
+                MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, QFile::encodeName(medium).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                nullptr) != 0) {
+        ::umount(QFile::encodeName(medium).constData());
+        QSKIP("a read-only medium cannot be made here (no right to mount)");
+    }
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(medium).constData(), MNT_DETACH); });
+    TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    MessageBox::clear();
+    QVERIFY(modMain::RestoreSnapshot(newestSnapshot(medium), false));
+    QCOMPARE(TestApp::shownTexts(), QStringList());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(1)));
+    QCOMPARE(snapshotNames(inUse).size(), 1);
+    QCOMPARE(scalarIn(newestSnapshot(inUse) + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                      QStringLiteral("select count(*) from jobs")),
+             QVariant(qlonglong(2)));
 }
 
 QTEST_MAIN(tst_backup)

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtTest>
 #include <sqlcipher/sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::MessageBox;
 using platform::Modal;
@@ -65,20 +67,20 @@ Modal::Handler typeNew(const QString& password, const QString& repeat) {
 // Holds a write lock on a database file, as another program writing to it would.
 class WriteLock {
 public:
+    // Opened with the key as the file derives it (the engine alone knows only the settings of before).
     WriteLock(const QString& file, const QString& password) {
-        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(m_db, key.constData(), key.size());
-        m_ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        DbError err;
+        m_ok = m_cn.Open(Connection::makeConnectionString(file, password), &err) &&
+               m_cn.Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, &err);
     }
     ~WriteLock() {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(m_db);
+        DbError err;
+        m_cn.Execute(QStringLiteral("ROLLBACK"), {}, &err);
     }
     bool ok() const { return m_ok; }
 
 private:
-    sqlite3* m_db = nullptr;
+    Connection m_cn;
     bool m_ok = false;
 };
 
@@ -102,11 +104,15 @@ private slots:
     void changeRefused_data();
     void changeRefused();
     void failureOnTheSecondFileKeepsBoth();
+    void killedBetweenTheTwoFiles_data();
+    void killedBetweenTheTwoFiles();
     void storeThatRefusesKeepsTheOldPassword();
     void startAsksForAPasswordNoStoreKeeps_data();
     void startAsksForAPasswordNoStoreKeeps();
     void startWithoutAsking_data();
     void startWithoutAsking();
+    void filesWithWorkAreAskedForAKey_data();
+    void filesWithWorkAreAskedForAKey();
 };
 
 void tst_passwords::changeSetsBothFiles_data() {
@@ -192,6 +198,59 @@ void tst_passwords::failureOnTheSecondFileKeepsBoth() {
     QCOMPARE(modMain::sBUConn, buBefore);
 }
 
+namespace {
+int gKillAtStep = 0;
+void killAtStep(int step) {
+    if (step == gKillAtStep)
+        ::_exit(0);
+}
+} // namespace
+
+// A change of password killed at each step between the two files: the next start (which finishes
+// or drops what the change left) finds both files on one password, the old one before the marker and
+// the new one from it on, and no copy left behind.
+void tst_passwords::killedBetweenTheTwoFiles_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("after the job database's copy") << 1 << false;
+    QTest::newRow("after both copies") << 2 << false;
+    QTest::newRow("after the marker") << 3 << true;
+    QTest::newRow("after the job database is in place") << 4 << true;
+}
+
+void tst_passwords::killedBetweenTheTwoFiles() {
+    QFETCH(int, step);
+    QFETCH(bool, changed);
+    TestApp::addClient(QStringLiteral("Acme"));
+    const QString dbOld = Settings::defaultDBPassword(), buOld = Settings::defaultBUPassword();
+    gKillAtStep = step;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        DbPassword::setStepSeam(killAtStep);
+        DbError err;
+        DbPassword::change(modMain::LocalDBConn(), modMain::sBUConn, kOwn, kOwn, &err);
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    DbPassword::finishInterrupted(modMain::AppPath() + QStringLiteral("/data"));
+    Connection::forgetDerivedKeys();
+    if (changed)
+        expectPasswords(kOwn, kOwn, dbOld, buOld);
+    else
+        expectPasswords(dbOld, buOld, kOwn, kOwn);
+    const QStringList left =
+        QDir(modMain::AppPath() + QStringLiteral("/data"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    QCOMPARE(left, QStringList());
+    QCOMPARE(TestApp::scalarOn(Connection::makeConnectionString(modMain::DBFile(), changed ? kOwn : dbOld),
+                               QStringLiteral("select count(*) from jobacct")),
+             QVariant(qlonglong(1)));
+}
+
 void tst_passwords::storeThatRefusesKeepsTheOldPassword() {
     Settings::TestStore store;
     store.refusesWrites = true;
@@ -263,14 +322,17 @@ void tst_passwords::startWithoutAsking_data() {
     QTest::addColumn<QString>("stored");  // what the store keeps for both files
     QTest::addColumn<QString>("onFiles"); // the files' password; empty: the built-in ones
     QTest::addColumn<bool>("filesMissing");
-    QTest::newRow("built-in passwords, no store") << false << ""
-                                                  << "" << false;
+    QTest::addColumn<bool>("ownKey"); // the new folder's files get a random key, kept in the store
+    // Without a store the user is asked to choose a password, and here continues without one.
+    QTest::newRow("built-in passwords, no store, continued without one") << false << ""
+                                                                         << "" << false << false;
     QTest::newRow("built-in passwords, a store without entries") << true << ""
-                                                                 << "" << false;
-    QTest::newRow("own password in the store") << true << kOwn << kOwn << false;
-    QTest::newRow("a stale entry, the files back on the built-in ones") << true << kOwn << "" << false;
+                                                                 << "" << false << true;
+    QTest::newRow("own password in the store") << true << kOwn << kOwn << false << false;
+    QTest::newRow("a stale entry, the files back on the built-in ones")
+        << true << kOwn << "" << false << true;
     QTest::newRow("files missing") << false << ""
-                                   << "" << true;
+                                   << "" << true << false;
 }
 
 void tst_passwords::startWithoutAsking() {
@@ -278,6 +340,7 @@ void tst_passwords::startWithoutAsking() {
     QFETCH(QString, stored);
     QFETCH(QString, onFiles);
     QFETCH(bool, filesMissing);
+    QFETCH(bool, ownKey);
     Settings::TestStore store;
     if (!stored.isEmpty()) {
         store.entries.insert(QStringLiteral("DBPassword"), stored);
@@ -294,17 +357,76 @@ void tst_passwords::startWithoutAsking() {
     }
     modMain::sDBConn.clear();
     modMain::sBUConn.clear();
+    const bool asksToChoose = !storeRuns && !filesMissing && onFiles.isEmpty();
+    if (asksToChoose)
+        MessageBox::setNextChoice(1);
 
     QVERIFY(StartUp::unlockDatabases());
     QCOMPARE(Modal::shownCount(), 0);
-    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(MessageBox::shown().size(), asksToChoose ? 1 : 0);
+    if (asksToChoose) {
+        QVERIFY2(MessageBox::lastText().startsWith(
+                     QLatin1String("No secret store runs on this desktop. The databases "
+                                   "are encrypted with the built-in password")),
+                 qPrintable(MessageBox::lastText()));
+        QCOMPARE(MessageBox::shown().first().choices, (QStringList{QStringLiteral("Choose a password..."),
+                                                                   QStringLiteral("Continue without one")}));
+    }
     QString file, password;
+    const QString dbExpected = ownKey              ? store.entries.value(QStringLiteral("DBPassword"))
+                               : onFiles.isEmpty() ? Settings::defaultDBPassword()
+                                                   : onFiles;
+    const QString buExpected = ownKey              ? store.entries.value(QStringLiteral("BUPassword"))
+                               : onFiles.isEmpty() ? Settings::defaultBUPassword()
+                                                   : onFiles;
+    if (ownKey) {
+        QVERIFY(dbExpected != kOwn && dbExpected.size() >= 40);
+        QVERIFY(opens(modMain::DBFile(), dbExpected) && opens(modMain::BUFile(), buExpected));
+    }
     QVERIFY(Connection::parseConnectionString(modMain::sDBConn, &file, &password));
     QCOMPARE(file, modMain::DBFile());
-    QCOMPARE(password, onFiles.isEmpty() ? Settings::defaultDBPassword() : onFiles);
+    QCOMPARE(password, dbExpected);
     QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
-    QCOMPARE(password, onFiles.isEmpty() ? Settings::defaultBUPassword() : onFiles);
+    QCOMPARE(password, buExpected);
     QCOMPARE(QFile::exists(modMain::DBFile()), !filesMissing);
+    // Continued without one: not asked again for the folder.
+    if (asksToChoose) {
+        MessageBox::clear();
+        QVERIFY(StartUp::unlockDatabases());
+        QCOMPARE(MessageBox::shown().size(), 0);
+    }
+}
+
+// Files with work in them on the built-in password, a store running: the user is asked before they
+// get a key of their own, and told where it is kept.
+void tst_passwords::filesWithWorkAreAskedForAKey_data() {
+    QTest::addColumn<int>("choice");
+    QTest::newRow("given a key") << 0;
+    QTest::newRow("the built-in password kept") << 1;
+}
+
+void tst_passwords::filesWithWorkAreAskedForAKey() {
+    QFETCH(int, choice);
+    Settings::TestStore store;
+    Settings::setTestStore(&store);
+    TestApp::addClient(QStringLiteral("Acme"));
+    modMain::sDBConn.clear();
+    modMain::sBUConn.clear();
+    MessageBox::setNextChoice(choice);
+    QVERIFY(StartUp::unlockDatabases());
+    QVERIFY(MessageBox::shown().first().text.startsWith(QLatin1String(
+        "The databases are encrypted with the built-in password that every copy of Quillwright shares")));
+    if (choice == 1) {
+        QCOMPARE(MessageBox::shown().size(), 1);
+        expectPasswords(Settings::defaultDBPassword(), Settings::defaultBUPassword(), kOwn, kOwn);
+        QVERIFY(store.entries.isEmpty());
+        return;
+    }
+    QCOMPARE(MessageBox::shown().size(), 2);
+    QVERIFY(MessageBox::lastText().startsWith(QLatin1String("The databases have a key of their own now")));
+    const QString key = store.entries.value(QStringLiteral("DBPassword"));
+    expectPasswords(key, key, Settings::defaultDBPassword(), Settings::defaultBUPassword());
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")), QVariant(qlonglong(1)));
 }
 
 QTEST_MAIN(tst_passwords)

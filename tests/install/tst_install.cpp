@@ -57,6 +57,7 @@ private slots:
     void laterStartsKeepTheUsersFiles();
 
     void secondInstanceHandsOver();
+    void oneInstanceWithoutTheRuntimeFolder();
     void staleLockAfterACrash();
     void installedProgramMakesItsFolderAndHandsOver();
 
@@ -132,8 +133,8 @@ void tst_install::init() {
 void tst_install::installedTree_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << "bin/quillwright";
-    QTest::newRow("sound module") << "lib/quillwright/libqw_sound_module.so";
-    QTest::newRow("charts module") << "lib/quillwright/libqw_charts_module.so";
+    QTest::newRow("sound module") << "lib/quillwright/modules/libqw_sound_module.so";
+    QTest::newRow("charts module") << "lib/quillwright/modules/libqw_charts_module.so";
     QTest::newRow("report workbook") << "share/quillwright/templates/Report.xls";
     QTest::newRow("guide template") << "share/quillwright/templates/template.xlt";
     QTest::newRow("alert sound") << "share/quillwright/alert.wav";
@@ -299,6 +300,21 @@ void tst_install::secondInstanceHandsOver() {
     first.reset();
     platform::SingleInstance next(folder);
     QVERIFY(next.claim());
+}
+
+// Two starts that see different runtime folders (one from a shell of su without XDG_RUNTIME_DIR) are
+// still one program: the lock in the application folder tells the second.
+void tst_install::oneInstanceWithoutTheRuntimeFolder() {
+    const QString folder = AppFolder::userFolder();
+    QVERIFY(QDir().mkpath(folder));
+    platform::SingleInstance first(folder);
+    QVERIFY(first.claim());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const auto back = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
+    qunsetenv("XDG_RUNTIME_DIR");
+    platform::SingleInstance second(folder);
+    QVERIFY(second.serverName() != first.serverName());
+    QVERIFY(!second.claim());
 }
 
 // The installed program run twice for one user: the first makes the user's folder, the second hands

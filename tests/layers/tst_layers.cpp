@@ -15,13 +15,21 @@ namespace {
 // Lower layers first; the subsystem folders share one layer and never include each other.
 const QHash<QString, int>& layers() {
     static const QHash<QString, int> l = {
-        {QStringLiteral("platform"), 0},   {QStringLiteral("domain"), 1},
-        {QStringLiteral("storage"), 2},    {QStringLiteral("reference"), 3},
-        {QStringLiteral("jobrecords"), 3}, {QStringLiteral("templating"), 3},
-        {QStringLiteral("reporting"), 3},  {QStringLiteral("backup"), 3},
-        {QStringLiteral("database"), 3},   {QStringLiteral("about"), 3},
-        {QStringLiteral("production"), 3}, {QStringLiteral("workspace"), 4},
-        {QStringLiteral("app"), 5},        {QString(), 6}, // main.cpp
+        {QStringLiteral("platform"), 0},
+        {QStringLiteral("domain"), 1},
+        {QStringLiteral("storage"), 2},
+        {QStringLiteral("reference"), 3},
+        {QStringLiteral("jobrecords"), 3},
+        {QStringLiteral("templating"), 3},
+        {QStringLiteral("reporting"), 3},
+        {QStringLiteral("backup"), 3},
+        {QStringLiteral("database"), 3},
+        {QStringLiteral("about"), 3},
+        {QStringLiteral("production"), 3},
+        {QStringLiteral("invoicing"), 3},
+        {QStringLiteral("workspace"), 4},
+        {QStringLiteral("app"), 5},
+        {QString(), 6}, // main.cpp
     };
     return l;
 }

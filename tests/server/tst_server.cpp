@@ -42,6 +42,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -370,6 +372,123 @@ private slots:
                         {QStringLiteral("theirs")})
                      .toLongLong(),
                  id + 1);
+    }
+
+    // A typist cannot choose an id: an insert or update naming one is refused alike whether a row has
+    // that id or not (so it tells nothing of rows she cannot see), and every Add after it, hers, the
+    // other typist's and the owner's, goes on from the sequence.
+    void typistCannotChooseIds_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("an insert with an id ahead of the sequence")
+            << "insert into jobs (id,jobdate,jobreference) values (?,'2024-02-14','ahead')";
+        QTest::newRow("an insert with the id of another's job")
+            << "insert into jobs (id,jobdate,jobreference) values (?,'2024-02-14','taken')";
+        QTest::newRow("an update moving her job to an id")
+            << "update jobs set id=? where jobreference='hers'";
+    }
+    void typistCannotChooseIds() {
+        QFETCH(QString, sql);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong hers =
+            addJob(QDate(2024, 2, 14), client, type, QStringLiteral("hers"), 1, cs(kTypist));
+        const qlonglong others =
+            addJob(QDate(2024, 2, 14), client, type, QStringLiteral("his"), 1, cs(kOtherTypist));
+        const qlonglong id =
+            QString(QTest::currentDataTag()).contains(QLatin1String("another's")) ? others : others + 1;
+        DbError err;
+        QVERIFY(!run(cs(kTypist), sql, {id}, &err));
+        QCOMPARE(err.number, 3L);
+        QVERIFY2(err.description.contains(QLatin1String("permission denied")), qPrintable(err.description));
+        QVERIFY(!err.description.contains(QString::number(id)));
+        for (const QString& role : {kTypist, kOtherTypist, kOwner}) {
+            const qlonglong added =
+                addJob(QDate(2024, 2, 14), client, type, QStringLiteral("after ") + role, 1, cs(role));
+            QVERIFY2(added > others, qPrintable(role));
+        }
+        QCOMPARE(
+            scalar(cs(kOwner), QStringLiteral("select id from jobs where jobreference='hers'")).toLongLong(),
+            hers);
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(5)));
+    }
+
+    // The server stops answering (paused) or goes away (its sessions ended) while a typist saves: the
+    // save fails within its limit with a message, the job stays loaded with what was typed and timed,
+    // and a Save once the server is back stores it.
+    void serverAwayDuringASave_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("paused") << true << "The database server does not answer.";
+        QTest::newRow("stopped") << false << "the database server";
+    }
+    void serverAwayDuringASave() {
+        QFETCH(bool, paused);
+        QFETCH(QString, shown);
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        const qlonglong client = addClient(QStringLiteral("Acme"), cs(kOwner));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.10"),
+                                       QStringLiteral("Line"), 65, cs(kOwner));
+        const qlonglong id = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0);
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* jobs = TestApp::jobsWindow();
+        jobs->Timer1->stop();
+        QVERIFY(jobs->openJob(id));
+        QVERIFY(jobs->isJobLoaded());
+        jobs->txtChar->setText(QStringLiteral("650"));
+        jobs->txtChar_LostFocus();
+        platform::MessageBox::clear();
+
+        // This program's sessions of the server, idle in its pool.
+        const Recordset backends = rows(cs(TestApp::kServerAdmin),
+                                        QStringLiteral("select pid from pg_stat_activity where datname="
+                                                       "current_database() and usename=?"),
+                                        {kTypist});
+        QVERIFY(backends.RecordCount() > 0);
+        QList<pid_t> pids;
+        for (int r = 0; r < backends.RecordCount(); ++r)
+            pids << pid_t(backends.value(r, 0).toLongLong());
+        PgBackend::setAnswerLimitMs(1500);
+        const auto back = [&] {
+            for (pid_t p : pids)
+                ::kill(p, SIGCONT);
+            PgBackend::setAnswerLimitMs(0);
+            run(cs(TestApp::kServerAdmin),
+                QStringLiteral("update pg_database set datallowconn=true where datname=current_database()"));
+        };
+        auto resume = qScopeGuard(back);
+        if (paused) {
+            for (pid_t p : pids)
+                QCOMPARE(::kill(p, SIGSTOP), 0);
+        } else {
+            // Its sessions ended and no new one let in, as when the server goes away.
+            DbError refused;
+            QVERIFY2(run(cs(TestApp::kServerAdmin),
+                         QStringLiteral(
+                             "update pg_database set datallowconn=false where datname=current_database()"),
+                         {}, &refused),
+                     qPrintable(refused.description));
+            QVERIFY(run(cs(TestApp::kServerAdmin),
+                        QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                       "datname=current_database() and usename=?"),
+                        {kTypist}));
+        }
+        jobs->cmdSave->click();
+        QCOMPARE(platform::MessageBox::shown().size(), 1);
+        QVERIFY2(platform::MessageBox::shown().first().text.contains(shown),
+                 qPrintable(platform::MessageBox::shown().first().text));
+        QVERIFY(jobs->isJobLoaded());
+        QCOMPARE(jobs->txtChar->text(), QStringLiteral("650"));
+
+        back();
+        resume.dismiss();
+        platform::MessageBox::clear();
+        jobs->cmdSave->click();
+        QCOMPARE(platform::MessageBox::shown().size(), 0);
+        QVERIFY(!jobs->isJobLoaded());
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {id}),
+                 QVariant(qlonglong(650)));
     }
 
     // Two programs save jobs at the same moment: every job is kept once, each gets back its own id.
@@ -741,7 +860,9 @@ private slots:
         QString file, password;
         QVERIFY(Connection::parseConnectionString(modMain::LocalDBConn(), &file, &password));
         QCOMPARE(file, modMain::DBFile());
-        QCOMPARE(password, Settings::defaultDBPassword());
+        // The new folder's local files got a key of their own, kept in the store.
+        QCOMPARE(password, Settings::DBPassword());
+        QVERIFY(password != Settings::defaultDBPassword());
         QVERIFY(Connection::parseConnectionString(modMain::sBUConn, &file, &password));
         QCOMPARE(file, modMain::BUFile());
 
@@ -857,15 +978,18 @@ private slots:
         QTest::newRow("loopback") << "127.0.0.1"
                                   << ""
                                   << "prefer";
-        QTest::newRow("elsewhere") << "db.agency.example"
-                                   << ""
-                                   << "require";
+        QTest::newRow("elsewhere: verified") << "db.agency.example"
+                                             << ""
+                                             << "verify-full";
         QTest::newRow("elsewhere, asked without") << "db.agency.example"
                                                   << "disable"
-                                                  << "require";
+                                                  << "verify-full";
         QTest::newRow("elsewhere, prefer") << "10.0.0.5"
                                            << "prefer"
-                                           << "require";
+                                           << "verify-full";
+        QTest::newRow("elsewhere, verification turned down") << "db.agency.example"
+                                                             << "require"
+                                                             << "require";
         QTest::newRow("elsewhere, verified") << "db.agency.example"
                                              << "verify-full"
                                              << "verify-full";
@@ -876,8 +1000,20 @@ private slots:
         QFETCH(QString, effective);
         PgBackend::ServerAddress a;
         a.host = host;
+        a.database = QStringLiteral("agency");
         a.sslMode = mode;
         QCOMPARE(a.effectiveSslMode(), effective);
+        // What is verified is checked against the system's authorities unless one is chosen.
+        const bool verified = effective.startsWith(QLatin1String("verify"));
+        QCOMPARE(a.effectiveCaFile(),
+                 verified ? QStringLiteral("/etc/ssl/certs/ca-certificates.crt") : QString());
+        a.caFile = QStringLiteral("/srv/agency-ca.pem");
+        QCOMPARE(a.effectiveCaFile(), verified ? a.caFile : QString());
+        // Kept through the connection string.
+        PgBackend::ServerAddress back;
+        QVERIFY(Connection::parseServerConnectionString(Connection::makeServerConnectionString(a), &back));
+        QCOMPARE(back.caFile, a.caFile);
+        QCOMPARE(back.effectiveSslMode(), effective);
     }
 
     // The statements of the windows as the server reads them.

@@ -238,8 +238,10 @@ private slots:
         platform::Shell::setDocumentsFolder(m_work->filePath(QStringLiteral("Documents")));
         platform::Shell::setHomeFolder(m_work->path());
         if (m_server)
-            QVERIFY(run(cs(kAdmin),
-                        QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")));
+            QVERIFY(
+                run(cs(kAdmin),
+                    QStringLiteral("truncate jobacct, accttype, jobs, template, business, invoice, invline, "
+                                   "invjob, payment restart identity")));
         MessageBox::clear();
     }
 
@@ -377,10 +379,16 @@ private slots:
     // A restore that cannot go as asked is refused before anything runs: no safety snapshot, no row,
     // no folder changed.
     void restoreRefused_data() {
-        QTest::addColumn<QString>("target"); // the database chosen: "agency" (holding rows), "bare", "empty"
+        QTest::addColumn<QString>("target"); // the database chosen: "agency", "invoiced", "bare", "empty"
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("restoreOnServer");
         QTest::addColumn<QString>("shown");
+        QTest::newRow("the database holds invoices")
+            << "invoiced" << kOwner << true
+            << "The database qw_agency holds invoices, which are never deleted, so a backup of the server is "
+               "not restored over it: make a new database, prepare it with quillwright-setup --server, "
+               "choose "
+               "it in File > Database... and restore into it. Nothing was restored.";
         QTest::newRow("the database has no tables") << "bare" << kOwner << true
                                                     << "The database qw_restored has no Quillwright tables "
                                                        "yet. Prepare it with quillwright-setup --server, "
@@ -406,7 +414,14 @@ private slots:
                 run(cs(kAdmin, QStringLiteral("postgres")), QStringLiteral("create database qw_restored")));
         else if (target == QLatin1String("empty"))
             QVERIFY2(prepareDatabase(kRestored, &error), qPrintable(error));
-        const QString database = target == QLatin1String("agency") ? kDatabase : kRestored;
+        else if (target == QLatin1String("invoiced"))
+            QVERIFY(
+                run(cs(kAdmin),
+                    QStringLiteral("insert into invoice (invnumber,invyear,invseq,invacctid,invdate,invdue,"
+                                   "invsubtotal,invtotal) values ('2024-001',2024,1,1,'2024-02-14',"
+                                   "'2024-03-15',10,10)")));
+        const QString database =
+            target == QLatin1String("agency") || target == QLatin1String("invoiced") ? kDatabase : kRestored;
         if (restoreOnServer)
             QVERIFY2(useServer(TestApp::appFolder(), role, &error, database), qPrintable(error));
         else

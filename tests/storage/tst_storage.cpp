@@ -5,6 +5,7 @@
 #include "domain/TextRules.h"
 #include "platform/MessageBox.h"
 #include "storage/Database.h"
+#include "storage/DbPassword.h"
 #include "storage/Schema.h"
 #include "storage/modMain.h"
 #include "support/TestApp.h"
@@ -12,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <thread>
 
 using platform::MessageBox;
@@ -22,6 +26,73 @@ class tst_storage : public QObject {
 private slots:
     void initTestCase() { TestApp::initTestCase(); }
     void init() { TestApp::freshAppFolder(); }
+
+    // The key derivation of the files, read back: new files (and re-keyed ones) derive with
+    // PBKDF2-HMAC-SHA512 at 256,000 iterations, which the salt's mark tells, and a key derived
+    // independently with those settings opens them; a file made with the engine's settings of before
+    // (PBKDF2-HMAC-SHA1, 64,000) reads so, and opens as it always did.
+    void keyDerivationReadBack() {
+        const QString file = modMain::DBFile();
+        const Connection::KeyDerivation made = Connection::keyDerivationOf(file);
+        QCOMPARE(made.method, QStringLiteral("PBKDF2-HMAC-SHA512"));
+        QCOMPARE(made.iterations, 256000);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray salt = f.read(16);
+        f.close();
+        QVERIFY(salt.startsWith("QWk\x02"));
+        QString path, password;
+        QVERIFY(Connection::parseConnectionString(modMain::sDBConn, &path, &password));
+        const QByteArray pw = password.toUtf8();
+        unsigned char key[32];
+        QCOMPARE(PKCS5_PBKDF2_HMAC(pw.constData(), pw.size(),
+                                   reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
+                                   256000, EVP_sha512(), 32, key),
+                 1);
+        const QByteArray raw =
+            "x'" + QByteArray(reinterpret_cast<const char*>(key), 32).toHex() + salt.toHex() + "'";
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_key(db, raw.constData(), raw.size()), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "select count(*) from jobs", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(db);
+
+        // A file of before: the engine's own derivation from the password.
+        const QString older = TestApp::appFolder() + QStringLiteral("/older.mdb");
+        QCOMPARE(sqlite3_open_v2(older.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_key(db, pw.constData(), pw.size()), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "create table jobacct (id integer primary key, acctname text)", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close_v2(db);
+        const Connection::KeyDerivation before = Connection::keyDerivationOf(older);
+        QCOMPARE(before.method, QStringLiteral("PBKDF2-HMAC-SHA1"));
+        QCOMPARE(before.iterations, 64000);
+        QCOMPARE(TestApp::scalarOn(Connection::makeConnectionString(older, password),
+                                   QStringLiteral("select count(*) from jobacct")),
+                 QVariant(qlonglong(0)));
+
+        // Re-keyed, both files derive as new ones do.
+        DbError err;
+        QVERIFY2(DbPassword::change(modMain::sDBConn, modMain::sBUConn, QStringLiteral("n3w one"),
+                                    QStringLiteral("n3w one"), &err),
+                 qPrintable(err.description));
+        for (const QString& f2 : {modMain::DBFile(), modMain::BUFile()})
+            QCOMPARE(Connection::keyDerivationOf(f2).iterations, 256000);
+    }
+
+    // Once a database is open (its key derived and held), the process dumps no core and is not
+    // dumpable for other processes of the user.
+    void noCoreDumpsWhileKeysAreHeld() {
+        QVERIFY(TestApp::scalar(QStringLiteral("select count(*) from jobs")).isValid());
+        QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+        struct rlimit core = {1, 1};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &core), 0);
+        QCOMPARE(qulonglong(core.rlim_cur), qulonglong(0));
+        QCOMPARE(qulonglong(core.rlim_max), qulonglong(0));
+    }
 
     void textRoundTrip_data();
     void textRoundTrip();

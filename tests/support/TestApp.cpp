@@ -146,6 +146,8 @@ QString appFolder() {
 }
 
 void resetState() {
+    // Whatever a test did last was a user action of its own.
+    Connection::endUserAction();
     if (frmJobs* jobs = gMain ? gMain->existingJobsWindow() : nullptr) {
         // Force the workspace away even with a job loaded.
         QWidget* sub = jobs->parentWidget();
@@ -308,6 +310,7 @@ QByteArray readFile(const QString& path) {
 // --- The agency's server ---
 
 const QString kOwner = QStringLiteral("qw_olga");
+const QString kOtherOwner = QStringLiteral("qw_oscar");
 const QString kTypist = QStringLiteral("qw_alice");
 const QString kOtherTypist = QStringLiteral("qw_bob");
 const QString kServerAdmin = QStringLiteral("qwadmin");
@@ -348,7 +351,8 @@ bool prepareServer() {
     // Each role with its password, set by the server's own quoting.
     const QList<QPair<QString, QString>> members{{kTypist, QStringLiteral("quillwright_typist")},
                                                  {kOtherTypist, QStringLiteral("quillwright_typist")},
-                                                 {kOwner, QStringLiteral("quillwright_owner")}};
+                                                 {kOwner, QStringLiteral("quillwright_owner")},
+                                                 {kOtherOwner, QStringLiteral("quillwright_owner")}};
     for (const auto& m : members) {
         if (scalarOn(admin, QStringLiteral("select count(*) from pg_roles where rolname=?"), {m.first})
                     .toLongLong() == 0 &&
@@ -416,8 +420,10 @@ QString serverConnection(const QString& role) {
 }
 
 void emptyServer() {
-    if (!execOn(serverConnection(kServerAdmin),
-                QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")))
+    if (!execOn(
+            serverConnection(kServerAdmin),
+            QStringLiteral("truncate jobacct, accttype, jobs, template, business, invoice, invline, invjob, "
+                           "payment restart identity")))
         qFatal("cannot empty the server's tables");
 }
 

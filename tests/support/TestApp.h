@@ -72,6 +72,7 @@ QByteArray readFile(const QString& path);
 // program's own (QW_PG_DATABASE names another), so that programs run at the same time keep apart.
 // Its tables are made by the application's own set-up code; the roles below are the cluster's.
 extern const QString kOwner;       // a member of quillwright_owner
+extern const QString kOtherOwner;  // another member of quillwright_owner
 extern const QString kTypist;      // a member of quillwright_typist
 extern const QString kOtherTypist; // another typist
 // The fixture's superuser, who needs no password on the socket.

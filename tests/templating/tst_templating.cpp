@@ -169,6 +169,8 @@ private slots:
     void emptyBoxDoesNothing();
     void unknownKeyCodeAlerts_data();
     void unknownKeyCodeAlerts();
+    void controlCharacterInAKeyCodeIsRefused_data();
+    void controlCharacterInAKeyCodeIsRefused();
     void pathLeadingOutsideIsRefused_data();
     void pathLeadingOutsideIsRefused();
     void foundKeyCodeCopiesFormattedContent_data();
@@ -831,6 +833,41 @@ void tst_templating::emptyBoxDoesNothing() {
     QVERIFY2(dlg.isVisible(), "no button of the dialog takes Enter over");
     QCOMPARE(platform::Sound::requests(), QStringList());
     QCOMPARE(TestApp::shownTexts(), QStringList());
+}
+
+// A NUL (or another control character) pasted into a key code is refused in words, in both places a
+// template is called and when the catalogue checks a key code: no error report, nothing called.
+void tst_templating::controlCharacterInAKeyCodeIsRefused_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("the frame") << "frame";
+    QTest::newRow("the dialog") << "dialog";
+    QTest::newRow("the catalogue's check") << "catalogue";
+}
+
+void tst_templating::controlCharacterInAKeyCodeIsRefused() {
+    QFETCH(QString, where);
+    addTemplate(QStringLiteral("Chest"), QStringLiteral("CX"), QString(),
+                QStringLiteral("\\Radiology\\letter.txt"));
+    const QString key = QStringLiteral("CX") + QChar(0) + QStringLiteral("1");
+    const QString refusal =
+        QStringLiteral("A Key Code cannot hold control characters such as a NUL. Please type it again.");
+    if (where == QLatin1String("catalogue")) {
+        bool inUse = true;
+        QString usedBy;
+        QVERIFY(!mdWord::KeyCodeInUse(key, 0, &inUse, &usedBy));
+    } else if (where == QLatin1String("dialog")) {
+        frmCallTemp dlg;
+        dlg.txtTemplate->setText(key);
+        dlg.cmdGetTemp->click();
+        QCOMPARE(dlg.Label1->text(), QStringLiteral(".."));
+    } else {
+        frmJobs* w = TestApp::jobsWindow();
+        w->txtTemplate->setText(key);
+        w->cmdGetTemp->click();
+        QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    }
+    QCOMPARE(TestApp::shownTexts(), QStringList{refusal});
+    QCOMPARE(platform::Sound::requests(), QStringList());
 }
 
 void tst_templating::unknownKeyCodeAlerts_data() {

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using DocumentCount::Rule;
 using platform::FileDialog;
@@ -232,6 +235,8 @@ private slots:
     void documentsCountedByRule();
     void failuresChangeNothing_data();
     void failuresChangeNothing();
+    void whatIsNoDocumentIsSaid_data();
+    void whatIsNoDocumentIsSaid();
     void countIsTakenIntoTheJobAndSaved_data();
     void countIsTakenIntoTheJobAndSaved();
     void typedCountOverACountedOne();
@@ -243,6 +248,9 @@ private slots:
 private:
     // Loads a new Line job of a type with the rule into the job frame.
     frmJobs* loadJob(Rule rule, long charLine = 65);
+    // Counting the file into a job with 1000 characters typed: one message that names the file and
+    // says `message`, and the job's figures as they were.
+    void countRefused(const QString& path, const QString& message);
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
@@ -395,19 +403,137 @@ void tst_counting::failuresChangeNothing() {
     QFETCH(QString, file);
     QFETCH(QString, message);
     NEEDS_OFFICE_FOR(file);
+    countRefused(fixture(file), message);
+}
+
+void tst_counting::countRefused(const QString& path, const QString& message) {
     frmJobs* w = loadJob(Rule::WithSpaces);
     w->txtChar->setText(QStringLiteral("1000"));
     w->txtChar_LostFocus();
     MessageBox::clear();
-    FileDialog::setNextAnswer(fixture(file));
+    FileDialog::setNextAnswer(path);
     w->cmdCount->click();
     QCOMPARE(MessageBox::shown().size(), 1);
-    QVERIFY2(MessageBox::lastText().startsWith(file), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().startsWith(QFileInfo(path).fileName()),
+             qPrintable(MessageBox::lastText()));
     QVERIFY2(MessageBox::lastText().contains(message), qPrintable(MessageBox::lastText()));
     QCOMPARE(w->txtChar->text(), QStringLiteral("1000"));
     QCOMPARE(w->job().characters, std::optional<qint64>(1000));
     QCOMPARE(w->job().lines, std::optional<qint64>(15));
     QCOMPARE(w->lblCounted->text(), QString());
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray& b, quint16 v) {
+    b.append(char(v & 0xff)).append(char(v >> 8));
+}
+void put32(QByteArray& b, quint32 v) {
+    put16(b, quint16(v & 0xffff));
+    put16(b, quint16(v >> 16));
+}
+
+// A real zip bomb of a few hundred kilobytes: many parts of 16 MB of one repeated byte each, deflated.
+bool writeZipBomb(const QString& path, int parts) {
+    const QByteArray part(16 * 1024 * 1024, 'a');
+    QByteArray packed = qCompress(part, 9);
+    packed = packed.mid(6, packed.size() - 10); // the raw deflate stream inside zlib's wrapping
+    const quint32 crc = crc32Of(part);
+    QByteArray out, dir;
+    for (int i = 0; i < parts; ++i) {
+        const QByteArray name =
+            i == 0 ? QByteArray("word/document.xml") : "word/part" + QByteArray::number(i) + ".xml";
+        const quint32 offset = quint32(out.size());
+        put32(out, 0x04034b50);
+        for (quint16 v : {quint16(20), quint16(0), quint16(8), quint16(0), quint16(0)})
+            put16(out, v);
+        put32(out, crc);
+        put32(out, quint32(packed.size()));
+        put32(out, quint32(part.size()));
+        put16(out, quint16(name.size()));
+        put16(out, 0);
+        out += name + packed;
+        put32(dir, 0x02014b50);
+        for (quint16 v : {quint16(20), quint16(20), quint16(0), quint16(8), quint16(0), quint16(0)})
+            put16(dir, v);
+        put32(dir, crc);
+        put32(dir, quint32(packed.size()));
+        put32(dir, quint32(part.size()));
+        put16(dir, quint16(name.size()));
+        for (int k = 0; k < 4; ++k)
+            put16(dir, 0);
+        put32(dir, 0);
+        put32(dir, offset);
+        dir += name;
+    }
+    const quint32 dirAt = quint32(out.size());
+    out += dir;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint16(parts));
+    put16(out, quint16(parts));
+    put32(out, quint32(dir.size()));
+    put32(out, dirAt);
+    put16(out, 0);
+    return TestApp::writeFile(path, out);
+}
+
+} // namespace
+
+// What is no document (a pipe, a device, a folder, a link to nothing, a name the disk holds in
+// another encoding) is said for what it is, never waited on or read; a package that unpacks beyond
+// the bound is refused before the office sees it.
+void tst_counting::whatIsNoDocumentIsSaid_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is a pipe (FIFO), not a document";
+    QTest::newRow("a link to a device") << "device"
+                                        << "is a device, not a document";
+    QTest::newRow("a folder") << "folder"
+                              << "is a folder, not a document";
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "is a link to a file that is not there";
+    QTest::newRow("a name that is not UTF-8") << "latin1 name"
+                                              << "its name is not valid text (not UTF-8)";
+    QTest::newRow("a zip bomb") << "bomb"
+                                << "is too large to count.";
+}
+
+void tst_counting::whatIsNoDocumentIsSaid() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("report.docx"));
+    const QByteArray native = QFile::encodeName(file);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.docx")), file));
+    } else if (kind == QLatin1String("latin1 name")) {
+        const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+        QVERIFY(::close(::open(latin1.constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+        file = QFile::decodeName(latin1);
+    } else {
+        QVERIFY(writeZipBomb(file, 20));
+        QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+    }
+    countRefused(file, message);
 }
 
 void tst_counting::countIsTakenIntoTheJobAndSaved_data() {

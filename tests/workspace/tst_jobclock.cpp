@@ -97,6 +97,8 @@ private slots:
     void journalFollowsTheJob();
     void figuresFollowStopResetAndTyping();
     void journalTableOfAnEarlierVersion();
+    void unreadableJournalRowIsNotApplied_data();
+    void unreadableJournalRowIsNotApplied();
     void journalTableMadeWhenMissing();
     void journalClearedWhenTheJobLeaves_data();
     void journalClearedWhenTheJobLeaves();
@@ -342,13 +344,17 @@ void tst_jobclock::journalFollowsTheJob() {
 
     jobs->cmdStart->click();
     QCOMPARE(journal("clockrunning").toBool(), true);
-    // Every 30 seconds while it runs.
-    JobCycle::tick(jobs, 29);
+    // Every 5 seconds while it runs, with the running interval's start: a crash loses at most 5 s.
+    JobCycle::tick(jobs, 4);
     QCOMPARE(journal("clockms").toLongLong(), 600000);
     JobCycle::tick(jobs, 1);
-    QCOMPARE(journal("clockms").toLongLong(), 630000);
+    QCOMPARE(journal("clockms").toLongLong(), 605000);
+    QCOMPARE(journal("clockintervals").toString(),
+             QStringLiteral("[{\"ms\":5000,\"running\":true,\"start\":\"2024-02-14T10:00:00\"}]"));
+    JobCycle::tick(jobs, 9);
+    QCOMPARE(journal("clockms").toLongLong(), 610000);
     // And on every change: the characters taken, the clock paused.
-    JobCycle::tick(jobs, 5);
+    JobCycle::tick(jobs, 21);
     jobs->txtChar->setText(QStringLiteral("1000"));
     jobs->txtChar_LostFocus();
     QCOMPARE(journal("jobchar").toLongLong(), 1000);
@@ -378,6 +384,55 @@ void tst_jobclock::journalFollowsTheJob() {
     // The clock's one run is there, from its wall-clock start.
     QCOMPARE(journal("clockintervals").toString(),
              QStringLiteral("[{\"ms\":35000,\"start\":\"2024-02-14T10:00:00\"}]"));
+}
+
+// A journal row that does not make sense is offered as unreadable and discarded: none of it reaches
+// the job, whose stored row stays as it was.
+void tst_jobclock::unreadableJournalRowIsNotApplied_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("problem");
+    const QString clock = QStringLiteral("its clock is not a time from 0 to 1000 hours");
+    QTest::newRow("a negative clock") << "clockms" << QVariant(qlonglong(-1294966000)) << clock;
+    QTest::newRow("an overflowing clock") << "clockms" << QVariant(qlonglong(9223372036854775000LL)) << clock;
+    QTest::newRow("a clock that is text") << "clockms" << QVariant(QStringLiteral("soon")) << clock;
+    QTest::newRow("negative characters")
+        << "jobchar" << QVariant(qlonglong(-5)) << "its characters are not a count of 0 or more";
+    QTest::newRow("negative lines") << "joblines" << QVariant(qlonglong(-1))
+                                    << "its lines are not a count of 0 or more";
+    QTest::newRow("a job that is not there")
+        << "jobid" << QVariant(qlonglong(987654)) << "its job is no longer in the database";
+    QTest::newRow("no job at all") << "jobid" << QVariant(QStringLiteral("x")) << "it names no job";
+    QTest::newRow("a date that is not one")
+        << "jobdate" << QVariant(QStringLiteral("2024-13-45")) << "its job date is not a date";
+}
+
+void tst_jobclock::unreadableJournalRowIsNotApplied() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, problem);
+    const long id = makeJob(QStringLiteral("R-1"), QStringLiteral("1:0:0"));
+    frmJobs* jobs = load(id);
+    jobs->cmdStart->click();
+    JobCycle::tick(jobs, 7);
+    TestApp::resetState();
+    QVERIFY(TestApp::execOn(modMain::LocalDBConn(), QStringLiteral("update journal set %1=?").arg(column),
+                            {value}));
+
+    mdiMain second;
+    second.show();
+    second.offerJournaledJob();
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral("Quillwright was not closed properly while a job was loaded, but what "
+                                   "was noted of it could not be read (%1).\r\nThe note is discarded; "
+                                   "the job stays as it was last saved.")
+                        .arg(problem)});
+    QVERIFY(!second.existingJobsWindow() || !second.existingJobsWindow()->isJobLoaded());
+    QCOMPARE(journalRows(), 0);
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select joblength from jobs where id=?"), {qlonglong(id)}).toString(),
+        QStringLiteral("1:0:0"));
 }
 
 // A journal table from before the row version gets its column when the file is first opened.
@@ -508,8 +563,8 @@ void tst_jobclock::crashedJobIsOffered() {
         static_cast<frmEditJob*>(d)->cmdApply[10]->click();
     });
     jobs->lblJob_Click(10);
-    // The crash comes 10 s after the last change: the journal, at most 30 s behind, has the job as
-    // it was then.
+    // The crash comes 10 s after the last change, with the clock running: the journal has the change,
+    // and the clock as it was at the last 5 s mark (here the moment of the crash).
     JobCycle::tick(jobs, 10);
     // The workspace is gone without a Save, a Close or an exit; the database keeps the job as stored.
     TestApp::resetState();
@@ -531,8 +586,8 @@ void tst_jobclock::crashedJobIsOffered() {
     const MessageBox::Shown box = MessageBox::shown().first();
     QCOMPARE(box.text,
              QStringLiteral("Quillwright was not closed properly while job R-1 corrected was loaded "
-                            "(timed 1:01:35, last noted 2/14/2024 10:01:35 AM).\r\nReopen it "
-                            "with its clock paused at 1:01:35?"));
+                            "(timed 1:01:45, last noted 2/14/2024 10:01:45 AM).\r\nReopen it "
+                            "with its clock paused at 1:01:45?"));
     QCOMPARE(box.choices, (QStringList{QStringLiteral("Reopen"), QStringLiteral("Discard")}));
     QCOMPARE(box.defaultChoice, 0);
 
@@ -552,11 +607,11 @@ void tst_jobclock::crashedJobIsOffered() {
     QCOMPARE(reopened->lblJobTotal->text(), QStringLiteral("$1.80"));
     QCOMPARE(reopened->txtChar->text(), QStringLiteral("1000"));
     QCOMPARE(reopened->lblJob[7]->text(), QStringLiteral("2/14/2024 10:00:00 AM"));
-    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
+    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:45"));
     QCOMPARE(reopened->timerState(), QStringLiteral("Pause"));
     QCOMPARE(reopened->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(reopened, 3);
-    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:35"));
+    QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:45"));
 
     // Cancel of the question after a change elsewhere.
     MessageBox::setNextChoice(2);
@@ -582,7 +637,7 @@ void tst_jobclock::crashedJobIsOffered() {
                                             "where id=?"),
                              {qlonglong(id)})
                  .toString(),
-             QStringLiteral("R-1 corrected 1:1:35 1000"));
+             QStringLiteral("R-1 corrected 1:1:45 1000"));
     QCOMPARE(journalRows(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "storage/Journal.h"
 #include "storage/modMain.h"
 #include "support/TestApp.h"
 #include "workspace/GridModel.h"
@@ -123,7 +124,9 @@ private slots:
     void oneJobAtATime();
     void closeWithUnsavedChangesAsks_data();
     void closeWithUnsavedChangesAsks();
-    void jobOfADeletedClientReportsAndCanBeClosed();
+    void jobOfADeletedClientIsNotLoaded();
+    void failedLoadIsNoLoadedJob_data();
+    void failedLoadIsNoLoadedJob();
     void idsAbove16BitsLoad();
     void typedMarkupIsShownAsTyped();
 
@@ -368,7 +371,7 @@ void tst_jobframe::closeWithUnsavedChangesAsks() {
     QCOMPARE(rs.Fields(1).toLongLong(), 650);
 }
 
-void tst_jobframe::jobOfADeletedClientReportsAndCanBeClosed() {
+void tst_jobframe::jobOfADeletedClientIsNotLoaded() {
     // The job of a deleted client is not listed, so no row of it can be clicked; opened by its id it
     // finds no client.
     const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
@@ -380,15 +383,68 @@ void tst_jobframe::jobOfADeletedClientReportsAndCanBeClosed() {
     jobs->openJob(j.id);
     QCOMPARE(
         TestApp::shownTexts(),
-        QStringList{QStringLiteral("Error 3021 (No current record) in procedure LoadForm of Form frmJobs")});
-    QVERIFY(TestApp::mainWindow()->isJobLoaded());
-    QVERIFY(jobs->jobFrameInView());
-    QVERIFY(menusLocked());
-
-    jobs->cmdClose->click();
+        QStringList{QStringLiteral("The job could not be opened: it is no longer in the database, or its "
+                                   "client or type is gone.\r\nNothing was changed; open it again when "
+                                   "the database answers.")});
+    // Not an empty frame to save: the job is not loaded at all.
     QVERIFY(!TestApp::mainWindow()->isJobLoaded());
+    QVERIFY(!jobs->jobFrameInView());
     QVERIFY(menusFree());
     QVERIFY(jobs->dgList->isVisible());
+}
+
+// A read that fails (another program holds the file, the server does not answer) is no loaded job:
+// the frame stays closed with a plain message, the crash journal is kept, and the job opens once the
+// database answers again.
+void tst_jobframe::failedLoadIsNoLoadedJob_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("local: a lock held by another program") << "local";
+    QTest::newRow("server: the server does not answer") << "server";
+}
+
+void tst_jobframe::failedLoadIsNoLoadedJob() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const TestJob j = makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65);
+    Job left;
+    left.id = j.id;
+    left.reference = QStringLiteral("left by a crash");
+    DbError err;
+    QVERIFY(Journal::write(left, &err));
+    frmJobs* jobs = TestApp::jobsWindow();
+    jobs->Timer1->stop();
+    jobs->ShowList(QStringLiteral("job"), kToday);
+    MessageBox::clear();
+    {
+        Connection holder;
+        const QString working = modMain::sDBConn;
+        if (backend == QLatin1String("local")) {
+            QVERIFY(holder.Open(modMain::sDBConn, &err) &&
+                    holder.Execute(QStringLiteral("begin exclusive"), {}, &err));
+        } else {
+            PgBackend::ServerAddress away = TestApp::serverAddress(TestApp::kOwner);
+            away.port = 1; // nothing listens there
+            modMain::sDBConn = Connection::makeServerConnectionString(away);
+        }
+        jobs->openJob(j.id);
+        modMain::sDBConn = working;
+    }
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY2(TestApp::shownTexts().first().startsWith(QLatin1String("The job could not be opened: ")),
+             qPrintable(TestApp::shownTexts().first()));
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
+    QVERIFY(!jobs->jobFrameInView());
+    QVERIFY(menusFree());
+    Journal::Entry entry;
+    bool found = false;
+    QVERIFY(Journal::read(&entry, &found, &err) && found);
+    QCOMPARE(entry.job.reference, QStringLiteral("left by a crash"));
+
+    MessageBox::clear();
+    jobs->openJob(j.id);
+    QCOMPARE(TestApp::shownTexts(), QStringList());
+    QVERIFY(TestApp::mainWindow()->isJobLoaded());
+    QCOMPARE(jobs->job().id, qlonglong(j.id));
 }
 
 void tst_jobframe::idsAbove16BitsLoad() {
@@ -1344,6 +1400,14 @@ void tst_jobframe::changedOrDeletedElsewhere_data() {
     const QString gone =
         QStringLiteral("This job was deleted elsewhere since you opened it, so it cannot be saved.");
     const int yes = MessageBox::AnswerYes, no = MessageBox::AnswerNo;
+    QTest::newRow("local: saved after a delete")
+        << "local"
+        << "deleted"
+        << "save" << no
+        << QStringList{QStringLiteral(
+               "The job was not saved: it is no longer in the database.\r\nIts figures "
+               "stay here until you close it.")}
+        << true << QString();
     QTest::newRow("local: deleted after a change")
         << "local"
         << "changed"

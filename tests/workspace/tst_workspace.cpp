@@ -4,6 +4,7 @@
 #include "domain/Amounts.h"
 #include "domain/Periods.h"
 #include "domain/TextRules.h"
+#include "platform/BusyCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
@@ -68,6 +69,7 @@ private slots:
         TestApp::mainWindow();
     }
     void init() { TestApp::freshAppFolder(); }
+    void firstListUnderALockWaitsOnce();
 
     void creationState();
     void showListModes_data();
@@ -728,6 +730,37 @@ void tst_workspace::modelIsSound() {
     w->ShowList(QStringLiteral("type"), QDate());
     w->cmdList_Click();
     w->ShowList(QStringLiteral("job"), QDate(2000, 1, 1));
+}
+
+namespace {
+int gWaitsBegun = 0;
+} // namespace
+
+// Another program holds the job file while the workspace opens and lists: the pickers and the list
+// are one user action, which waits for the lock once and says so once.
+void tst_workspace::firstListUnderALockWaitsOnce() {
+    TestApp::addClient(QStringLiteral("Acme"));
+    TestApp::resetState();
+    Connection holder;
+    DbError err;
+    QVERIFY(holder.Open(modMain::sDBConn, &err) &&
+            holder.Execute(QStringLiteral("begin exclusive"), {}, &err));
+    gWaitsBegun = 0;
+    Connection::setWaitNotifier([](bool begins) { gWaitsBegun += begins ? 1 : 0; });
+    const auto restore = qScopeGuard([] { Connection::setWaitNotifier(platform::BusyCursor::show); });
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(gWaitsBegun, 1);
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY2(TestApp::shownTexts().first().contains(QLatin1String("in use by another program")),
+             qPrintable(TestApp::shownTexts().first()));
+
+    QVERIFY(holder.Execute(QStringLiteral("rollback"), {}, &err));
+    platform::MessageBox::clear();
+    w->PopCombos();
+    w->ShowList(QStringLiteral("job"), QDate());
+    QCOMPARE(TestApp::shownTexts(), QStringList());
+    QCOMPARE(w->cmbClient->count(), 2);
 }
 
 QTEST_MAIN(tst_workspace)
