@@ -8,11 +8,13 @@
 #include "domain/Amounts.h"
 #include "domain/Currency.h"
 #include "domain/TextRules.h"
+#include "jobrecords/frmAddJob.h"
 #include "office/Office.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reporting/frmReport.h"
+#include "storage/Assignments.h"
 #include "storage/DatabaseSettings.h"
 #include "storage/DbPassword.h"
 #include "storage/PgBackend.h"
@@ -616,6 +618,76 @@ private slots:
             QCOMPARE(desks[other]->ask(QStringLiteral("save No")).value(0), QStringLiteral("saved"));
             QCOMPARE(stored(), typed[other]);
         }
+    }
+
+    // The owner adds a job for a typist in Add Job, and moves a job from one typist to another; the
+    // typist sees it at her next list and the other no longer. A job on an invoice stays where it is,
+    // and only a typist (or the owner) takes a job. A typist has no such choice.
+    void ownerAssignsJobs() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        {
+            frmAddJob dlg;
+            QVERIFY(!dlg.cmbTypist->isHidden());
+            QStringList choices;
+            for (int i = 0; i < dlg.cmbTypist->count(); ++i)
+                choices << dlg.cmbTypist->itemText(i);
+            QCOMPARE(choices, (QStringList{kOwner, kTypist, kOtherTypist}));
+            dlg.txtFields[0]->setText(QStringLiteral("2/14/2024"));
+            dlg.cmbAcct->setCurrentIndex(0);
+            dlg.cmbType->setCurrentIndex(0);
+            dlg.txtFields[1]->setText(QStringLiteral("for alice"));
+            dlg.cmbTypist->setCurrentIndex(1);
+            dlg.cmdSave->click();
+            QVERIFY(dlg.newJobId() > 0);
+        }
+        const auto ownerOf = [](const QString& reference) {
+            return scalar(cs(kOwner), QStringLiteral("select jobowner from jobs where jobreference=?"),
+                          {reference})
+                .toString();
+        };
+        const auto sees = [](const QString& role) {
+            return scalar(cs(role),
+                          QStringLiteral("select count(*) from jobs where jobreference='for alice'"))
+                .toLongLong();
+        };
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kTypist);
+        QCOMPARE(sees(kTypist), 1);
+        QCOMPARE(sees(kOtherTypist), 0);
+        const qlonglong job =
+            scalar(cs(kOwner), QStringLiteral("select id from jobs where jobreference='for alice'"))
+                .toLongLong();
+
+        QString refusal;
+        DbError err;
+        QVERIFY2(Assignments::moveJob(job, kOtherTypist, &refusal, &err),
+                 qPrintable(refusal + err.description));
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kOtherTypist);
+        QCOMPARE(sees(kTypist), 0);
+        QCOMPARE(sees(kOtherTypist), 1);
+
+        QVERIFY(!Assignments::moveJob(job, QStringLiteral("qw_nobody"), &refusal, &err));
+        QCOMPARE(refusal,
+                 QStringLiteral("qw_nobody is not one of the agency's typists, so the job was not moved."));
+        QVERIFY(run(
+            cs(TestApp::kServerAdmin),
+            QStringLiteral("insert into invoice (id,invnumber,invyear,invseq,invacctid,invdate,invdue,"
+                           "invsubtotal,invtotal) values (1,'2024-001',2024,1,?,'2024-02-14','2024-03-15',"
+                           "1,1)"),
+            {client}));
+        QVERIFY(run(cs(TestApp::kServerAdmin),
+                    QStringLiteral("insert into invjob (invid,jobid,jobamount) values (1,?,1)"), {job}));
+        QVERIFY(!Assignments::moveJob(job, kTypist, &refusal, &err));
+        QCOMPARE(refusal, QStringLiteral(
+                              "On invoice 2024-001: the job is kept as it was billed, so it was not moved."));
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kOtherTypist);
+
+        // A typist adds her own jobs only.
+        TestApp::resetState();
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        frmAddJob typist;
+        QVERIFY(typist.cmbTypist->isHidden());
     }
 
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
