@@ -221,6 +221,12 @@ void frmJobs::buildListParts() {
     dgList->setTextElideMode(Qt::ElideRight);
     connect(dgList, &QTableView::clicked, this, &frmJobs::GridClick);
     connect(dgList, &QTableView::doubleClicked, this, &frmJobs::dgList_DblClick);
+    actMoveJob = new QAction(QStringLiteral("Move to Typist..."), dgList);
+    actMoveJob->setObjectName(QStringLiteral("actMoveJob"));
+    actMoveJob->setVisible(false);
+    dgList->addAction(actMoveJob);
+    dgList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actMoveJob, &QAction::triggered, this, &frmJobs::actMoveJob_Click);
 
     frTemp = new QGroupBox(QStringLiteral("Manage Templates"), this);
     frTemp->setObjectName(QStringLiteral("frTemp"));

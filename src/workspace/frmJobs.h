@@ -5,6 +5,7 @@
 #include "storage/Journal.h"
 #include "workspace/GridModel.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDateTime>
 #include <QPointer>
@@ -141,6 +142,8 @@ public:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
     QPushButton* cmdDeleteJob = nullptr;
+    // The owner's job list: the job clicked moves to another typist (the list's context menu).
+    QAction* actMoveJob = nullptr;
     QGroupBox* frTimer = nullptr;
     QLabel* lblHr = nullptr;
     QLabel* lblColon[2] = {};
@@ -188,6 +191,7 @@ public:
     void cmdReset_Click();
     void cmdSave_Click();
     void cmdDeleteJob_Click();
+    void actMoveJob_Click();
     void lblJob_Click(int index);
     void Timer1_Timer();
     void txtChar_LostFocus();

@@ -487,7 +487,7 @@ private slots:
         resume.dismiss();
         platform::MessageBox::clear();
         jobs->cmdSave->click();
-        QCOMPARE(platform::MessageBox::shown().size(), 0);
+        QVERIFY2(platform::MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
         QVERIFY(!jobs->isJobLoaded());
         QCOMPARE(scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {id}),
                  QVariant(qlonglong(650)));
@@ -667,6 +667,24 @@ private slots:
         QCOMPARE(sees(kTypist), 0);
         QCOMPARE(sees(kOtherTypist), 1);
 
+        // Back to alice from the owner's job list.
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        QVERIFY(w->actMoveJob->isVisible());
+        w->ShowList(QStringLiteral("job"), QDate());
+        QCOMPARE(gridColumn(w, 12), QStringList{kOtherTypist});
+        w->dgList->setCurrentIndex(w->gridModel()->index(0, 4));
+        platform::MessageBox::clear();
+        platform::MessageBox::setNextChoice(0);
+        w->actMoveJob->trigger();
+        QCOMPARE(platform::MessageBox::shown().size(), 1);
+        QCOMPARE(platform::MessageBox::shown().first().text,
+                 QStringLiteral("Move job %1 to which typist?").arg(job));
+        QCOMPARE(platform::MessageBox::shown().first().choices,
+                 (QStringList{kTypist, kOtherTypist, "Cancel"}));
+        QCOMPARE(gridColumn(w, 12), QStringList{kTypist});
+        QCOMPARE(sees(kTypist), 1);
+
         QVERIFY(!Assignments::moveJob(job, QStringLiteral("qw_nobody"), &refusal, &err));
         QCOMPARE(refusal,
                  QStringLiteral("qw_nobody is not one of the agency's typists, so the job was not moved."));
@@ -681,7 +699,7 @@ private slots:
         QVERIFY(!Assignments::moveJob(job, kTypist, &refusal, &err));
         QCOMPARE(refusal, QStringLiteral(
                               "On invoice 2024-001: the job is kept as it was billed, so it was not moved."));
-        QCOMPARE(ownerOf(QStringLiteral("for alice")), kOtherTypist);
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kTypist);
 
         // A typist adds her own jobs only.
         TestApp::resetState();
