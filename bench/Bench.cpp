@@ -3,12 +3,14 @@
 #include "app/mdiMain.h"
 #include "domain/Amounts.h"
 #include "platform/MessageBox.h"
+#include "storage/Database.h"
 #include "storage/ListedJobs.h"
 #include "storage/Schema.h"
 #include "storage/modMain.h"
 #include "workspace/frmJobs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -40,8 +42,7 @@ QString makeAppFolder(const QString& name) {
     QDir(dir).removeRecursively();
     QStringList messages;
     QString error;
-    if (!Schema::prepareAppFolder(dir, QStringLiteral("kqRW3071TeP"), QStringLiteral("xH203"), &messages,
-                                  &error))
+    if (!Schema::prepareAppFolder(dir, kListKey, QStringLiteral("xH203"), &messages, &error))
         qFatal("cannot prepare %s: %s", qPrintable(dir), qPrintable(error));
     modMain::setAppPath(dir);
     modMain::BuildConnectionStrings();
@@ -72,17 +73,103 @@ double runMs(const QString& program, const QStringList& args, const QByteArray& 
     return ms;
 }
 
+namespace {
+int gMissed = 0;
+
+const char* verdict(bool ok) {
+    if (!ok)
+        ++gMissed;
+    return ok ? "ok" : "MISSED";
+}
+} // namespace
+
 void ratio(const QString& name, double oursMs, double referenceMs, double target) {
-    const double r = referenceMs > 0 ? oursMs / referenceMs : 0;
+    // A figure that could not be measured misses.
+    const bool measured = oursMs >= 0 && referenceMs > 0;
+    const double r = measured ? oursMs / referenceMs : 0;
     std::printf("%s: ours %.1f ms, reference %.1f ms, ratio %.2f (target at most %.2f) %s\n",
-                qPrintable(name), oursMs, referenceMs, r, target, r <= target ? "ok" : "MISSED");
+                qPrintable(name), oursMs, referenceMs, r, target, verdict(measured && r <= target));
     std::fflush(stdout);
 }
 
 void figure(const QString& name, double value, const QString& unit, double target) {
     std::printf("%s: %.1f %s (target at most %.1f) %s\n", qPrintable(name), value, qPrintable(unit), target,
-                value <= target ? "ok" : "MISSED");
+                verdict(value >= 0 && value <= target));
     std::fflush(stdout);
+}
+
+void note(const QString& name, double value, const QString& unit) {
+    std::printf("%s: %.1f %s (no target)\n", qPrintable(name), value, qPrintable(unit));
+    std::fflush(stdout);
+}
+
+int missed() {
+    return gMissed;
+}
+
+double msUntilLine(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                   const QByteArray& line, QByteArray* output) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    double ms = -1;
+    while (p.waitForReadyRead(30000) || p.bytesAvailable() > 0) {
+        out += p.readAllStandardOutput();
+        if (out.contains(line)) {
+            ms = t.nsecsElapsed() / 1e6;
+            break;
+        }
+        if (p.state() != QProcess::Running)
+            break;
+    }
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    out += p.readAllStandardOutput();
+    if (output)
+        *output = out;
+    return ms;
+}
+
+struct PrivateDisplay::Process {
+    QProcess xvfb;
+};
+
+PrivateDisplay::PrivateDisplay()
+    : m_xvfb(new Process) {
+    // Xvfb picks a free display and says which on the descriptor given (its standard output).
+    m_xvfb->xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb->xvfb.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    QByteArray out;
+    while (!out.contains('\n') && m_xvfb->xvfb.waitForReadyRead(10000))
+        out += m_xvfb->xvfb.readAllStandardOutput();
+    const QByteArray number = out.trimmed();
+    if (!number.isEmpty())
+        m_display = QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    m_xvfb->xvfb.terminate();
+    if (!m_xvfb->xvfb.waitForFinished(5000))
+        m_xvfb->xvfb.kill();
+    m_xvfb->xvfb.waitForFinished();
+    delete m_xvfb;
+}
+
+QProcessEnvironment PrivateDisplay::env() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
 }
 
 ListJob listJob(int i) {
@@ -165,6 +252,8 @@ JobListTimes timeJobList(const QDate& day, int runs) {
     {
         mdiMain window;
         window.show();
+        // As at the start of a run: no key derived yet (filling the jobs derived one).
+        Connection::forgetDerivedKeys();
         t.firstMs = timeMs([&] { window.jobsWindow()->ShowList(QStringLiteral("job"), day); });
         frmJobs* w = window.existingJobsWindow();
         t.dayCount = w->adoPrimaryRS.RecordCount();
@@ -197,11 +286,13 @@ double peakRssMb() {
 const QString kListKey = QStringLiteral("kqRW3071TeP");
 
 void fillListJobs(const QString& dir) {
-    sqlite3* db = nullptr;
-    const QByteArray file = (dir + QStringLiteral("/data/dB.mdb")).toUtf8();
-    const QByteArray key = kListKey.toUtf8();
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(db, key.constData(), key.size());
+    // Opened as the application opens it, which knows how the file's key is derived; the rows then go
+    // in straight through the engine.
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(dir + QStringLiteral("/data/dB.mdb"), kListKey), &err))
+        qFatal("cannot open the job database: %s", qPrintable(err.description));
+    sqlite3* db = cn.handle();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const QString& sql : listClientsSql())
         sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -227,7 +318,7 @@ void fillListJobs(const QString& dir) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    cn.Close();
 }
 
 } // namespace bench

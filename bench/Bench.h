@@ -23,10 +23,34 @@ double runMs(const QString& program, const QStringList& args, const QByteArray& 
              QByteArray* output = nullptr,
              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// Milliseconds from starting a program until it says `line` on standard output (the program is
+// ended then if it has not ended itself); -1 when it never does. `output` gets what it said.
+double msUntilLine(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                   const QByteArray& line, QByteArray* output = nullptr);
+
+// A private X server (Xvfb) for as long as the object lives; env() is the environment for a program
+// to show its windows there through the xcb platform.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+    bool ok() const { return !m_display.isEmpty(); }
+    QProcessEnvironment env() const;
+
+private:
+    struct Process;
+    Process* m_xvfb = nullptr;
+    QString m_display;
+};
+
 // Prints "name: ours X ms, reference Y ms, ratio R (target at most T) ok|MISSED".
 void ratio(const QString& name, double oursMs, double referenceMs, double target);
 // Prints a plain figure, e.g. peak memory, against its target.
 void figure(const QString& name, double value, const QString& unit, double target);
+// Prints a figure that has no target of its own, for what it tells.
+void note(const QString& name, double value, const QString& unit);
+// How many figures missed their targets so far; the program's exit status is not 0 when any did.
+int missed();
 
 // The middle value of the runs (the median), 0 without runs.
 double median(QVector<double> runs);

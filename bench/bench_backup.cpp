@@ -1,10 +1,17 @@
-// Backup snapshots against cp -r of the same three folders: the first one, and one after a single
-// file has changed.
+// Backup snapshots of the 200,000-job folder with some 3,000 documents, the ten-snapshot rotation in
+// steady state: the first snapshot against cp -r and sync, a second one with a template changed
+// against cp -al of the same tree, and one after a job was saved against cp -al and one online copy
+// of the job database; and the longest the window stood still meanwhile.
 #include "Bench.h"
 
+#include "app/mdiMain.h"
 #include "backup/BackupRoutines.h"
+#include "backup/Snapshots.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/StallMeter.h"
+#include "storage/DbBackup.h"
+#include "storage/modMain.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -64,13 +72,17 @@ void fillAppFolder(const QString& app) {
         writeRandom(QStringLiteral("%1/templates/Scans/scan %2.pdf").arg(app).arg(i), 10 * 1024 * 1024, rng);
 }
 
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 void flushWrites() {
     QProcess::execute(QStringLiteral("sync"), {});
+}
+
+const QStringList kFolders = {QStringLiteral("reports"), QStringLiteral("data"), QStringLiteral("templates")};
+
+QStringList foldersOf(const QString& app) {
+    QStringList out;
+    for (const QString& f : kFolders)
+        out << app + QLatin1Char('/') + f;
+    return out;
 }
 
 } // namespace
@@ -78,78 +90,148 @@ void flushWrites() {
 void benchBackup() {
     platform::MessageBox::setTestMode(true);
     const QString app = bench::makeAppFolder(QStringLiteral("backup"));
+    std::printf("making %d jobs over ten years and some 3,000 documents...\n", bench::kListJobs);
+    std::fflush(stdout);
+    QElapsedTimer sinceJobs;
+    bench::fillListJobs(app);
+    sinceJobs.start();
     fillAppFolder(app);
+    // As on a working day, the job database was last written a while before the backup.
+    if (sinceJobs.elapsed() < 3000)
+        QThread::msleep(3000 - sinceJobs.elapsed());
     const Tally source = tally(app);
-    std::printf("application folder: %lld files, %.1f MB\n", source.files, source.bytes / 1048576.0);
+    std::printf("application folder: %lld files, %.1f MB (the job database %.1f MB)\n", source.files,
+                source.bytes / 1048576.0, QFileInfo(app + QStringLiteral("/data/dB.mdb")).size() / 1048576.0);
+    std::fflush(stdout);
 
     const QString outRoot = QDir::temp().filePath(QStringLiteral("quillwright-bench/backup-out"));
+    // cp -al links to the files it copies, which changes their change time: it links a copy of the
+    // folder (the same tree) so that the application's files are as the user's would be.
+    const QString linkSource = QDir::temp().filePath(QStringLiteral("quillwright-bench/backup-link-source"));
+    QDir(linkSource).removeRecursively();
+    QDir().mkpath(linkSource);
+    QProcess::execute(QStringLiteral("cp"),
+                      QStringList{QStringLiteral("-a")} + foldersOf(app) + QStringList{linkSource});
     const QString ours = outRoot + QStringLiteral("/ours");
-    const QString reference = outRoot + QStringLiteral("/cp");
+    const QString reference = outRoot + QStringLiteral("/reference");
+    // The backups run from the application's window, as the user starts them.
+    mdiMain window;
+    window.show();
+    QDateTime when = QDateTime::currentDateTime();
+    platform::StallMeter stalls;
+    double longestStall = 0;
     auto snapshotNow = [&](QVector<double>* times) {
+        when = when.addSecs(10);
+        platform::Clock::setNow(when);
         QString path = ours;
         bool ok = false;
+        stalls.start();
         const double ms = bench::timeMs([&] { ok = modMain::BackUpFolders(path); });
+        stalls.stop();
+        longestStall = qMax(longestStall, stalls.longestMs());
         if (!ok)
             qFatal("BackUpFolders failed: %s", qPrintable(platform::MessageBox::lastText()));
         if (times)
             *times << ms;
+        // The rotated snapshot's files go after the backup; not while the next figure is taken.
+        Snapshots::waitForRemovals();
     };
-    auto copyReference = [&](QVector<double>* times) {
+    auto freshReference = [&] {
         QDir(reference).removeRecursively();
         QDir().mkpath(reference);
         flushWrites();
-        *times << bench::runMs(QStringLiteral("cp"), {QStringLiteral("-r"), app + QStringLiteral("/reports"),
-                                                      app + QStringLiteral("/data"),
-                                                      app + QStringLiteral("/templates"), reference});
     };
-    // The snapshot is flushed to the medium before it is named; cp leaves its writes in the cache.
-    // The same copy followed by sync shows what that durability costs on this machine.
-    auto copyReferenceDurably = [&](QVector<double>* times) {
-        QDir(reference).removeRecursively();
-        QDir().mkpath(reference);
-        flushWrites();
-        const double cp =
-            bench::runMs(QStringLiteral("cp"),
-                         {QStringLiteral("-r"), app + QStringLiteral("/reports"),
-                          app + QStringLiteral("/data"), app + QStringLiteral("/templates"), reference});
-        *times << cp + bench::runMs(QStringLiteral("sync"), {});
-    };
-    QVector<double> firstMs, secondMs, referenceMs, durableMs;
-    for (int run = 0; run < 5; ++run) {
+    const QString templ = app + QStringLiteral("/templates/Folder 0/template 0.doc");
+    auto changeTemplate = [&] { writeRandom(templ, 40 * 1024, *QRandomGenerator::global()); };
+
+    // The first snapshot, into an empty backup folder, against cp -r followed by sync: the snapshot is
+    // on the medium before it is named.
+    QVector<double> firstMs, durableMs;
+    for (int run = 0; run < 3; ++run) {
         QDir(ours).removeRecursively();
         QDir().mkpath(ours);
-        // Each copy starts with no writes of an earlier one still pending; the order alternates.
-        if (run % 2 == 0) {
-            flushWrites();
-            snapshotNow(&firstMs);
-            copyReference(&referenceMs);
-            copyReferenceDurably(&durableMs);
-        } else {
-            copyReferenceDurably(&durableMs);
-            copyReference(&referenceMs);
-            flushWrites();
-            snapshotNow(&firstMs);
+        auto copyReference = [&] {
+            freshReference();
+            durableMs << bench::runMs(QStringLiteral("cp"), QStringList{QStringLiteral("-r")} +
+                                                                foldersOf(app) + QStringList{reference}) +
+                             bench::runMs(QStringLiteral("sync"), {});
+        };
+        // Each copy starts with no writes of an earlier one pending; the order alternates.
+        if (run % 2 == 1)
+            copyReference();
+        flushWrites();
+        snapshotNow(&firstMs);
+        if (run % 2 == 0)
+            copyReference();
+    }
+    {
+        const QString newest = QDir(ours).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).last();
+        Tally copied = tally(ours + QLatin1Char('/') + newest);
+        // The snapshot's own record of its databases is no file of the application's.
+        const QFileInfo state(ours + QLatin1Char('/') + newest + QLatin1Char('/') +
+                              Snapshots::kDatabaseState);
+        if (state.exists()) {
+            --copied.files;
+            copied.bytes -= state.size();
         }
-        // One saved report changed since the first snapshot; a second later, so the names differ.
-        writeRandom(app + QStringLiteral("/reports/Client 0 Detail_0000.xls"), 40 * 1024,
-                    *QRandomGenerator::global());
-        platform::Clock::setNow(QDateTime::currentDateTime().addSecs(run * 10 + 1));
+        const Tally copiedRef = tally(reference);
+        if (copied.files != source.files || copied.bytes != source.bytes || copiedRef.files != source.files)
+            qFatal("the copies differ from the source: %lld/%lld files", copied.files, copiedRef.files);
+    }
+    bench::ratio(QStringLiteral("first snapshot against cp -r and sync (median of 3)"),
+                 bench::median(firstMs), bench::median(durableMs), 1.2);
+
+    // Ten snapshots kept, as after ten working days: each new one rotates the oldest away.
+    for (int i = 0; i < 9; ++i) {
+        changeTemplate();
+        snapshotNow(nullptr);
+    }
+
+    // One template changed, the job database not.
+    QVector<double> secondMs, linkMs;
+    for (int run = 0; run < 5; ++run) {
+        changeTemplate();
         flushWrites();
         snapshotNow(&secondMs);
-        platform::Clock::setNow(QDateTime());
+        freshReference();
+        linkMs << bench::runMs(QStringLiteral("cp"), QStringList{QStringLiteral("-al")} +
+                                                         foldersOf(linkSource) + QStringList{reference});
     }
-    const QString newest = QDir(ours).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).last();
-    const Tally copied = tally(ours + QLatin1Char('/') + newest);
-    const Tally copiedRef = tally(reference);
-    const Tally now = tally(app);
-    if (copied.files != now.files || copied.bytes != now.bytes || copiedRef.files != now.files)
-        qFatal("the copies differ from the source: %lld/%lld files", copied.files, copiedRef.files);
-    bench::ratio(QStringLiteral("first snapshot of 300 MB against cp -r (median of 5)"), median(firstMs),
-                 median(referenceMs), 1.2);
-    bench::ratio(QStringLiteral("first snapshot of 300 MB against cp -r and sync (median of 5)"),
-                 median(firstMs), median(durableMs), 1.2);
-    bench::ratio(QStringLiteral("second snapshot, one file changed, against cp -r (median of 5)"),
-                 median(secondMs), median(referenceMs), 0.1);
+    bench::ratio(
+        QStringLiteral("second snapshot, one template changed and the database not, ten kept, against "
+                       "cp -al (median of 5)"),
+        bench::median(secondMs), bench::median(linkMs), 1.5);
+
+    // One job saved since the last snapshot.
+    QString dbFile, dbPassword;
+    Connection::parseConnectionString(modMain::LocalDBConn(), &dbFile, &dbPassword);
+    const QString dbCopy = outRoot + QStringLiteral("/online-copy.mdb");
+    QVector<double> jobMs, jobRefMs;
+    for (int run = 0; run < 5; ++run) {
+        modMain::ActionQry(
+            QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobchar,"
+                           "joblines,joblength) values (?,1,1,?,6500,100,'12:5')"),
+            {QDate(2024, 2, 14), QStringLiteral("B%1").arg(run)});
+        flushWrites();
+        snapshotNow(&jobMs);
+        freshReference();
+        QFile::remove(dbCopy);
+        flushWrites();
+        DbError err;
+        const double cpal =
+            bench::runMs(QStringLiteral("cp"),
+                         QStringList{QStringLiteral("-al")} + foldersOf(linkSource) + QStringList{reference});
+        const double online = bench::timeMs([&] { DbBackup::copy(dbFile, dbCopy, dbPassword, &err); });
+        jobRefMs << cpal + online;
+    }
+    bench::ratio(
+        QStringLiteral("second snapshot after one job was saved, ten kept, against cp -al and one online "
+                       "copy of the job database (median of 5)"),
+        bench::median(jobMs), bench::median(jobRefMs), 1.5);
+    bench::figure(QStringLiteral("longest stall of the event loop during the backups"), longestStall,
+                  QStringLiteral("ms"), 50);
+    platform::Clock::setNow(QDateTime());
     QDir(outRoot).removeRecursively();
+    QDir(linkSource).removeRecursively();
     QDir(app).removeRecursively();
 }

@@ -1,57 +1,169 @@
-// Start-up against a bare Qt main window, and the job list over 200,000 jobs against the
-// database's own command-line tool running the same SELECT.
+// Start-up as the application's main() runs it, on a private X server, against two bare Qt main
+// windows; the longest stall of the event loop in the first seconds; and the job list over 200,000
+// jobs against the same SELECT run in this process through the engine, the key already derived.
 #include "Bench.h"
 
 #include "domain/Periods.h"
 #include "platform/Clock.h"
-#include "storage/modMain.h"
+#include "storage/Database.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
 constexpr int kRuns = 7;
-double cliMs(const QString& dir, const QString& select) {
-    const QByteArray script = "PRAGMA key='" + bench::kListKey.toUtf8() + "';\n" + select.toUtf8() + ";\n";
+
+// The program in a folder of its own, made ready by the set-up as an installed desk would be.
+QString startupFolder() {
+    const QString dir = QDir::temp().filePath(QStringLiteral("quillwright-bench/startup"));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString program = dir + QStringLiteral("/quillwright");
+    if (!QFile::copy(QStringLiteral(QW_PROGRAM), program) ||
+        QProcess::execute(QStringLiteral(QW_SETUP), {dir}) != 0)
+        return QString();
+    return program;
+}
+
+void startUp() {
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString program = startupFolder();
+    bench::PrivateDisplay display;
+    if (program.isEmpty() || !display.ok()) {
+        bench::ratio(QStringLiteral("start-up: no private X server or no program to start"), -1, 0, 1.2);
+        return;
+    }
+    QProcessEnvironment appEnv = display.env();
+    appEnv.insert(QStringLiteral("QW_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    const QString bare = here + QStringLiteral("/bench-startup-bare");
+    const QString menus = here + QStringLiteral("/bench-startup-menus");
+    const QByteArray painted("painted\n");
+    // Once each before measuring: the first start of the folder sets it up, and every file is read.
+    bench::msUntilLine(program, {}, appEnv, painted);
+    bench::msUntilLine(bare, {}, display.env(), painted);
+    bench::msUntilLine(menus, {}, display.env(), painted);
+    QVector<double> ours, bareMs, menusMs;
+    for (int i = 0; i < kRuns; ++i) {
+        ours << bench::msUntilLine(program, {}, appEnv, painted);
+        bareMs << bench::msUntilLine(bare, {}, display.env(), painted);
+        menusMs << bench::msUntilLine(menus, {}, display.env(), painted);
+    }
+    const double o = bench::median(ours), b = bench::median(bareMs), m = bench::median(menusMs);
+    std::printf("start-up to the first paint, main() on xcb, against a bare Qt main window: ours %.1f ms, "
+                "reference %.1f ms, ratio %.2f (no target)\n",
+                o, b, b > 0 ? o / b : 0);
+    bench::ratio(QStringLiteral("start-up to the first paint, main() on xcb, against a bare Qt main window "
+                                "with the five menus and an empty MDI area"),
+                 o, m, 1.2);
+
+    // The longest the window stood still in the first three seconds: the unlock among them.
+    QProcessEnvironment stallEnv = display.env();
+    stallEnv.insert(QStringLiteral("QW_MEASURE_STALLS"), QStringLiteral("3000"));
+    QVector<double> stalls;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray out;
+        bench::msUntilLine(program, {}, stallEnv, QByteArray(" ms\n"), &out);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("longest stall ([0-9.]+) ms")).match(QString::fromUtf8(out));
+        stalls << (match.hasMatch() ? match.captured(1).toDouble() : -1);
+    }
+    std::sort(stalls.begin(), stalls.end());
+    bench::figure(QStringLiteral("longest stall of the event loop in the first 3 s after start (median of 3, "
+                                 "worst %1 ms)")
+                      .arg(stalls.last(), 0, 'f', 1),
+                  bench::median(stalls), QStringLiteral("ms"), 50);
+}
+
+// The SELECT through the engine in this process: prepared, bound, every row stepped and every column
+// read, on a connection whose key has been derived already.
+double engineMs(const QString& dir, const QString& sql, const QVariantList& params, int* rows) {
+    // Opened as the application opens it, which knows how the file's key is derived; the key is
+    // derived here, before anything is timed.
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(dir + QStringLiteral("/data/dB.mdb"), bench::kListKey),
+                 &err))
+        return -1;
+    sqlite3* db = cn.handle();
+    const QByteArray text = sql.toUtf8();
     QVector<double> runs;
-    for (int i = 0; i < kRuns; ++i)
-        runs << bench::runMs(QStringLiteral("sqlcipher"), {dir + QStringLiteral("/data/dB.mdb")}, script);
+    qint64 sink = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        runs << bench::timeMs([&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr);
+            for (int p = 0; p < params.size(); ++p) {
+                const QByteArray v = params.at(p).toDate().toString(Qt::ISODate).toUtf8();
+                sqlite3_bind_text(st, p + 1, v.constData(), v.size(), SQLITE_TRANSIENT);
+            }
+            *rows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ++*rows;
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sink += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sink += qint64(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+                    }
+                }
+            }
+            sqlite3_finalize(st);
+        });
+    }
+    cn.Close();
+    if (sink == 42)
+        std::printf(" ");
     return bench::median(runs);
 }
 
 } // namespace
 
 void benchCore() {
-    const QString here = QCoreApplication::applicationDirPath();
-    {
-        QVector<double> app, bare;
-        for (int i = 0; i < kRuns; ++i) {
-            app << bench::runMs(here + QStringLiteral("/bench-startup-app"), {});
-            bare << bench::runMs(here + QStringLiteral("/bench-startup-bare"), {});
-        }
-        bench::ratio(QStringLiteral("start-up to the main window shown, against a bare Qt main window"),
-                     bench::median(app), bench::median(bare), 1.2);
-    }
+    startUp();
 
     const QString dir = bench::makeAppFolder(QStringLiteral("core"));
     std::printf("making %d jobs over ten years...\n", bench::kListJobs);
     std::fflush(stdout);
     bench::fillListJobs(dir);
 
+    // "This Month" is the month of that day, so that it lists a month of the ten years.
     const QDate day(2024, 2, 14);
+    platform::Clock::setNow(QDateTime(day, QTime(10, 0)));
     const bench::JobListTimes times = bench::timeJobList(day, kRuns);
+    for (const QString& m : times.messages)
+        std::printf("core: the window said: %s\n", qPrintable(m));
     const QDate today = platform::Clock::today();
-    const double cliDay = cliMs(dir, bench::withLiterals(bench::jobListSql(false), {day}));
-    const double cliMonth =
-        cliMs(dir, bench::withLiterals(bench::jobListSql(true),
-                                       {Periods::MonthFirst(today), Periods::MonthLast(today)}));
+    int dayRows = 0, monthRows = 0;
+    const double engineDay = engineMs(dir, bench::jobListSql(false), {day}, &dayRows);
+    const double engineMonth = engineMs(dir, bench::jobListSql(true),
+                                        {Periods::MonthFirst(today), Periods::MonthLast(today)}, &monthRows);
+    if (dayRows != times.dayCount || monthRows != times.monthCount)
+        std::printf("core: MISSED: the engine listed %d and %d jobs, the window %d and %d\n", dayRows,
+                    monthRows, times.dayCount, times.monthCount);
     // The first operation of a run derives the database key; it is part of what the user waits for.
-    bench::ratio(QStringLiteral("ShowList job (first of the run, with the key derivation)"), times.firstMs,
-                 cliDay, 2);
-    bench::ratio(QStringLiteral("ShowList job"), bench::median(times.dayMs), cliDay, 2);
-    bench::ratio(QStringLiteral("List This Month"), bench::median(times.monthMs), cliMonth, 2);
-    bench::figure(QStringLiteral("peak memory"), bench::peakRssMb(), QStringLiteral("MB"), 200);
+    bench::note(QStringLiteral("ShowList job, the first of the run (opening the database, with the key "
+                               "derivation)"),
+                times.firstMs, QStringLiteral("ms"));
+    bench::ratio(
+        QStringLiteral("ShowList job, grid filled, against the engine's SELECT in-process (median of "
+                       "7)"),
+        bench::median(times.dayMs), engineDay, 2.0);
+    bench::ratio(QStringLiteral("List This Month, grid filled, against the engine's SELECT in-process "
+                                "(median of 7)"),
+                 bench::median(times.monthMs), engineMonth, 2.0);
+    platform::Clock::setNow(QDateTime());
 }

@@ -1,6 +1,6 @@
-// A detail report of 20,000 jobs with every field, saved as .xls: first with our office not yet
-// running, then with it running, each against LibreOffice's own command-line conversion of the same
-// rows written as CSV.
+// A detail report of 20,000 and of 80,000 jobs with every field, saved as .xls: with our office not
+// yet running (the median of three) and with it running (the median of five), each against
+// LibreOffice's own command-line conversion of the same rows written as CSV.
 #include "Bench.h"
 
 #include "domain/Currency.h"
@@ -25,9 +25,7 @@
 
 namespace {
 
-constexpr int kJobs = 20000;
-
-bool fillJobs(const QDate& day) {
+bool fillJobs(const QDate& day, int jobs) {
     Connection cn;
     DbError err;
     if (!cn.Open(modMain::sDBConn, &err) ||
@@ -41,7 +39,7 @@ bool fillJobs(const QDate& day) {
         return false;
     }
     const QDateTime start(day, QTime(8, 0));
-    for (int i = 0; i < kJobs; ++i) {
+    for (int i = 0; i < jobs; ++i) {
         const QVariantList values = {day,
                                      QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
                                      qlonglong(650 + i % 5000),
@@ -100,19 +98,21 @@ bool writeCsv(const frmReport::Request& r, const QString& path) {
 
 } // namespace
 
-void benchReports() {
-    platform::MessageBox::setTestMode(true);
-    const QString app = bench::makeAppFolder(QStringLiteral("reports"));
+namespace {
+
+void reportOf(int jobs) {
+    const QString app = bench::makeAppFolder(QStringLiteral("reports-%1").arg(jobs));
     const QString shipped =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../app/templates/Report.xls");
     if (!QFile::copy(shipped, frmReport::ReportWorkbook())) {
-        std::printf("reports: %s not found\n", qPrintable(shipped));
+        bench::ratio(QStringLiteral("reports: %1 not found").arg(shipped), -1, 0, 0.4);
         return;
     }
     const QDate day = platform::Clock::today();
-    if (!fillJobs(day))
+    if (!fillJobs(day, jobs))
         return;
 
+    platform::MessageBox::clear();
     frmReport dlg;
     dlg.optDetail->setChecked(true);
     dlg.cmbClientDet->setCurrentIndex(0);
@@ -123,11 +123,14 @@ void benchReports() {
     frmReport::Request r;
     if (!dlg.BuildReport(&r))
         return;
+    const QString saved = frmReport::ReportFileName(r.sFileTitle);
+    int made = 0;
     auto report = [&] {
+        QFile::remove(saved);
         dlg.FillReport(r.sReportType, r.sReportTitle, r.sMode, r.sQry, r.params, r.sHeader, r.sPeriod1,
                        r.sPeriod2, r.sFileTitle);
+        made += QFileInfo::exists(saved) ? 1 : 0;
     };
-    const QString saved = frmReport::ReportFileName(r.sFileTitle);
 
     // The reference: soffice converting the same rows, with a profile of its own that has been
     // used once already, as ours has.
@@ -146,30 +149,46 @@ void benchReports() {
                               ref.path(),
                               csv};
     bench::runMs(QStringLiteral("soffice"), args);
-    QFile::remove(ref.filePath(QStringLiteral("report.xls")));
-    const double reference = bench::runMs(QStringLiteral("soffice"), args);
+    QVector<double> reference;
+    for (int i = 0; i < 3; ++i) {
+        QFile::remove(ref.filePath(QStringLiteral("report.xls")));
+        reference << bench::runMs(QStringLiteral("soffice"), args);
+    }
     if (!QFileInfo::exists(ref.filePath(QStringLiteral("report.xls")))) {
         std::printf("reports: soffice --convert-to wrote nothing\n");
         return;
     }
 
-    office::shutdown();
-    const double cold = bench::timeMs(report);
-    const bool coldSaved = QFileInfo::exists(saved);
-    QFile::remove(saved);
-    const double warm = bench::timeMs(report);
+    QVector<double> cold, warm;
+    for (int i = 0; i < 3; ++i) {
+        office::shutdown();
+        cold << bench::timeMs(report);
+    }
+    for (int i = 0; i < 5; ++i)
+        warm << bench::timeMs(report);
     // Each saved report ends with the one box that names its file.
     const QString savedBox = QStringLiteral("Report saved as ") + QDir::toNativeSeparators(saved);
-    const QStringList expected = {savedBox, savedBox};
     QStringList shown;
     for (const auto& box : platform::MessageBox::shown())
         shown << box.text;
-    if (!coldSaved || !QFileInfo::exists(saved) || shown != expected) {
+    if (made != 8 || shown != QStringList(8, savedBox)) {
         std::printf("reports: the report was not saved: %s\n", qPrintable(platform::MessageBox::lastText()));
+        bench::ratio(QStringLiteral("detail report, %1 jobs").arg(jobs), -1, 0, 0.4);
         return;
     }
-    bench::ratio(QStringLiteral("detail report, 20000 jobs, office not running"), cold, reference, 1.2);
-    bench::ratio(QStringLiteral("detail report, 20000 jobs, office running"), warm, reference, 0.5);
+    const double refMs = bench::median(reference);
+    bench::ratio(QStringLiteral("detail report, %1 jobs, office not running (median of 3)").arg(jobs),
+                 bench::median(cold), refMs, 1.2);
+    bench::ratio(QStringLiteral("detail report, %1 jobs, office running (median of 5)").arg(jobs),
+                 bench::median(warm), refMs, 0.4);
     office::shutdown();
     QDir(app).removeRecursively();
+}
+
+} // namespace
+
+void benchReports() {
+    platform::MessageBox::setTestMode(true);
+    reportOf(20000);
+    reportOf(80000);
 }

@@ -356,7 +356,9 @@ bool useServer(const PrivateServer& server, const QString& appDir, QString* why)
 }
 
 void jobList(const PrivateServer& server) {
+    // "This Month" is the month of that day, so that it lists a month of the ten years.
     const QDate day(2024, 2, 14);
+    platform::Clock::setNow(QDateTime(day, QTime(10, 0)));
     const bench::JobListTimes times = bench::timeJobList(day, kRuns);
     for (const QString& m : times.messages)
         std::printf("server: the window said: %s\n", qPrintable(m));
@@ -372,6 +374,7 @@ void jobList(const PrivateServer& server) {
                  times.firstMs, psqlDay, 2);
     bench::ratio(QStringLiteral("server: ShowList job"), bench::median(times.dayMs), psqlDay, 2);
     bench::ratio(QStringLiteral("server: List This Month"), bench::median(times.monthMs), psqlMonth, 2);
+    platform::Clock::setNow(QDateTime());
 }
 
 } // namespace

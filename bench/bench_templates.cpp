@@ -111,7 +111,7 @@ void benchTemplates() {
         QStringLiteral("templates: first call, LibreOffice not running, vs soffice --convert-to rtf"),
         bench::median(first), ref, 1.2);
     bench::ratio(QStringLiteral("templates: later calls vs soffice --convert-to rtf"), bench::median(later),
-                 ref, 0.1);
+                 ref, 0.05);
     std::printf("templates: of which starting LibreOffice: %.1f ms\n", bench::median(starts));
     std::fflush(stdout);
 #else

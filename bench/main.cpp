@@ -2,9 +2,11 @@
 // arguments for every area, or name the areas: core reports templates counting backup server
 // invoicing production.
 #include "Bench.h"
+#include "platform/Clock.h"
 #include "storage/Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <cstdio>
 
@@ -18,9 +20,8 @@ void benchInvoicing();
 void benchProduction();
 
 int main(int argc, char* argv[]) {
-    // As the application does at start-up.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    // As the application's main() does at start.
+    platform::Clock::keepTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -52,5 +53,10 @@ int main(int argc, char* argv[]) {
         else if (a == QLatin1String("production"))
             benchProduction();
     }
-    return 0;
+    // Over the whole run, every area measured included.
+    bench::figure(QStringLiteral("peak memory of this process over the whole benchmark"), bench::peakRssMb(),
+                  QStringLiteral("MB"), 120);
+    if (bench::missed() > 0)
+        std::printf("%d figures MISSED their targets\n", bench::missed());
+    return bench::missed() > 0 ? 1 : 0;
 }

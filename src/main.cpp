@@ -2,11 +2,14 @@
 #include "app/StartUp.h"
 #include "app/mdiMain.h"
 #include "backup/Snapshots.h"
+#include "platform/Background.h"
 #include "platform/BusyCursor.h"
+#include "platform/Clock.h"
 #include "platform/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
+#include "platform/StallMeter.h"
 #include "platform/office/Office.h"
 #include "storage/AppFolder.h"
 #include "storage/DbPassword.h"
@@ -16,8 +19,10 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    platform::Clock::keepTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.4.7"));
@@ -58,27 +63,49 @@ int main(int argc, char* argv[]) {
         main.activateWindow();
     });
     main.show();
-    // The icon once the window is up: reading its images loads the image-format plugins.
-    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(AppIcon::icon()); });
-    // For the start-up checks: says on standard output when the window is shown and the program is
-    // waiting for the user, then waits for good, so that what start-up loaded can be looked at.
-    if (qEnvironmentVariableIsSet("QW_ANNOUNCE_SHOWN"))
-        QTimer::singleShot(0, &app, [] {
-            std::fputs("shown\n", stdout);
+    // The first paint waits for nothing but the window. Then the icon (reading its images loads the
+    // image-format plugins) and the databases: where no known password opens them the user is asked
+    // for it (three tries, then the end, the files untouched), and a job that a crash left behind
+    // is offered.
+    // For the start-up checks, QW_ANNOUNCE_SHOWN says on standard output when the window is painted
+    // and waits for a line on standard input, so that what start-up loaded can be looked at; then
+    // it unlocks and says how many keys that derived. For the benchmark, QW_EXIT_AFTER_FIRST_PAINT
+    // ends the program at the first paint.
+    const bool announce = qEnvironmentVariableIsSet("QW_ANNOUNCE_SHOWN");
+    platform::afterFirstPaint(&main, [&main, announce] {
+        if (qEnvironmentVariableIsSet("QW_EXIT_AFTER_FIRST_PAINT")) {
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        if (announce) {
+            std::fputs("painted\nshown\n", stdout);
             std::fflush(stdout);
             std::getchar();
-        });
-    // The databases are first touched once the window is up: where no known password opens them the
-    // user is asked for it (three tries, then the end, the files untouched), and a job that a crash
-    // left behind is offered.
-    QTimer::singleShot(0, &main, [&main] {
+        }
+        QApplication::setWindowIcon(AppIcon::icon());
         if (!StartUp::unlockDatabases()) {
             QApplication::exit(1);
             return;
         }
+        if (announce) {
+            std::printf("unlocked, keys derived: %d\n", Connection::keyDerivations());
+            std::fflush(stdout);
+        }
         main.showDatabaseRole();
         main.offerJournaledJob();
     });
+    // For the benchmark: the longest the event loop stood still in its first QW_MEASURE_STALLS
+    // milliseconds, said on standard output, and the end.
+    platform::StallMeter stalls;
+    if (qEnvironmentVariableIsSet("QW_MEASURE_STALLS")) {
+        stalls.start();
+        QTimer::singleShot(qEnvironmentVariableIntValue("QW_MEASURE_STALLS"), &app, [&stalls] {
+            std::printf("longest stall %.1f ms\n", stalls.longestMs());
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
     const int rc = app.exec();
     office::shutdown();
     Connection::forgetDerivedKeys();

@@ -1,13 +1,13 @@
-// The reference: a bare Qt program that shows an empty main window, started and ended the same way.
+// The first reference: a bare Qt program that shows an empty main window, ended at its first paint.
+#include "FirstPaintExit.h"
+
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QMainWindow window;
+    new FirstPaintExit(&window);
     window.show();
-    // exit() rather than quit(): quit() asks the windows to close, which is not start-up.
-    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }

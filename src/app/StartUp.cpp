@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "database/frmPassword.h"
+#include "platform/Background.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "storage/DatabaseSettings.h"
@@ -43,10 +44,14 @@ bool unlockDatabases() {
     File files[] = {{modMain::DBFile(), {stored.db, Settings::defaultDBPassword()}, {}},
                     {modMain::BUFile(), {stored.bu, Settings::defaultBUPassword()}, {}}};
     bool locked = false;
-    for (File& f : files) {
-        findPassword(f);
+    // Deriving a key takes a good part of a tenth of a second: the window keeps painting meanwhile.
+    // The keys that open the files stay for the run; refused ones are forgotten as they fail.
+    platform::Background::wait([&files] {
+        for (File& f : files)
+            findPassword(f);
+    });
+    for (const File& f : files)
         locked = locked || !f.opens;
-    }
     for (int attempt = 1; locked && attempt <= kTries; ++attempt) {
         frmPassword dlg(frmPassword::Ask);
         if (attempt > 1)
@@ -58,17 +63,18 @@ bool unlockDatabases() {
         }
         const QString typed = dlg.password();
         locked = false;
-        for (File& f : files) {
-            if (f.opens)
-                continue;
-            f.opens = DbPassword::check(f.path, typed) == DbPassword::Check::Opens;
-            if (f.opens)
-                f.password = typed;
+        platform::Background::wait([&files, &typed] {
+            for (File& f : files) {
+                if (f.opens)
+                    continue;
+                f.opens = DbPassword::check(f.path, typed) == DbPassword::Check::Opens;
+                if (f.opens)
+                    f.password = typed;
+            }
+        });
+        for (const File& f : files)
             locked = locked || !f.opens;
-        }
     }
-    // Keys derived from passwords that did not open a file are of no further use.
-    Connection::forgetDerivedKeys();
     if (locked) {
         platform::MessageBox::show(
             QStringLiteral("The password was not valid %1 times. Quillwright ends; the "

@@ -1,10 +1,7 @@
 #include "backup/BackupRoutines.h"
 
-// platform/BusyCursor.h uses QCursor without including it.
-#include <QCursor>
-
 #include "backup/Snapshots.h"
-#include "platform/BusyCursor.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -12,6 +9,7 @@
 #include "storage/ServerDump.h"
 #include "storage/modMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +121,21 @@ bool ownerConnected(const QString& action, const QString& done, const QString& p
     return false;
 }
 
+// A backup or restore under way: while its progress dialog runs the event loop, timers go on (the
+// hourly due check among them), and a second one into the same folders must not start.
+bool gRunning = false;
+
+struct Running {
+    Running() { gRunning = true; }
+    ~Running() { gRunning = false; }
+};
+
+// The window a progress dialog belongs over.
+QWidget* progressOwner() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : QApplication::activeWindow();
+}
+
 bool mayBackUp(const Agency& a) {
     return !a.server || ownerConnected(QStringLiteral("back up"), QStringLiteral("backed up"),
                                        QStringLiteral("BackUpFolders"));
@@ -162,8 +175,14 @@ bool MayBackUp() {
     return mayBackUp(agency());
 }
 
-bool BackUpFolders(QString& sPath, QStringList* damaged) {
+bool BackUpFolders(QString& sPath, QStringList* damaged, bool* cancelled) {
+    if (cancelled)
+        *cancelled = false;
     const QString procedure = QStringLiteral("BackUpFolders");
+    if (gRunning) {
+        platform::MessageBox::show(QStringLiteral("A backup or a restore is already running."));
+        return false;
+    }
     const Agency server = agency();
     if (!mayBackUp(server))
         return false;
@@ -203,10 +222,23 @@ bool BackUpFolders(QString& sPath, QStringList* damaged) {
     // Unreadable settings keep the default number; the copy itself does not need them.
     const int keep = ReadBackupSettings(&settings, &settingsErr) ? settings.keep : kDefaultSnapshotsKept;
 
-    platform::BusyCursor busy;
-    const Snapshots::Outcome outcome = Snapshots::take(nativePath(AppPath()), resolved(sPath), appDatabases(),
-                                                       platform::Clock::now(), keep, server.serverOrNull());
-    busy.release();
+    // Copied and checked on a worker: the window keeps painting and the job's clock ticking.
+    const fs::path appFolder = nativePath(AppPath());
+    const fs::path backupFolder = resolved(sPath);
+    const QList<Snapshots::Database> databases = appDatabases();
+    const QDateTime now = platform::Clock::now();
+    Snapshots::Outcome outcome;
+    const Running running;
+    platform::Background::withProgress(progressOwner(), QStringLiteral("Backup"),
+                                       [&](platform::Background::Progress& progress) {
+                                           outcome = Snapshots::take(appFolder, backupFolder, databases, now,
+                                                                     keep, server.serverOrNull(), &progress);
+                                       });
+    if (outcome.cancelled) {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
     if (!outcome.ok) {
         ErrorReport(outcome.err, procedure, kModule);
         return false;
@@ -238,7 +270,8 @@ DueRun RunDueBackup(bool announceSuccess) {
         ErrorReport(err, procedure, kModule);
         return DueRun::Unreadable;
     }
-    if (!settings.active || !BackupDue(settings.freq, settings.last, platform::Clock::today()))
+    // Due again at the next check once the one under way has finished.
+    if (gRunning || !settings.active || !BackupDue(settings.freq, settings.last, platform::Clock::today()))
         return DueRun::NotDue;
     // A typist is told why nothing is backed up once a run, not also that the backup failed; the later
     // checks leave the server alone.
@@ -257,7 +290,11 @@ DueRun RunDueBackup(bool announceSuccess) {
     }
 
     QStringList damaged;
-    if (!BackUpFolders(settings.path, &damaged)) {
+    bool cancelled = false;
+    if (!BackUpFolders(settings.path, &damaged, &cancelled)) {
+        // Stopped by the user: due again at the next check.
+        if (cancelled)
+            return DueRun::Cancelled;
         platform::MessageBox::show(QStringLiteral("Backup failed - please check your backup settings."));
         return DueRun::Failed;
     }
@@ -347,14 +384,18 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
                                    platform::MessageBox::Ok, platform::MessageBox::Exclamation);
         return false;
     }
+    if (gRunning) {
+        platform::MessageBox::show(QStringLiteral("A backup or a restore is already running."));
+        return false;
+    }
     if (!MayRestore(snapshot))
         return false;
     const Agency server = agency();
     const fs::path chosen = nativePath(snapshot);
-    platform::BusyCursor busy;
-    const QList<Snapshots::Fault> faults = SnapshotFaults(snapshot, snapshotPassword);
+    // The snapshot's databases are checked on a worker: a large one takes a good part of a second.
+    QList<Snapshots::Fault> faults;
+    platform::Background::wait([&] { faults = SnapshotFaults(snapshot, snapshotPassword); });
     if (!faults.isEmpty()) {
-        busy.release();
         platform::MessageBox::show(UnusableSnapshotMessage(faults), platform::MessageBox::Ok,
                                    platform::MessageBox::Exclamation);
         return false;
@@ -366,7 +407,6 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
     if (!writableFolder(Snapshots::displayPath(safetyFolder))) {
         const QString inUse = BackupFolderInUse();
         if (!writableFolder(inUse) || isAtOrUnder(resolved(inUse), resolved(AppPath()))) {
-            busy.release();
             ErrorReport(
                 DbError{70, QStringLiteral("Permission denied: the present state cannot be saved before "
                                            "the restore, neither beside the snapshot nor in the "
@@ -377,13 +417,26 @@ bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& sna
         }
         safetyFolder = resolved(inUse);
     }
-    const Snapshots::Outcome safety = Snapshots::take(nativePath(AppPath()), safetyFolder, appDatabases(),
-                                                      platform::Clock::now(), 0, server.serverOrNull());
-    DbError err = safety.err;
-    const bool ok =
-        safety.ok && Snapshots::restore(chosen, nativePath(AppPath()), {jobDatabase(snapshotPassword)},
-                                        {settingsDatabase()}, &err, server.serverOrNull());
-    busy.release();
+    const fs::path appFolder = nativePath(AppPath());
+    const QList<Snapshots::Database> databases = appDatabases();
+    const Snapshots::Database jobDb = jobDatabase(snapshotPassword);
+    const Snapshots::Database settingsDb = settingsDatabase();
+    const QDateTime now = platform::Clock::now();
+    DbError err;
+    bool ok = false;
+    bool cancelled = false;
+    const Running running;
+    platform::Background::withProgress(
+        progressOwner(), QStringLiteral("Restore"), [&](platform::Background::Progress& progress) {
+            const Snapshots::Outcome safety =
+                Snapshots::take(appFolder, safetyFolder, databases, now, 0, server.serverOrNull(), &progress);
+            err = safety.err;
+            ok = safety.ok && Snapshots::restore(chosen, appFolder, {jobDb}, {settingsDb}, &err,
+                                                 server.serverOrNull(), &progress);
+            cancelled = !ok && progress.cancelled();
+        });
+    if (cancelled)
+        return false;
     if (!ok) {
         ErrorReport(err, procedure, kModule);
         return false;

@@ -38,7 +38,8 @@ enum class DueRun {
     Unreadable, // the settings could not be read; the error has been reported
     NotDue,     // automatic backup is off or not due
     Done,       // a snapshot was taken and lastbu set
-    Failed      // the backup failed; it has been reported
+    Failed,     // the backup failed; it has been reported
+    Cancelled   // the user stopped it; nothing was named and it stays due
 };
 
 // The due check: when automatic backup is on and due, takes a snapshot, sets the date of the last
@@ -58,13 +59,15 @@ bool GetBackUpInfo();
 bool MayBackUp();
 
 // Takes a snapshot of the reports, data and templates folders into the backup folder sPath, which
-// must exist; older snapshots beyond the number kept are removed afterwards. A missing trailing
+// must exist; older snapshots beyond the number kept are removed afterwards. The copy runs on a
+// worker under a progress dialog (files and bytes) whose Cancel stops it with nothing left behind:
+// then false, without a message, and `cancelled` is set. A missing trailing
 // separator is added to sPath. A failure is reported (naming BackUpFolders of modMain) and gives
 // false; the application folder is only read. When a database fails its check the snapshot is still
 // made and marked damaged; `damaged` then names the databases (and the caller tells the user).
 // With the jobs on the agency's server the snapshot holds a dump of the server's rows in place of the
 // data folder; refused as MayBackUp refuses.
-bool BackUpFolders(QString& sPath, QStringList* damaged = nullptr);
+bool BackUpFolders(QString& sPath, QStringList* damaged = nullptr, bool* cancelled = nullptr);
 
 // The message after a backup by hand or on closing: success, or the damaged databases.
 void ShowBackupDone(const QStringList& damaged);
@@ -97,7 +100,9 @@ QString UnusableSnapshotMessage(const QList<Snapshots::Fault>& faults);
 // has changed. The job database is restored with the password in use (re-keyed from
 // `snapshotPassword`, when one is given). The backup settings database keeps its present state. A
 // snapshot of the server's rows restores them into the server and leaves the data folder as it is.
-// Failures are reported; true when restored.
+// Failures are reported; true when restored. Both run on a worker under a progress dialog; a Cancel
+// before the folders are swapped in leaves them as they were (and the snapshot of the present state),
+// without a message.
 bool RestoreSnapshot(const QString& snapshot, bool jobLoaded, const QString& snapshotPassword = QString());
 
 } // namespace modMain

@@ -4,7 +4,9 @@
 #include "storage/ServerDump.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,10 +15,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +30,7 @@ namespace Snapshots {
 
 const char* const kDamagedMarker = "DAMAGED.txt";
 const char* const kServerDump = "server.dump";
+const char* const kDatabaseState = "databases.state";
 
 namespace {
 
@@ -37,7 +44,19 @@ QList<const char*> foldersOf(bool server) {
                   : QList<const char*>(std::begin(kFolders), std::end(kFolders));
 }
 const char* const kPartialPrefix = ".Quillwright partial ";
+// The error number of a run stopped by Cancel.
+constexpr long kCancelled = 18; // "User interrupt occurred"
 const char* const kRestorePrefix = ".Quillwright restore ";
+// A snapshot rotated away, being removed.
+const char* const kRemovingPrefix = ".Quillwright removing ";
+
+// Removes the rotated snapshots after the new one is done: nobody waits for it. The pool's end waits
+// for what is under way; what an end of the process interrupts is removed at the next snapshot.
+QThreadPool& removals() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
 // Written before a restore's first swap, removed after its last: the hidden copy's name and which
 // folder each restored copy is, so that the next start can tell the swapped from the unswapped.
 const char* const kRestoreMarker = ".Quillwright restoring";
@@ -141,10 +160,118 @@ bool flushFileSystem(const fs::path& folder, DbError* err) {
     return true;
 }
 
+// Writes the given files and folders to the medium, all of them written first and flushed at the
+// end, so that the system has written most of it back by then: what is named afterwards must survive
+// a power cut whole. Unlike a flush of the whole file system, this waits for nobody else's writes.
+bool flushPaths(const std::vector<fs::path>& paths, DbError* err) {
+    for (const fs::path& p : paths) {
+        Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.fd < 0 || ::fsync(fd.fd) != 0) {
+            // Some media (FAT, shares) cannot flush a folder on its own: their files are flushed.
+            if (errno == EINVAL || errno == EISDIR)
+                continue;
+            *err = fileError(errno, p, false);
+            return false;
+        }
+    }
+    return true;
+}
+
 void flushFolderEntry(const fs::path& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0)
         (void)::fsync(dir.fd);
+}
+
+// A database file as the system saw it just before it was copied. The same file (device and inode),
+// size, modification and change time later mean that nothing has written to it since: every write
+// sets both times, and the change time cannot be set back by any program. The engine's own change
+// counter would say the same, but it lies in the encrypted first page, which only a key opens.
+struct DbState {
+    quint64 dev = 0, ino = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0, ctimeNs = 0;
+    qint64 copySize = 0; // the copy's size in the snapshot, which a link must still find
+};
+
+qint64 nanoseconds(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+DbState stateOf(const struct stat& st) {
+    DbState s;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = nanoseconds(st.st_mtim);
+    s.ctimeNs = nanoseconds(st.st_ctim);
+    return s;
+}
+
+bool sameFile(const DbState& a, const DbState& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtimeNs == b.mtimeNs &&
+           a.ctimeNs == b.ctimeNs;
+}
+
+// A file written less than this long before it was looked at may be written again within the same
+// tick of the file system's clock, leaving both times as they were: its state is not recorded, and
+// the next snapshot copies it again.
+constexpr qint64 kRacyNs = qint64(2) * 1000000000;
+
+bool recentlyWritten(const struct stat& st) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now) - nanoseconds(st.st_mtim) < kRacyNs;
+}
+
+using DbStates = QMap<std::string, DbState>;
+
+// One line a database: its name in hex (a name in any encoding), then the numbers.
+DbStates readDbStates(const fs::path& snapshot) {
+    DbStates out;
+    QFile f(QFile::decodeName(QByteArray((snapshot / kDatabaseState).c_str())));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 7)
+            continue;
+        DbState st;
+        st.dev = parts[1].toULongLong();
+        st.ino = parts[2].toULongLong();
+        st.size = parts[3].toLongLong();
+        st.mtimeNs = parts[4].toLongLong();
+        st.ctimeNs = parts[5].toLongLong();
+        st.copySize = parts[6].toLongLong();
+        out.insert(QByteArray::fromHex(parts[0]).toStdString(), st);
+    }
+    return out;
+}
+
+QByteArray dbStatesText(const DbStates& states) {
+    QByteArray text;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const DbState& st = it.value();
+        text += QByteArray::fromStdString(it.key()).toHex() + ' ' + QByteArray::number(st.dev) + ' ' +
+                QByteArray::number(st.ino) + ' ' + QByteArray::number(st.size) + ' ' +
+                QByteArray::number(st.mtimeNs) + ' ' + QByteArray::number(st.ctimeNs) + ' ' +
+                QByteArray::number(st.copySize) + '\n';
+    }
+    return text;
+}
+
+// The files and bytes of the regular files under `folder`, for the progress shown.
+void tallyFolder(const fs::path& folder, platform::Background::Progress* progress) {
+    qint64 files = progress->totalFiles(), bytes = progress->totalBytes();
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (it->symlink_status(sec).type() == fs::file_type::regular) {
+            ++files;
+            bytes += qint64(it->file_size(sec));
+        }
+    }
+    progress->setTotal(files, bytes);
 }
 
 // Copies folder trees: regular files by content (or as hard links to an identical file of the
@@ -158,7 +285,15 @@ public:
 
     // The top folder of the previous snapshot; empty for none.
     fs::path linkBase;
+    // The newest good snapshot of the databases and what it recorded of them; empty for none.
+    fs::path databaseBase;
+    DbStates previousStates;
+    // What this copy records of the databases it copied and checked, or linked.
+    DbStates states;
     QStringList damaged;
+    platform::Background::Progress* progress = nullptr;
+    // The folders made and the files written, to be flushed to the medium before the copy is named.
+    std::vector<fs::path> written;
     // Copying a snapshot back: a database that does not pass is refused rather than kept as it is,
     // and the copy is re-keyed to the password in use.
     bool restoring = false;
@@ -171,7 +306,11 @@ public:
             return fail(errno, src, true);
         if (!S_ISDIR(st.st_mode))
             return fail(ENOTDIR, src, true);
-        return copyDir(src, dst, rel, st);
+        // The same folder of the previous snapshot, for the links to its unchanged files.
+        Fd base(linkBase.empty()
+                    ? -1
+                    : ::open((linkBase / rel).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return copyDir(src, dst, rel, st, base.fd);
     }
 
 private:
@@ -202,8 +341,15 @@ private:
         return false;
     }
 
-    bool copyDir(const fs::path& src, const fs::path& dst, const fs::path& rel, const struct stat& srcSt) {
+    // `baseFd`: the same folder of the previous snapshot, -1 for none. Files are looked up and linked
+    // relative to the folders, not by their whole paths.
+    bool copyDir(const fs::path& src, const fs::path& dst, const fs::path& rel, const struct stat& srcSt,
+                 int baseFd) {
         if (::mkdir(dst.c_str(), (srcSt.st_mode & 07777) | S_IRWXU) != 0)
+            return fail(errno, dst, false);
+        written.push_back(dst);
+        Fd dstDir(::open(dst.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (dstDir.fd < 0)
             return fail(errno, dst, false);
         DIR* dir = ::opendir(src.c_str());
         if (!dir)
@@ -224,6 +370,10 @@ private:
             const std::string name = ent->d_name;
             if (name == "." || name == ".." || isOfficeLock(name))
                 continue;
+            if (progress && progress->cancelled()) {
+                *m_err = DbError{kCancelled, QStringLiteral("Cancelled")};
+                return false;
+            }
             const fs::path from = src / name;
             const fs::path to = dst / name;
             const fs::path relName = rel / name;
@@ -240,14 +390,20 @@ private:
                 // names, through the engine.
                 if (!skipped.contains(db->name))
                     ok = copyDatabase(*db, from, to, relName);
-            } else if (S_ISDIR(st.st_mode))
-                ok = copyDir(from, to, relName, st);
-            else if (S_ISLNK(st.st_mode))
+            } else if (S_ISDIR(st.st_mode)) {
+                Fd subBase(baseFd < 0 ? -1
+                                      : ::openat(baseFd, name.c_str(),
+                                                 O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                ok = copyDir(from, to, relName, st, subBase.fd);
+            } else if (S_ISLNK(st.st_mode)) {
                 ok = copyLink(dfd, name, from, to);
-            else if (S_ISREG(st.st_mode) && !isDatabaseSideFile(relName))
-                ok = copyRegular(dfd, name, from, to, relName, st);
+            } else if (S_ISREG(st.st_mode) && !isDatabaseSideFile(relName)) {
+                ok = copyRegular(dfd, name, from, to, st, baseFd, dstDir.fd);
+            }
             if (!ok)
                 return false;
+            if (progress && S_ISREG(st.st_mode))
+                progress->add(1, st.st_size);
         }
     }
 
@@ -263,8 +419,8 @@ private:
     }
 
     bool copyRegular(int srcDirFd, const std::string& name, const fs::path& from, const fs::path& to,
-                     const fs::path& rel, const struct stat& st) {
-        if (linkToPrevious(to, rel, st))
+                     const struct stat& st, int baseFd, int dstDirFd) {
+        if (linkToPrevious(baseFd, dstDirFd, name, st))
             return true;
         Fd in(::openat(srcDirFd, name.c_str(), O_RDONLY | O_CLOEXEC));
         if (in.fd < 0)
@@ -274,6 +430,9 @@ private:
             return fail(errno, to, false);
         if (!copyContent(in.fd, out.fd, from, to))
             return false;
+        // The writing to the medium begins now, so that little is left to wait for when the
+        // snapshot is flushed before it is named.
+        (void)::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         // Some media (FAT) keep no modes; the copy is good without them. The times let the next
         // snapshot see that the file has not changed.
         (void)::fchmod(out.fd, st.st_mode & 07777);
@@ -281,6 +440,7 @@ private:
         (void)::futimens(out.fd, times);
         const int closed = ::close(out.fd);
         out.fd = -1;
+        written.push_back(to);
         // A network share or a medium may report a failed write only when the file is closed.
         if (closed != 0)
             return fail(errno, to, false);
@@ -288,17 +448,16 @@ private:
     }
 
     // A file of the same size, time and mode in the previous snapshot is taken to be unchanged.
-    bool linkToPrevious(const fs::path& to, const fs::path& rel, const struct stat& st) {
-        if (linkBase.empty())
+    bool linkToPrevious(int baseFd, int dstDirFd, const std::string& name, const struct stat& st) {
+        if (baseFd < 0)
             return false;
-        const fs::path base = linkBase / rel;
         struct stat bst;
-        if (::lstat(base.c_str(), &bst) != 0 || !S_ISREG(bst.st_mode) || bst.st_size != st.st_size ||
-            bst.st_mtim.tv_sec != st.st_mtim.tv_sec || bst.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
-            (bst.st_mode & 07777) != (st.st_mode & 07777))
+        if (::fstatat(baseFd, name.c_str(), &bst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(bst.st_mode) ||
+            bst.st_size != st.st_size || bst.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+            bst.st_mtim.tv_nsec != st.st_mtim.tv_nsec || (bst.st_mode & 07777) != (st.st_mode & 07777))
             return false;
         // Where the file system has no hard links (FAT, some shares) or too many: a copy.
-        return ::link(base.c_str(), to.c_str()) == 0;
+        return ::linkat(baseFd, name.c_str(), dstDirFd, name.c_str(), 0) == 0;
     }
 
     bool refuse(const fs::path& rel, const QString& problem) {
@@ -332,7 +491,6 @@ private:
         if (restoring)
             return restoreDatabase(db, from, to, rel);
         const QString source = displayPath(from);
-        const QString target = displayPath(to);
         struct stat st;
         if (::stat(from.c_str(), &st) != 0)
             return fail(errno, from, true);
@@ -342,27 +500,124 @@ private:
                                      source};
             return false;
         }
-        DbError dbErr;
-        int systemError = 0;
-        QString problem;
-        if (DbBackup::copy(source, target, db.password, &dbErr, &systemError)) {
-            if (DbBackup::intact(target, db.password, &problem))
+        // Unchanged since the last good snapshot: linked to its checked copy; otherwise copied and
+        // checked on a thread of its own while the other files are copied.
+        return linkDatabase(from, to, rel, st) || startDatabase(db, from, to, rel, st);
+    }
+
+    // A journal or log beside the live file: a write under way, or one a crash left to be undone.
+    static bool writeUnderWay(const fs::path& from) {
+        for (const char* suffix : {"-journal", "-wal"}) {
+            struct stat st;
+            if (::stat((from.native() + suffix).c_str(), &st) == 0 && st.st_size > 0)
                 return true;
-        } else if (systemError != 0) {
-            return fail(systemError, to, false);
-        } else if (!DbBackup::intact(source, db.password, &problem)) {
+        }
+        return false;
+    }
+
+    // A database unchanged since the newest good snapshot copied and checked it: a link to that copy.
+    bool linkDatabase(const fs::path& from, const fs::path& to, const fs::path& rel, const struct stat& st) {
+        const std::string name = rel.filename().native();
+        const auto previous = previousStates.constFind(name);
+        if (databaseBase.empty() || previous == previousStates.cend() || !sameFile(*previous, stateOf(st)) ||
+            writeUnderWay(from))
+            return false;
+        const fs::path base = databaseBase / rel;
+        struct stat bst;
+        if (::lstat(base.c_str(), &bst) != 0 || !S_ISREG(bst.st_mode) || bst.st_size != previous->copySize ||
+            ::link(base.c_str(), to.c_str()) != 0)
+            return false;
+        states.insert(name, *previous);
+        return true;
+    }
+
+    // What copying one database came to.
+    struct DbCopy {
+        fs::path rel, to;
+        bool ok = true;
+        int systemError = 0;
+        DbError err;
+        QString problem; // the first complaint of a check; empty when the copy passed
+        bool record = false;
+        DbState state;
+    };
+
+    // Copies a database through the engine and checks it (DbBackup::copyChecked).
+    static DbCopy copyDatabaseJob(const Database& db, const fs::path& from, const fs::path& to,
+                                  const fs::path& rel, const struct stat& st) {
+        DbCopy out;
+        out.rel = rel;
+        out.to = to;
+        const QString source = displayPath(from);
+        const QString target = displayPath(to);
+        // Looked at before the copy: a write after this moment shows at the next snapshot.
+        out.state = stateOf(st);
+        const bool settled = !recentlyWritten(st) && !writeUnderWay(from);
+        DbError dbErr;
+        if (DbBackup::copyChecked(source, target, db.password, &out.problem, &dbErr, &out.systemError)) {
+            // Recorded only for a file found as it was before the copy.
+            struct stat after, cst;
+            if (out.problem.isEmpty() && settled && ::stat(from.c_str(), &after) == 0 &&
+                sameFile(out.state, stateOf(after)) && ::stat(to.c_str(), &cst) == 0) {
+                out.state.copySize = cst.st_size;
+                out.record = true;
+            }
+            return out;
+        }
+        QString sourceProblem;
+        if (out.systemError != 0) {
+            out.ok = false;
+            return out;
+        }
+        if (!DbBackup::intact(source, db.password, &sourceProblem)) {
             // The engine cannot read all of the source: it is still kept, byte for byte, for
             // whatever can be saved from it.
             std::error_code ec;
-            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
-                return fail(ec.value(), to, false);
-        } else {
-            *m_err = DbError{dbErr.number, dbErr.description + QStringLiteral(": ") + target};
-            return false;
+            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+                out.ok = false;
+                out.systemError = ec.value();
+            }
+            out.problem = sourceProblem;
+            return out;
         }
-        damaged << displayPath(rel) + QStringLiteral(": ") + problem;
+        out.ok = false;
+        out.err = DbError{dbErr.number, dbErr.description + QStringLiteral(": ") + target};
+        return out;
+    }
+
+public:
+    // Waits for the databases copied beside the other files and takes in what they came to. False
+    // (with the error) when one could not be copied.
+    bool finishDatabases() {
+        bool ok = true;
+        for (std::future<DbCopy>& f : m_dbCopies) {
+            const DbCopy c = f.get();
+            if (!ok)
+                continue;
+            if (!c.ok) {
+                ok = c.systemError != 0 ? fail(c.systemError, c.to, false) : (*m_err = c.err, false);
+                continue;
+            }
+            if (!c.problem.isEmpty())
+                damaged << displayPath(c.rel) + QStringLiteral(": ") + c.problem;
+            if (c.record)
+                states.insert(c.rel.filename().native(), c.state);
+            written.push_back(c.to);
+        }
+        m_dbCopies.clear();
+        return ok;
+    }
+
+private:
+    // A database is copied and checked on a thread of its own while the other files are copied.
+    bool startDatabase(const Database& db, const fs::path& from, const fs::path& to, const fs::path& rel,
+                       const struct stat& st) {
+        m_dbCopies.push_back(
+            std::async(std::launch::async, &TreeCopier::copyDatabaseJob, db, from, to, rel, st));
         return true;
     }
+
+    std::vector<std::future<DbCopy>> m_dbCopies;
 
     bool copyContent(int in, int out, const fs::path& from, const fs::path& to) {
         // A copy-on-write clone where the file system offers one, as cp does.
@@ -412,16 +667,26 @@ private:
     DbError* m_err;
 };
 
-bool writeDamagedMarker(const fs::path& folder, const QStringList& damaged, DbError* err) {
-    const fs::path marker = folder / kDamagedMarker;
-    QFile f(displayPath(marker));
-    const QByteArray text = "A database of this snapshot did not pass its integrity check:\n" +
-                            damaged.join(QLatin1Char('\n')).toUtf8() + '\n';
+// Writes a small file of the snapshot's own into its top folder.
+bool writeTopFile(const fs::path& folder, const char* name, const QByteArray& text, DbError* err) {
+    const fs::path file = folder / name;
+    QFile f(displayPath(file));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush()) {
-        *err = fileError(f.error() == QFileDevice::ResourceError ? ENOSPC : EIO, marker, false);
+        *err = fileError(f.error() == QFileDevice::ResourceError ? ENOSPC : EIO, file, false);
         return false;
     }
     return true;
+}
+
+bool writeDatabaseState(const fs::path& folder, const DbStates& states, DbError* err) {
+    return states.isEmpty() || writeTopFile(folder, kDatabaseState, dbStatesText(states), err);
+}
+
+bool writeDamagedMarker(const fs::path& folder, const QStringList& damaged, DbError* err) {
+    return writeTopFile(folder, kDamagedMarker,
+                        "A database of this snapshot did not pass its integrity check:\n" +
+                            damaged.join(QLatin1Char('\n')).toUtf8() + '\n',
+                        err);
 }
 
 // The server's rows into the snapshot. The file is made readable by its owner alone before the program
@@ -434,6 +699,17 @@ bool dumpServer(const PgBackend::ServerAddress& server, const fs::path& folder, 
         return false;
     }
     return ServerDump::dump(server, displayPath(file), err);
+}
+
+// The copier's folders and files, the snapshot's own files and its top folder.
+bool flushTaken(TreeCopier& copier, const fs::path& partial, DbError* err) {
+    for (const char* own : {kDatabaseState, kDamagedMarker, kServerDump}) {
+        struct stat st;
+        if (::lstat((partial / own).c_str(), &st) == 0)
+            copier.written.push_back(partial / own);
+    }
+    copier.written.push_back(partial);
+    return flushPaths(copier.written, err);
 }
 
 QString snapshotName(const QDateTime& when, int sequence) {
@@ -534,38 +810,89 @@ void rotate(const fs::path& backupFolder, int keep) {
     int damagedKept = 0;
     for (const Info& info : all) {
         const bool stays = info.damaged ? good < keep && ++damagedKept <= keep : ++good <= keep;
-        if (!stays) {
+        if (stays)
+            continue;
+        // Out of the list at once under a hidden name; the files go afterwards.
+        fs::path aside;
+        DbError ignored;
+        if (makeHiddenFolder(backupFolder, kRemovingPrefix, &aside, &ignored) &&
+            ::rename(info.path.c_str(), (aside / "snapshot").c_str()) == 0) {
+            removals().start([aside] {
+                std::error_code ec;
+                fs::remove_all(aside, ec);
+            });
+        } else {
             std::error_code ec;
+            fs::remove_all(aside, ec);
             fs::remove_all(info.path, ec);
         }
     }
 }
 
+void waitForRemovals() {
+    removals().waitForDone();
+}
+
 Outcome take(const fs::path& appFolder, const fs::path& backupFolder, const QList<Database>& databases,
-             const QDateTime& now, int keep, const PgBackend::ServerAddress* server) {
+             const QDateTime& now, int keep, const PgBackend::ServerAddress* server,
+             platform::Background::Progress* progress) {
     Outcome out;
+    waitForRemovals();
     removeLeftovers(backupFolder, kPartialPrefix);
+    removeLeftovers(backupFolder, kRemovingPrefix);
     finishInterrupted(appFolder);
     const QList<Info> earlier = list(backupFolder);
+    // The whole, for the progress shown, is counted while the copy begins; not where an earlier
+    // snapshot is linked to, which is soon done and would take half as long again for the count.
+    std::future<void> tallied;
+    if (progress && earlier.isEmpty())
+        tallied = std::async(std::launch::async, [&] {
+            for (const char* folder : foldersOf(server != nullptr))
+                tallyFolder(appFolder / folder, progress);
+        });
+    struct Join {
+        std::future<void>& f;
+        ~Join() {
+            if (f.valid())
+                f.wait();
+        }
+    } joinTally{tallied};
 
     fs::path partial;
     if (!makeHiddenFolder(backupFolder, kPartialPrefix, &partial, &out.err))
         return out;
     TreeCopier copier(databases, &out.err);
+    copier.progress = progress;
     if (!earlier.isEmpty())
         copier.linkBase = earlier.first().path;
+    for (const Info& info : earlier) {
+        if (!info.damaged && !info.server) {
+            copier.databaseBase = info.path;
+            copier.previousStates = readDbStates(info.path);
+            break;
+        }
+    }
     bool ok = true;
     for (const char* folder : foldersOf(server != nullptr)) {
         ok = copier.copyFolder(appFolder / folder, partial / folder, folder);
         if (!ok)
             break;
     }
+    // Also after a failure: nothing may still be writing into the folder removed then. A database
+    // that failed came before the file that failed: its error is the one told.
+    const DbError folderErr = out.err;
+    const bool databasesOk = copier.finishDatabases();
+    if (!ok && databasesOk)
+        out.err = folderErr;
+    ok = ok && databasesOk;
     out.damaged = copier.damaged;
     ok = ok && (!server || dumpServer(*server, partial, &out.err)) &&
+         writeDatabaseState(partial, copier.states, &out.err) &&
          (out.damaged.isEmpty() || writeDamagedMarker(partial, out.damaged, &out.err)) &&
-         flushFileSystem(partial, &out.err) &&
+         flushTaken(copier, partial, &out.err) &&
          nameSnapshot(partial, backupFolder, now, &out.snapshot, &out.err);
     if (!ok) {
+        out.cancelled = progress && progress->cancelled();
         std::error_code ec;
         fs::remove_all(partial, ec);
         return out;
@@ -706,7 +1033,8 @@ void finishInterrupted(const fs::path& appFolder) {
 }
 
 bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Database>& restored,
-             const QList<Database>& keepCurrent, DbError* err, const PgBackend::ServerAddress* server) {
+             const QList<Database>& keepCurrent, DbError* err, const PgBackend::ServerAddress* server,
+             platform::Background::Progress* progress) {
     std::error_code typeEc;
     const bool serverRows = fs::exists(snapshot / kServerDump, typeEc);
     if (serverRows && !server) {
@@ -731,6 +1059,10 @@ bool restore(const fs::path& snapshot, const fs::path& appFolder, const QList<Da
     copier.restoring = true;
     for (const Database& db : keepCurrent)
         copier.skipped << db.name;
+    copier.progress = progress;
+    if (progress)
+        for (const char* folder : folders)
+            tallyFolder(snapshot / folder, progress);
     for (const char* folder : folders)
         if (!copier.copyFolder(snapshot / folder, work / folder, folder))
             return removeWork();

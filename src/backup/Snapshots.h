@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Background.h"
 #include "storage/Database.h"
 #include "storage/PgBackend.h"
 
@@ -56,6 +57,10 @@ QString faultText(const QList<Fault>& faults);
 extern const char* const kDamagedMarker;
 // The file in a snapshot's top folder that holds the rows of the agency's server.
 extern const char* const kServerDump;
+// The file in a snapshot's top folder that records, for each database copied and checked, the live
+// file as it was when copied: a later snapshot links a database unchanged since then instead of
+// copying and checking it again.
+extern const char* const kDatabaseState;
 
 // The complete snapshots in a backup folder, newest first. Partial ones and anything else the folder
 // holds (the single copy of older versions, the user's own files) are not listed.
@@ -63,25 +68,34 @@ QList<Info> list(const std::filesystem::path& backupFolder);
 
 struct Outcome {
     bool ok = false;
+    bool cancelled = false;         // stopped by Cancel: nothing new was named
     DbError err;                    // why it failed
     std::filesystem::path snapshot; // the new snapshot
     QStringList damaged; // "data/dB.mdb: <first complaint>" for each database that failed its check
 };
 
 // Takes a snapshot of appFolder into backupFolder, named after `now`. Files unchanged since the
-// newest snapshot are hard links to it where the file system allows. A database that fails its check
-// is still copied and the snapshot is marked damaged. Afterwards only the newest `keep` good
-// snapshots are kept (damaged ones do not count; see rotate); `keep` 0 removes nothing. Leftovers of an
-// interrupted run are removed first. On failure nothing new is named and no snapshot is removed.
-// With `server`, the server's rows are dumped (ServerDump) instead of the data folder being copied.
+// newest snapshot are hard links to it where the file system allows; so is a database unchanged
+// since the newest good snapshot copied and checked it (see kDatabaseState), while a changed one
+// is copied through the engine and checked. A database that fails its check is still copied and the
+// snapshot is marked damaged. `progress`, when given, counts the files and bytes done against the
+// whole and is asked between files whether to stop: a cancelled run names nothing and leaves nothing.
+// Afterwards only the newest `keep` good snapshots are kept (damaged ones do not count; see rotate); `keep` 0
+// removes nothing. Leftovers of an interrupted run are removed first. On failure nothing new is named and no
+// snapshot is removed. With `server`, the server's rows are dumped (ServerDump) instead of the data folder
+// being copied.
 Outcome take(const std::filesystem::path& appFolder, const std::filesystem::path& backupFolder,
              const QList<Database>& databases, const QDateTime& now, int keep,
-             const PgBackend::ServerAddress* server = nullptr);
+             const PgBackend::ServerAddress* server = nullptr,
+             platform::Background::Progress* progress = nullptr);
 
-// Keeps the newest `keep` good snapshots and removes the older ones. A damaged snapshot is kept only
-// while it is newer than the oldest good one kept (or while fewer than `keep` good ones exist), and
-// never more than `keep` of them.
+// Keeps the newest `keep` good snapshots and removes the older ones: each leaves the list at once
+// (moved under a hidden name) and its files are removed on a thread of their own afterwards. A damaged
+// snapshot is kept only while it is newer than the oldest good one kept (or while fewer than `keep` good ones
+// exist), and never more than `keep` of them.
 void rotate(const std::filesystem::path& backupFolder, int keep);
+// Returns once the snapshots rotated away so far have been removed.
+void waitForRemovals();
 
 // Replaces the folders reports, data and templates of appFolder by the snapshot's. Each folder is
 // first copied whole beside its place (the databases in `restored` through the engine, from what a
@@ -92,9 +106,12 @@ void rotate(const std::filesystem::path& backupFolder, int keep);
 // their present state instead of the snapshot's. A snapshot of the server's rows restores them into
 // `server` (whose tables must be empty) before the folders are swapped in, and leaves the data folder
 // as it is; without `server` it is refused.
+// `progress`, when given, counts the files and bytes copied out of the snapshot; a Cancel while
+// they are copied leaves the application folder as it was.
 bool restore(const std::filesystem::path& snapshot, const std::filesystem::path& appFolder,
              const QList<Database>& restored, const QList<Database>& keepCurrent, DbError* err,
-             const PgBackend::ServerAddress* server = nullptr);
+             const PgBackend::ServerAddress* server = nullptr,
+             platform::Background::Progress* progress = nullptr);
 
 // At start: finishes a restore that a crash or a kill cut short between its swaps (each folder not
 // yet swapped is swapped in from the hidden copy; where that copy is incomplete, the folders already

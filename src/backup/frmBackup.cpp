@@ -212,10 +212,14 @@ void frmBackup::cmdBackup_Click() {
         buStatement(QStringLiteral("update bu set path=? where id=1"), {DefaultFolder()},
                     QStringLiteral("cmdBackup_Click"));
     QStringList damaged;
-    if (modMain::BackUpFolders(path, &damaged)) {
+    bool cancelled = false;
+    if (modMain::BackUpFolders(path, &damaged, &cancelled)) {
         buStatement(QStringLiteral("update bu set lastbu=? where id=1"), {platform::Clock::today()},
                     QStringLiteral("cmdBackup_Click"));
         modMain::ShowBackupDone(damaged);
+    } else if (cancelled) {
+        // The user stopped it: the dialog stays, to try again or close.
+        return;
     } else {
         MessageBox::show(QStringLiteral("Backup failed."));
     }

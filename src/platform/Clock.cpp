@@ -50,4 +50,9 @@ void Clock::sleep(qint64 ms) {
         gFixed = gFixed.addMSecs(ms);
 }
 
+void Clock::keepTimeZone() {
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace platform

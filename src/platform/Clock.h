@@ -26,6 +26,12 @@ public:
     static void setTestMode(bool on);
     static void advance(qint64 ms);
     static void sleep(qint64 ms);
+
+    // Called once at start, before any thread: where TZ is unset, names the system's zone file in
+    // it, so that the C library reads the zone once rather than looking at the file again for every
+    // local time it works out (each date and time of a job list). A change of the system's zone
+    // then shows at the next start.
+    static void keepTimeZone();
 };
 
 } // namespace platform

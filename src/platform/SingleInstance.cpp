@@ -3,12 +3,16 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -31,23 +35,49 @@ SingleInstance::SingleInstance(const QString& appFolder, QObject* parent)
     m_folderLockPath = QDir(appFolder).filePath(QStringLiteral(".Quillwright.lock"));
 }
 
-SingleInstance::~SingleInstance() = default;
+namespace {
+
+// A lock of the system's on `path` (made when missing), held until the descriptor is closed: no stale
+// lock to judge, and nothing written or flushed to the medium before the window shows. -1 when the
+// lock is held elsewhere or the file cannot be made (errno says which).
+int lockFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+void release(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+SingleInstance::~SingleInstance() {
+    release(m_folderLock);
+    release(m_lock);
+}
 
 QString SingleInstance::serverName() const {
     return m_base + QStringLiteral(".socket");
 }
 
 bool SingleInstance::claim() {
-    // A lock is stale only when its process is gone, never by age: a program may run for weeks.
     // The first start of an installed copy has no folder yet: the lock is its first file.
     QDir().mkpath(QFileInfo(m_folderLockPath).absolutePath());
-    m_folderLock = std::make_unique<QLockFile>(m_folderLockPath);
-    m_folderLock->setStaleLockTime(0);
+    m_folderLock = lockFile(m_folderLockPath);
     // A folder that cannot hold the lock (read-only) is left to the runtime folder's lock alone.
-    const bool folderFree = m_folderLock->tryLock(0) || m_folderLock->error() == QLockFile::PermissionError;
-    m_lock = std::make_unique<QLockFile>(m_base + QStringLiteral(".lock"));
-    m_lock->setStaleLockTime(0);
-    if (folderFree && m_lock->tryLock(0)) {
+    const bool folderFree = m_folderLock >= 0 || errno == EACCES || errno == EROFS || errno == EPERM;
+    m_lock = folderFree ? lockFile(m_base + QStringLiteral(".lock")) : -1;
+    if (folderFree && m_lock >= 0) {
         // A socket left by a program that crashed would refuse the listen.
         QLocalServer::removeServer(serverName());
         m_server = new QLocalServer(this);
@@ -64,8 +94,8 @@ bool SingleInstance::claim() {
         m_server->listen(serverName());
         return true;
     }
-    m_lock.reset();
-    m_folderLock.reset();
+    release(m_lock);
+    release(m_folderLock);
     const QDeadlineTimer deadline(kConnectMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;

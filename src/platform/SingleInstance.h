@@ -2,10 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace platform {
 
@@ -33,8 +31,9 @@ signals:
 private:
     QString m_base;
     QString m_folderLockPath;
-    std::unique_ptr<QLockFile> m_folderLock;
-    std::unique_ptr<QLockFile> m_lock;
+    // The locked files; the system lets go of them when the process ends, however it ends.
+    int m_folderLock = -1;
+    int m_lock = -1;
     QLocalServer* m_server = nullptr;
 };
 

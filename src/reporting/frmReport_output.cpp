@@ -474,6 +474,7 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
     // made ready for the sheet on a thread of their own (a connection of its own; this thread reaches
     // no database meanwhile) while the office starts and the workbook gets everything but the rows.
     QVector<QVector<QVariant>> rows;
+    int rowCount = 0;
 #ifdef QW_HAVE_OFFICE
     office::ValueBlock values;
 #endif
@@ -500,9 +501,13 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
             for (QVector<QVariant>& row : rows)
                 for (QVariant& v : row)
                     v = sheetValue(v);
+            rowCount = int(rows.size());
 #ifdef QW_HAVE_OFFICE
+            // The rows as the sheet takes them; the rows themselves are of no further use, and a
+            // large report would hold them twice over while the office takes them in.
             if (!rows.isEmpty())
                 values = office::ValueBlock(rows);
+            rows = {};
 #endif
             return true;
         });
@@ -517,12 +522,12 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
         report(begun);
         return;
     }
-    if (rows.isEmpty()) {
+    if (rowCount == 0) {
         noResults();
         return;
     }
     l.totalRow = l.detail;
-    l.rowCount = int(rows.size());
+    l.rowCount = rowCount;
 #ifdef QW_HAVE_OFFICE
     l.rows = std::move(values);
 #endif

@@ -323,9 +323,10 @@ class DerivedKeys {
 public:
     ~DerivedKeys() { clear(); }
 
-    // Reports read their rows on a thread of their own.
+    // Reports read their rows on a thread of their own, and the start-up unlocks on one.
     QMutex mutex;
     QHash<QByteArray, QByteArray> keys; // digest of salt and password -> the engine's raw key
+    int derivations = 0;                // keys derived in this process, for the tests
 
     void clear() {
         const QMutexLocker lock(&mutex);
@@ -375,19 +376,24 @@ QByteArray saltOf(const QString& file) {
 
 // The engine's raw key for `password` with `salt`, derived as the salt says (derivationFor): a copy
 // the caller wipes after use. Every key of the program is derived here, once per salt and password.
-QByteArray rawKeyForSalt(const QByteArray& salt, const QByteArray& password) {
+// `cacheKey`, when given, gets the entry it is kept under, for forgetKey.
+QByteArray rawKeyForSalt(const QByteArray& salt, const QByteArray& password, QByteArray* cacheKey = nullptr) {
+    QByteArray ownCacheKey;
+    if (!cacheKey)
+        cacheKey = &ownCacheKey;
     noCoreDumps();
     if (salt.size() != kSaltSize)
         return QByteArray();
-    const QByteArray cacheKey = cacheKeyFor(salt, password);
-    if (cacheKey.isEmpty())
+    *cacheKey = cacheKeyFor(salt, password);
+    if (cacheKey->isEmpty())
         return QByteArray();
     DerivedKeys& cache = derivedKeys();
     const QMutexLocker lock(&cache.mutex);
-    auto it = cache.keys.constFind(cacheKey);
+    auto it = cache.keys.constFind(*cacheKey);
     if (it != cache.keys.constEnd())
         return QByteArray(it.value().constData(), it.value().size());
     unsigned char key[kKeySize];
+    ++cache.derivations;
     const bool newer = salt.startsWith(kNewSaltMark);
     if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
                           reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
@@ -403,8 +409,19 @@ QByteArray rawKeyForSalt(const QByteArray& salt, const QByteArray& password) {
         raw.append(kHex[b >> 4]).append(kHex[b & 15]);
     OPENSSL_cleanse(key, kKeySize);
     raw.append(salt.toHex()).append('\'');
-    cache.keys.insert(cacheKey, raw);
+    cache.keys.insert(*cacheKey, raw);
     return QByteArray(raw.constData(), raw.size());
+}
+
+// A key the file refused is of no further use: only keys that opened a file stay for the run.
+void forgetKey(const QByteArray& cacheKey) {
+    DerivedKeys& cache = derivedKeys();
+    const QMutexLocker lock(&cache.mutex);
+    auto it = cache.keys.find(cacheKey);
+    if (it == cache.keys.end())
+        return;
+    wipe(it.value());
+    cache.keys.erase(it);
 }
 
 // Reads the first page with the key in force, which is when the engine checks the key, and tells
@@ -773,11 +790,14 @@ bool Connection::openKeyed(const QString& file, const QByteArray& salt, const QS
     int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(m_db, &Connection::lockWait, this);
-        QByteArray raw = rawKeyForSalt(salt, key);
+        QByteArray cacheKey;
+        QByteArray raw = rawKeyForSalt(salt, key, &cacheKey);
         rc = raw.isEmpty() ? SQLITE_NOTADB : sqlite3_key(m_db, raw.constData(), raw.size());
         wipe(raw);
         if (rc == SQLITE_OK)
             rc = checkKey(m_db, &ours);
+        if (rc == SQLITE_NOTADB && !cacheKey.isEmpty())
+            forgetKey(cacheKey);
         // A file made with other key settings: let the engine derive the key itself. The key can
         // only be set once per connection, so start again on a new one. A lock is no reason to:
         // it has been waited for once already.
@@ -843,6 +863,12 @@ void Connection::endLockWait() {
 
 void Connection::forgetDerivedKeys() {
     derivedKeys().clear();
+}
+
+int Connection::keyDerivations() {
+    DerivedKeys& cache = derivedKeys();
+    const QMutexLocker lock(&cache.mutex);
+    return cache.derivations;
 }
 
 void Connection::endUserAction() {

@@ -69,6 +69,9 @@ public:
     // Wipes the keys derived from passwords so far: after a change of password, whose old keys are
     // no longer needed. (They are wiped at exit as well.)
     static void forgetDerivedKeys();
+    // How many keys this process has derived from passwords so far. A key that opened a file is
+    // derived once and kept for the run; one a file refused is forgotten at once.
+    static int keyDerivations();
 
     // False when `file` plainly is not one of our databases (empty, unencrypted, not whole pages), which
     // no password would open. True also when it cannot be read: opening it says why.

@@ -1,8 +1,10 @@
 #include "storage/DbBackup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace DbBackup {
 
@@ -16,6 +18,14 @@ bool copyFrom(Connection& from, const QString& source, const QString& target, co
               DbError* err, int* systemError, const QString* newPassword = nullptr);
 
 bool runIntegrityCheck(Connection& cn, QString* problem) {
+    // Checking an index looks up each of its rows in the table: with every page in the cache each is
+    // decrypted once. Up to 128 MB; the cache goes with the connection.
+    const char* name = cn.handle() ? sqlite3_db_filename(cn.handle(), "main") : nullptr;
+    const qint64 kib =
+        qMin<qint64>(QFileInfo(QString::fromUtf8(name ? name : "")).size() / 1024 + 1024, 128 * 1024);
+    if (cn.handle())
+        sqlite3_exec(cn.handle(), QByteArray("pragma cache_size=-" + QByteArray::number(kib)).constData(),
+                     nullptr, nullptr, nullptr);
     Recordset rs;
     DbError err;
     // The first complaint is enough to tell the user; the whole list can be long.
@@ -139,6 +149,46 @@ QString unusable(const QString& file, const QString& password, bool* refused) {
     if (!runIntegrityCheck(cn, &problem))
         return QStringLiteral("it did not pass its integrity check: ") + problem;
     return QString();
+}
+
+namespace {
+
+// Changes whenever another connection, of this process or another, commits to the file.
+qlonglong dataVersion(Connection& cn) {
+    Recordset rs;
+    DbError err;
+    if (!rs.Open(cn, QStringLiteral("pragma data_version"), {}, &err) || rs.Eof())
+        return -1;
+    return rs.Fields(0).toLongLong();
+}
+
+} // namespace
+
+bool copyChecked(const QString& source, const QString& target, const QString& password, QString* problem,
+                 DbError* err, int* systemError) {
+    problem->clear();
+    Connection checker;
+    DbError openErr;
+    const bool alongside = checker.Open(Connection::makeConnectionString(source, password), &openErr);
+    const qlonglong before = alongside ? dataVersion(checker) : -1;
+    bool sourceOk = false;
+    QString sourceProblem;
+    std::thread check;
+    if (before >= 0)
+        check = std::thread([&] { sourceOk = runIntegrityCheck(checker, &sourceProblem); });
+    const bool copied = copy(source, target, password, err, systemError);
+    if (check.joinable())
+        check.join();
+    if (!copied)
+        return false;
+    if (before >= 0 && dataVersion(checker) == before) {
+        if (!sourceOk)
+            *problem = sourceProblem;
+        return true;
+    }
+    checker.Close();
+    intact(target, password, problem);
+    return true;
 }
 
 } // namespace DbBackup

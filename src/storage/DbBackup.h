@@ -22,6 +22,17 @@ bool copyUnchanged(const QString& source, const QString& target, const QString& 
 bool copyRekeyed(const QString& source, const QString& sourcePassword, const QString& target,
                  const QString& targetPassword, DbError* err);
 
+// Copies `source` into the new file `target` as copy() does and checks what was copied: the full check
+// runs on the source at the same time as the copy, on a connection of its own, and speaks for the
+// copy when the engine's change counter shows that nothing was committed to the source from before
+// the check to after the copy (the copy is the source's pages one for one); otherwise the copy gets
+// the full check of its own. The quick check would not do: it leaves out every index against its
+// table, and an index out of step is carried into the copy page for page. False when the copy failed
+// (as copy()); on true, `problem` is empty when the copy is intact and holds the first complaint
+// otherwise.
+bool copyChecked(const QString& source, const QString& target, const QString& password, QString* problem,
+                 DbError* err, int* systemError = nullptr);
+
 // Opens `file` with `password` and runs the engine's integrity check. True when the file opened and
 // the check passed; otherwise `problem` holds the first complaint (or why it did not open).
 bool intact(const QString& file, const QString& password, QString* problem);

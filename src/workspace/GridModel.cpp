@@ -5,6 +5,8 @@
 #include "domain/JobFigures.h"
 #include "domain/TextRules.h"
 
+#include <QWidget>
+
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent) {}
 
@@ -109,4 +111,21 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (section < m_columns.size())
         return m_columns.at(section).caption;
     return m_data ? m_data->names.value(section) : QVariant();
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const void* style = option.widget ? static_cast<const void*>(option.widget->style()) : nullptr;
+    // A new font or style, or more texts than a grid shows in a long while: measured afresh.
+    if (option.font != m_font || style != m_style || m_sizes.size() > 20000) {
+        m_sizes.clear();
+        m_font = option.font;
+        m_style = style;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto it = m_sizes.constFind(text);
+    if (it != m_sizes.constEnd())
+        return *it;
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    m_sizes.insert(text, size);
+    return size;
 }

@@ -3,6 +3,9 @@
 #include "storage/Database.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QStyledItemDelegate>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -44,4 +47,18 @@ public:
 private:
     std::shared_ptr<const Recordset::Data> m_data;
     QVector<Column> m_columns;
+};
+
+// Draws the grid's cells as the default delegate does, and remembers the size each text needs: the
+// columns are measured anew on every List, and most of their texts (dates, clients, types, amounts)
+// come again from row to row and from List to List.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+    mutable QFont m_font; // the sizes hold for this font and style only
+    mutable const void* m_style = nullptr;
 };

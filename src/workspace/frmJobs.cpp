@@ -210,6 +210,7 @@ void frmJobs::buildListParts() {
     dgList = new QTableView(this);
     dgList->setObjectName(QStringLiteral("dgList"));
     dgList->setModel(m_model);
+    dgList->setItemDelegate(new GridDelegate(dgList));
     dgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgList->setSelectionMode(QAbstractItemView::SingleSelection);
     dgList->setWordWrap(false);

@@ -5,6 +5,7 @@
 #include "backup/frmBackup.h"
 #include "backup/frmRestore.h"
 #include "domain/TextRules.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -151,6 +153,24 @@ ino_t inode(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// Sets a file's modification time an hour back, as if it had last been written then.
+bool writtenAnHourAgo(const QString& path) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Holds the worker of a backup until `ready` says so (or ten seconds have passed), the interface
+// thread running meanwhile.
+void holdWorkerUntil(std::function<bool(platform::Background::Progress&)> ready) {
+    platform::Background::setWorkerHook([ready](platform::Background::Progress& progress) {
+        for (int i = 0; i < 1000 && !ready(progress); ++i)
+            QThread::msleep(10);
+    });
+}
+
 frmBackup* asBackup(QDialog* d) {
     auto* dlg = qobject_cast<frmBackup*>(d);
     if (!dlg)
@@ -170,7 +190,11 @@ private slots:
         std::signal(SIGXFSZ, SIG_IGN);
     }
     void init();
-    void cleanup() { m_work.reset(); }
+    void cleanup() {
+        platform::Background::setWorkerHook(nullptr);
+        platform::Background::setProgressObserver(nullptr);
+        m_work.reset();
+    }
 
     void dueCheck_data();
     void dueCheck();
@@ -192,6 +216,11 @@ private slots:
     void leftoversOfAnInterruptedRun();
     void snapshotsRotated();
     void unchangedFilesLinked();
+    void unchangedDatabaseLinked_data();
+    void unchangedDatabaseLinked();
+    void windowRunsDuringTheBackup();
+    void cancelLeavesNoSnapshot_data();
+    void cancelLeavesNoSnapshot();
     void namesAndLinksKeptAsTheyAre();
     void writerDuringTheBackup();
     void damagedSource_data();
@@ -995,6 +1024,8 @@ void tst_backup::snapshotsRotated() {
                                 "Quillwright 2024-02-15 170512", "Quillwright 2024-02-16 080001"}));
     QCOMPARE(snapshotNames(to),
              (QStringList{"Quillwright 2024-02-16 080001", "Quillwright 2024-02-15 170512"}));
+    // The rotated snapshots' files are removed after the backup, on a thread of their own.
+    Snapshots::waitForRemovals();
     QCOMPARE(hiddenEntries(to), QStringList());
 }
 
@@ -1019,7 +1050,7 @@ void tst_backup::unchangedFilesLinked() {
     QVERIFY(inode(second + report) != inode(first + report));
     QCOMPARE(readFile(second + report), QByteArray("report body, changed"));
     QCOMPARE(readFile(first + report), QByteArray("report body"));
-    // The databases are always copied afresh, never shared with a snapshot.
+    // Databases written a moment before a snapshot are copied afresh, never shared with it.
     QVERIFY(inode(second + QStringLiteral("/data/BU.mdb")) != inode(first + QStringLiteral("/data/BU.mdb")));
     QCOMPARE(scalarIn(second + QStringLiteral("/data/dB.mdb"), kDbPassword,
                       QStringLiteral("select count(*) from jobs")),
@@ -1029,6 +1060,141 @@ void tst_backup::unchangedFilesLinked() {
              QVariant(qlonglong(1)));
     // The application's own file is never linked to a snapshot.
     QVERIFY(inode(app() + letter) != inode(first + letter));
+}
+
+void tst_backup::unchangedDatabaseLinked_data() {
+    QTest::addColumn<QString>("change"); // what happens to the job database between the snapshots
+    QTest::addColumn<bool>("jobsLinked");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("a job saved") << "job" << false;
+    QTest::newRow("a job saved, its time set back") << "job, time back" << false;
+    QTest::newRow("a page damaged") << "damage" << false;
+    QTest::newRow("written just before the first snapshot") << "recent" << false;
+}
+
+// A database unchanged since the last good snapshot is linked to its copy there, neither copied
+// nor checked again; a changed one is copied through the engine and checked.
+void tst_backup::unchangedDatabaseLinked() {
+    QFETCH(QString, change);
+    QFETCH(bool, jobsLinked);
+    fillAppFolder();
+    for (int i = 0; i < 200; ++i)
+        TestApp::addClient(QStringLiteral("Client %1 with a name long enough to fill pages").arg(i));
+    const QString db = app() + QStringLiteral("/data/dB.mdb");
+    const QString settingsDb = app() + QStringLiteral("/data/BU.mdb");
+    QVERIFY(writtenAnHourAgo(settingsDb));
+    if (change != QLatin1String("recent"))
+        QVERIFY(writtenAnHourAgo(db));
+    const QString to = dest();
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QString first = newestSnapshot(to);
+
+    if (change.startsWith(QLatin1String("job")))
+        TestApp::addJob(kToday, 1, 1, QStringLiteral("R-2"), 7);
+    if (change == QLatin1String("job, time back"))
+        QVERIFY(writtenAnHourAgo(db));
+    if (change == QLatin1String("damage")) {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(3 * 4096 + 100);
+        f.write(QByteArray(64, '\x5a'));
+    }
+    TestApp::setToday(kToday, QTime(11, 0));
+    QStringList damaged;
+    QVERIFY(modMain::BackUpFolders(path, &damaged));
+    const QString second = newestSnapshot(to);
+    QVERIFY(first != second);
+
+    QCOMPARE(inode(second + QStringLiteral("/data/BU.mdb")), inode(first + QStringLiteral("/data/BU.mdb")));
+    QCOMPARE(inode(second + QStringLiteral("/data/dB.mdb")) == inode(first + QStringLiteral("/data/dB.mdb")),
+             jobsLinked);
+    QCOMPARE(damaged.size(), change == QLatin1String("damage") ? 1 : 0);
+    if (change.startsWith(QLatin1String("job")))
+        QCOMPARE(scalarIn(second + QStringLiteral("/data/dB.mdb"), kDbPassword,
+                          QStringLiteral("select count(*) from jobs")),
+                 QVariant(qlonglong(2)));
+    QCOMPARE(
+        scalarIn(second + QStringLiteral("/data/BU.mdb"), kBuPassword, QStringLiteral("select id from bu")),
+        QVariant(qlonglong(1)));
+    // The snapshot's copies are never the live files.
+    QVERIFY(inode(second + QStringLiteral("/data/dB.mdb")) != inode(db));
+}
+
+// The copy runs on a worker: the interface thread's timers keep ticking while it runs, and the
+// hourly due check that falls meanwhile starts no second backup.
+void tst_backup::windowRunsDuringTheBackup() {
+    fillAppFolder();
+    const QString to = dest();
+    setBu(true, 1, kToday.addDays(-1), to);
+    std::atomic<int> ticks{0};
+    std::atomic<int> dueMeanwhile{-1};
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            dueMeanwhile = int(modMain::RunDueBackup(false));
+    });
+    timer.start();
+    holdWorkerUntil([&ticks](platform::Background::Progress&) { return ticks >= 10; });
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(dueMeanwhile.load(), int(modMain::DueRun::NotDue));
+    QCOMPARE(snapshotNames(to).size(), 1);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(QFileInfo::exists(newestSnapshot(to) + QStringLiteral("/data/dB.mdb")));
+}
+
+void tst_backup::cancelLeavesNoSnapshot_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a backup by hand") << "dialog";
+    QTest::newRow("the due backup") << "due";
+    QTest::newRow("a restore") << "restore";
+}
+
+// Cancel in the progress dialog stops the work: no partial snapshot is left, nothing is named or
+// rotated away, no message is shown, and a due backup stays due.
+void tst_backup::cancelLeavesNoSnapshot() {
+    QFETCH(QString, how);
+    fillAppFolder();
+    const QString to = dest();
+    setBu(true, 1, kToday.addDays(-1), to);
+    setKeep(1);
+    QString path = to;
+    QVERIFY(modMain::BackUpFolders(path));
+    const QStringList before = snapshotNames(to);
+    const QMap<QString, QString> appBefore = snapshot(app());
+    TestApp::setToday(kToday, QTime(11, 0));
+
+    bool pressed = false;
+    platform::Background::setProgressObserver([&pressed](platform::Background::Progress&) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<QProgressDialog*>(w);
+            if (!pressed && dlg && dlg->objectName() == QLatin1String("dlgProgress"))
+                if (auto* cancel = dlg->findChild<QPushButton*>()) {
+                    pressed = true;
+                    cancel->click();
+                }
+        }
+    });
+    holdWorkerUntil([](platform::Background::Progress& p) { return p.cancelled(); });
+    if (how == QLatin1String("dialog")) {
+        bool cancelled = false;
+        QVERIFY(!modMain::BackUpFolders(path, nullptr, &cancelled));
+        QVERIFY(cancelled);
+    } else if (how == QLatin1String("due")) {
+        QCOMPARE(modMain::RunDueBackup(true), modMain::DueRun::Cancelled);
+        QCOMPARE(bu(QStringLiteral("lastbu")).toDate(), kToday.addDays(-1));
+    } else {
+        QVERIFY(!modMain::RestoreSnapshot(newestSnapshot(to), false));
+    }
+    QVERIFY(pressed);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(snapshotNames(to), before);
+    QCOMPARE(hiddenEntries(to), QStringList());
+    QCOMPARE(hiddenEntries(app()), QStringList());
+    QCOMPARE(snapshot(app()), appBefore);
 }
 
 // Names in any encoding arrive byte for byte, links stay links (never followed), and the office

@@ -111,6 +111,8 @@ private slots:
     void startAsksForAPasswordNoStoreKeeps();
     void startWithoutAsking_data();
     void startWithoutAsking();
+    void unlockDerivesEachKeyOnce_data();
+    void unlockDerivesEachKeyOnce();
     void filesWithWorkAreAskedForAKey_data();
     void filesWithWorkAreAskedForAKey();
 };
@@ -427,6 +429,48 @@ void tst_passwords::filesWithWorkAreAskedForAKey() {
     const QString key = store.entries.value(QStringLiteral("DBPassword"));
     expectPasswords(key, key, Settings::defaultDBPassword(), Settings::defaultBUPassword());
     QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")), QVariant(qlonglong(1)));
+}
+
+void tst_passwords::unlockDerivesEachKeyOnce_data() {
+    QTest::addColumn<QString>("stored"); // what the store keeps for both files
+    QTest::addColumn<QString>("typed");  // what the user types when asked; empty: not asked
+    QTest::addColumn<int>("derived");    // keys derived by the unlock: one a password tried on a file
+    QTest::newRow("the store's password opens them") << kOwn << "" << 2;
+    QTest::newRow("a stale entry, the password typed at start")
+        << QStringLiteral("stale") << kOwn << 6; // the stale one, the built-in one, the typed one
+}
+
+// Each key is derived once per run: the unlock's keys that opened the files serve every open that
+// follows, and those of refused passwords are not kept.
+void tst_passwords::unlockDerivesEachKeyOnce() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(int, derived);
+    DbError err;
+    QVERIFY(DbPassword::change(modMain::sDBConn, modMain::sBUConn, kOwn, kOwn, &err));
+    Settings::TestStore store;
+    store.entries.insert(QStringLiteral("DBPassword"), stored);
+    store.entries.insert(QStringLiteral("BUPassword"), stored);
+    Settings::setTestStore(&store);
+    if (!typed.isEmpty())
+        Modal::pushHandler([typed](QDialog* d) {
+            auto* dlg = qobject_cast<frmPassword*>(d);
+            QVERIFY(dlg);
+            dlg->txtPassword->setText(typed);
+            dlg->cmdOK->click();
+        });
+    modMain::sDBConn.clear();
+    modMain::sBUConn.clear();
+    // A new run has derived no key yet.
+    Connection::forgetDerivedKeys();
+    const int before = Connection::keyDerivations();
+
+    QVERIFY(StartUp::unlockDatabases());
+    QCOMPARE(Modal::pendingHandlers(), 0);
+    QCOMPARE(Connection::keyDerivations() - before, derived);
+    QVERIFY(TestApp::scalar(QStringLiteral("select count(*) from jobs")).isValid());
+    QVERIFY(Recordset().Open(modMain::sBUConn, QStringLiteral("select count(*) from bu"), {}, &err));
+    QCOMPARE(Connection::keyDerivations() - before, derived);
 }
 
 QTEST_MAIN(tst_passwords)

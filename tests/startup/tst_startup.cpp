@@ -81,6 +81,39 @@ private slots:
         QVERIFY2(early.isEmpty(),
                  qPrintable(QStringLiteral("loaded at start: ") + early.join(QLatin1Char(' '))));
     }
+
+    // The window is painted before the databases are unlocked, and the unlock derives each file's
+    // key once.
+    void paintsBeforeUnlocking() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString program = dir.filePath(QStringLiteral("quillwright"));
+        QVERIFY(QFile::copy(QStringLiteral(QW_PROGRAM), program));
+        QCOMPARE(QProcess::execute(QStringLiteral(QW_SETUP), {dir.path()}), 0);
+        // As a user who has chosen to go on with the built-in password: the start asks nothing.
+        QFile ini(dir.filePath(QStringLiteral("data/database.ini")));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[Security]\nBuiltInPassword=kept\n");
+        ini.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QW_ANNOUNCE_SHOWN"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += p.readAllStandardOutput()).contains("shown\n") || p.state() != QProcess::Running, 30000);
+        QCOMPARE(out, QByteArray("painted\nshown\n"));
+        p.write("\n");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += p.readAllStandardOutput()).contains("derived") || p.state() != QProcess::Running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).endsWith('\n'), 5000);
+        p.kill();
+        p.waitForFinished();
+        QCOMPARE(out, QByteArray("painted\nshown\nunlocked, keys derived: 2\n"));
+    }
 };
 
 QTEST_MAIN(tst_startup)

@@ -232,6 +232,13 @@ void tst_workspace::jobListColumns() {
     QVERIFY(w->dgList->isColumnHidden(11));
     QCOMPARE(w->dgList->currentIndex().row(), 0);
     QCOMPARE(w->dgList->currentIndex().column(), 0);
+    // The texts' sizes are kept for the font they were measured at: at a larger one each List
+    // measures them again, and no text is cut.
+    QFont larger = w->dgList->font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    w->dgList->setFont(larger);
+    w->ShowList(QStringLiteral("job"), QDate());
+    QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
 }
 
 void tst_workspace::gridInstrUpperCasesTheMode() {
