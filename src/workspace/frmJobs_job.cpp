@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/Approvals.h"
 #include "storage/Invoices.h"
 #include "storage/ReferenceData.h"
 #include "storage/RowVersion.h"
@@ -397,7 +398,8 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDa
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
     j.countedFile = rs.Fields(10).toString();
     j.countedSha = rs.Fields(11).toString();
-    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err))
+    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err) ||
+        !Approvals::approvedText(lID, &j.approvedText, err))
         return false;
     j.received = Turnaround::receivedOf(rs.Fields(12).toDateTime(), j.date, j.start);
     j.due = rs.Fields(13).toDateTime();
@@ -578,7 +580,9 @@ void frmJobs::CalcForm() {
 void frmJobs::showLock() {
     static const QString countTip = cmdCount->toolTip();
     const bool locked = m_jobLoaded && m_job.locked();
-    const QString reason = locked ? Invoices::onInvoiceText(m_job.invoiceNumber) : QString();
+    const QString reason = !locked                         ? QString()
+                           : m_job.invoiceNumber.isEmpty() ? m_job.approvedText
+                                                           : Invoices::onInvoiceText(m_job.invoiceNumber);
     lblInvoice->setText(reason);
     for (QPushButton* b : {cmdSave, cmdDeleteJob, cmdStart, cmdReset, cmdStop}) {
         b->setEnabled(!locked);
@@ -596,6 +600,14 @@ void frmJobs::showLock() {
 bool frmJobs::refuseLocked() {
     if (!m_jobLoaded || !m_job.locked())
         return false;
+    if (m_job.invoiceNumber.isEmpty()) {
+        MessageBox::show(
+            QStringLiteral("%1: the job can no longer be changed, re-timed, re-counted or deleted. "
+                           "Ask the agency's owner to unlock it.")
+                .arg(m_job.approvedText),
+            MessageBox::Ok, MessageBox::Exclamation);
+        return true;
+    }
     MessageBox::show(QStringLiteral("%1: the job is kept as it was billed and cannot be changed, re-timed, "
                                     "re-counted or deleted. Cancel the invoice to free it.")
                          .arg(Invoices::onInvoiceText(m_job.invoiceNumber)),

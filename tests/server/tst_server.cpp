@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reporting/frmReport.h"
+#include "storage/Approvals.h"
 #include "storage/Assignments.h"
 #include "storage/DatabaseSettings.h"
 #include "storage/DbPassword.h"
@@ -703,9 +704,81 @@ private slots:
 
         // A typist adds her own jobs only.
         TestApp::resetState();
-        TESTAPP_USE_BACKEND(QStringLiteral("server"), kTypist);
+        QVERIFY(TestApp::joinServer(kTypist));
         frmAddJob typist;
         QVERIFY(typist.cmbTypist->isHidden());
+    }
+
+    // The owner approves a typist's stamped jobs: the server then refuses her any change or delete of
+    // them, whatever SQL she writes, and lets only the owner approve; the owner unlocks one with a
+    // reason, recorded with who and when in an audit only the owner reads.
+    void approvedJobsAreLocked() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        const QString alice = cs(kTypist);
+        const qlonglong stamped = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A1"), 10, alice);
+        const qlonglong open = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A2"), 10, alice);
+        QVERIFY(run(alice, QStringLiteral("update jobs set jobuploaded=? where id=?"),
+                    {QStringLiteral("2/14/2024 3:45 PM"), stamped}));
+        int count = 0;
+        DbError err;
+        QVERIFY2(Approvals::approve(kTypist, &count, &err), qPrintable(err.description));
+        QCOMPARE(count, 1);
+
+        DbError refused;
+        QVERIFY(!run(alice, QStringLiteral("update jobs set joblines=99 where id=?"), {stamped}, &refused));
+        QVERIFY2(refused.description.contains(QStringLiteral("This job was approved by %1 on ").arg(kOwner)),
+                 qPrintable(refused.description));
+        QVERIFY(!run(alice, QStringLiteral("delete from jobs where id=?"), {stamped}, &refused));
+        QVERIFY(
+            !run(alice, QStringLiteral("update jobs set jobapproved=null where id=?"), {stamped}, &refused));
+        // Her other job is hers to change, not to approve.
+        QVERIFY(run(alice, QStringLiteral("update jobs set joblines=5 where id=?"), {open}));
+        QVERIFY(!run(alice, QStringLiteral("update jobs set jobapproved=localtimestamp where id=?"), {open},
+                     &refused));
+        QVERIFY2(refused.description.contains(QLatin1String("Only the agency's owner approves jobs.")),
+                 qPrintable(refused.description));
+        QVERIFY(!run(alice, QStringLiteral("select count(*) from jobaudit"), {}, &refused));
+        QCOMPARE(scalar(alice, QStringLiteral("select joblines from jobs where id=?"), {stamped}),
+                 QVariant(qlonglong(10)));
+
+        // In her frame: read-only, saying who approved it and when.
+        TestApp::resetState();
+        QVERIFY(TestApp::joinServer(kTypist));
+        const QString approved =
+            QStringLiteral("Approved by %1 on %2").arg(kOwner, TextRules::dateText(QDate::currentDate()));
+        {
+            frmJobs* jobs = TestApp::jobsWindow();
+            jobs->Timer1->stop();
+            QVERIFY(jobs->openJob(stamped));
+            QCOMPARE(jobs->lblInvoice->text(), approved);
+            QVERIFY(!jobs->cmdSave->isEnabled());
+            QVERIFY(jobs->txtChar->isReadOnly());
+            platform::MessageBox::clear();
+            jobs->cmdSave_Click();
+            QCOMPARE(TestApp::shownTexts(),
+                     QStringList{approved + QStringLiteral(": the job can no longer be changed, re-timed, "
+                                                           "re-counted or deleted. Ask the agency's owner to "
+                                                           "unlock it.")});
+            jobs->cmdClose_Click();
+            platform::MessageBox::clear();
+        }
+        TestApp::resetState();
+        QVERIFY(TestApp::joinServer(kOwner));
+
+        QVERIFY2(Approvals::unlock(stamped, QStringLiteral("a wrong count"), &err),
+                 qPrintable(err.description));
+        QVERIFY(run(alice, QStringLiteral("update jobs set joblines=12 where id=?"), {stamped}));
+        QVERIFY(!Approvals::unlock(stamped, QStringLiteral("again"), &err));
+        QVector<Approvals::AuditEntry> entries;
+        QVERIFY(Approvals::audit(&entries, &err));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().jobId, stamped);
+        QCOMPARE(entries.first().what, QStringLiteral("unlocked"));
+        QCOMPARE(entries.first().reason, QStringLiteral("a wrong count"));
+        QCOMPARE(entries.first().by, kOwner);
+        QVERIFY(entries.first().at.isValid());
     }
 
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
