@@ -321,4 +321,56 @@ void fillListJobs(const QString& dir) {
     cn.Close();
 }
 
+// Median milliseconds of a SELECT through the engine in this process: prepared, bound, every row stepped and
+// every column read, on a connection whose key has been derived already.
+double engineMs(const QString& dir, const QString& sql, const QVariantList& params, int* rows, int runCount) {
+    // Opened as the application opens it, which knows how the file's key is derived; the key is
+    // derived here, before anything is timed.
+    Connection cn;
+    DbError err;
+    if (!cn.Open(Connection::makeConnectionString(dir + QStringLiteral("/data/dB.mdb"), bench::kListKey),
+                 &err))
+        return -1;
+    sqlite3* db = cn.handle();
+    const QByteArray text = sql.toUtf8();
+    QVector<double> runs;
+    qint64 sink = 0;
+    for (int i = 0; i < runCount; ++i) {
+        runs << bench::timeMs([&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr);
+            for (int p = 0; p < params.size(); ++p) {
+                const QVariant& value = params.at(p);
+                const QByteArray v = value.userType() == QMetaType::QDate
+                                         ? value.toDate().toString(Qt::ISODate).toUtf8()
+                                         : value.toString().toUtf8();
+                sqlite3_bind_text(st, p + 1, v.constData(), v.size(), SQLITE_TRANSIENT);
+            }
+            *rows = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ++*rows;
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sink += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sink += qint64(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+                    }
+                }
+            }
+            sqlite3_finalize(st);
+        });
+    }
+    cn.Close();
+    if (sink == 42)
+        std::printf(" ");
+    return bench::median(runs);
+}
+
 } // namespace bench

@@ -86,6 +86,12 @@ QString jobListSql(bool period, bool owner = false);
 // ISO, text quoted with its quotes doubled), for a command-line tool that takes no parameters.
 QString withLiterals(const QString& sql, const QVariantList& params);
 
+// Median milliseconds of `sql` run `runs` times through the engine in this process: prepared, bound
+// (dates as ISO text), every row stepped and every column read, on a connection of the application's
+// whose key was derived before anything is timed; -1 when the file does not open. `rows` gets the
+// rows of the last run.
+double engineMs(const QString& dir, const QString& sql, const QVariantList& params, int* rows, int runs);
+
 // ShowList "job" of one day, then List "This Month", `runs` times each, in the application's main
 // window on the database the connection strings name. Prints what was listed.
 struct JobListTimes {

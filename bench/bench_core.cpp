@@ -5,7 +5,6 @@
 
 #include "domain/Periods.h"
 #include "platform/Clock.h"
-#include "storage/Database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
-#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -81,55 +79,6 @@ void startUp() {
                   bench::median(stalls), QStringLiteral("ms"), 50);
 }
 
-// The SELECT through the engine in this process: prepared, bound, every row stepped and every column
-// read, on a connection whose key has been derived already.
-double engineMs(const QString& dir, const QString& sql, const QVariantList& params, int* rows) {
-    // Opened as the application opens it, which knows how the file's key is derived; the key is
-    // derived here, before anything is timed.
-    Connection cn;
-    DbError err;
-    if (!cn.Open(Connection::makeConnectionString(dir + QStringLiteral("/data/dB.mdb"), bench::kListKey),
-                 &err))
-        return -1;
-    sqlite3* db = cn.handle();
-    const QByteArray text = sql.toUtf8();
-    QVector<double> runs;
-    qint64 sink = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        runs << bench::timeMs([&] {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr);
-            for (int p = 0; p < params.size(); ++p) {
-                const QByteArray v = params.at(p).toDate().toString(Qt::ISODate).toUtf8();
-                sqlite3_bind_text(st, p + 1, v.constData(), v.size(), SQLITE_TRANSIENT);
-            }
-            *rows = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++*rows;
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        sink += sqlite3_column_int64(st, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        sink += qint64(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
-                    }
-                }
-            }
-            sqlite3_finalize(st);
-        });
-    }
-    cn.Close();
-    if (sink == 42)
-        std::printf(" ");
-    return bench::median(runs);
-}
-
 } // namespace
 
 void benchCore() {
@@ -148,9 +97,10 @@ void benchCore() {
         std::printf("core: the window said: %s\n", qPrintable(m));
     const QDate today = platform::Clock::today();
     int dayRows = 0, monthRows = 0;
-    const double engineDay = engineMs(dir, bench::jobListSql(false), {day}, &dayRows);
-    const double engineMonth = engineMs(dir, bench::jobListSql(true),
-                                        {Periods::MonthFirst(today), Periods::MonthLast(today)}, &monthRows);
+    const double engineDay = bench::engineMs(dir, bench::jobListSql(false), {day}, &dayRows, kRuns);
+    const double engineMonth =
+        bench::engineMs(dir, bench::jobListSql(true), {Periods::MonthFirst(today), Periods::MonthLast(today)},
+                        &monthRows, kRuns);
     if (dayRows != times.dayCount || monthRows != times.monthCount)
         std::printf("core: MISSED: the engine listed %d and %d jobs, the window %d and %d\n", dayRows,
                     monthRows, times.dayCount, times.monthCount);

@@ -1,6 +1,5 @@
 // The production view filled for This Month with its twelve-month chart, over 200,000 jobs, against the
-// database's own command-line tool running the same aggregate SELECTs, timed inside the tool
-// (".timer on") so that its start and the key derivation are left out.
+// engine running the same aggregate SELECTs in this process with the key already derived.
 #include "Bench.h"
 
 #include "domain/Periods.h"
@@ -10,35 +9,11 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
 
 constexpr int kRuns = 7;
-
-// The tool's own time for the SELECTs: the sum of their "Run Time: real" lines, the first statement
-// (which derives the key) left out.
-double toolQueryMs(const QString& dir, const QStringList& selects) {
-    QByteArray script = "PRAGMA key='" + bench::kListKey.toUtf8() + "';\n";
-    script += "select count(*) from sqlite_master;\n.timer on\n";
-    for (const QString& s : selects)
-        script += s.toUtf8() + ";\n";
-    static const QRegularExpression realTime(QStringLiteral("Run Time: real ([0-9.]+)"));
-    QVector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QByteArray out;
-        bench::runMs(QStringLiteral("sqlcipher"), {dir + QStringLiteral("/data/dB.mdb")}, script, &out);
-        double seconds = 0;
-        int statements = 0;
-        for (auto m = realTime.globalMatch(QString::fromUtf8(out)); m.hasNext(); ++statements)
-            seconds += m.next().captured(1).toDouble();
-        if (statements != selects.size())
-            std::printf("the tool timed %d of %d statements\n", statements, int(selects.size()));
-        runs << seconds * 1000;
-    }
-    return bench::median(runs);
-}
 
 } // namespace
 
@@ -67,13 +42,14 @@ void benchProduction() {
     ProductionFigures::Filter f;
     f.first = Periods::MonthFirst(today);
     f.last = Periods::MonthLast(today);
-    QStringList selects;
+    double engine = 0;
     for (const ProductionFigures::Query& q :
          {ProductionFigures::daysQuery(f), ProductionFigures::timedLinesQuery(f),
-          ProductionFigures::monthsQuery(f, today), ProductionFigures::clientsQuery(f)})
-        selects << bench::withLiterals(q.sql, q.params);
-    const double tool = toolQueryMs(dir, selects);
+          ProductionFigures::monthsQuery(f, today), ProductionFigures::clientsQuery(f)}) {
+        int rows = 0;
+        engine += bench::engineMs(dir, q.sql, q.params, &rows, kRuns);
+    }
     bench::ratio(QStringLiteral("Production window filled for This Month and the 12 months"),
-                 bench::median(ours), tool, 1.5);
+                 bench::median(ours), engine, 1.5);
     platform::Clock::setNow(QDateTime());
 }

@@ -93,6 +93,8 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
         }
         main.showDatabaseRole();
+        // The first thing in view is today's work, with a hint where there is none yet.
+        main.showStartList();
         main.offerJournaledJob();
     });
     // For the benchmark: the longest the event loop stood still in its first QW_MEASURE_STALLS

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -47,18 +48,21 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
     lblStatus = platform::plainLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
+    // Going about the help on one row, finding in it on the next: narrow enough for a small screen
+    // at a large scale.
     auto* bar = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(cmdBack), static_cast<QWidget*>(cmdForward),
                        static_cast<QWidget*>(cmdContents)})
         bar->addWidget(w);
-    bar->addSpacing(12);
-    bar->addWidget(txtFind, 1);
-    bar->addWidget(cmdFindPrevious);
-    bar->addWidget(cmdFindNext);
-    bar->addSpacing(12);
+    bar->addStretch(1);
     bar->addWidget(cmdBrowser);
+    auto* finding = new QHBoxLayout;
+    finding->addWidget(txtFind, 1);
+    finding->addWidget(cmdFindPrevious);
+    finding->addWidget(cmdFindNext);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addLayout(finding);
     layout->addWidget(txtHelp, 1);
     layout->addWidget(lblStatus);
 
@@ -82,7 +86,13 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
     new QShortcut(QKeySequence::Close, this, this, &QWidget::close);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
-    resize(780, 640);
+    // Room for the text at the desktop's font, but never more than most of the screen it opens on:
+    // a large scale on a small screen still shows the whole window.
+    const QFontMetrics fm = fontMetrics();
+    const QSize wanted(fm.averageCharWidth() * 110, fm.lineSpacing() * 40);
+    const QScreen* on = parent && parent->screen() ? parent->screen() : screen();
+    const QSize most = on ? on->availableGeometry().size() * 0.8 : wanted;
+    resize(wanted.boundedTo(most));
 }
 
 QUrl HelpWindow::fileUrl() const {

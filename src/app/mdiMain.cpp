@@ -1,5 +1,8 @@
 #include "app/mdiMain.h"
 
+#include "app/RowChangeCommand.h"
+#include "app/frmPreferences.h"
+
 #include "about/Help.h"
 #include "about/frmAbout.h"
 #include "backup/BackupRoutines.h"
@@ -13,6 +16,7 @@
 #include "invoicing/frmInvoices.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmUpload.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
@@ -20,6 +24,7 @@
 #include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
+#include "reporting/Export.h"
 #include "reporting/frmReport.h"
 #include "storage/DatabaseSettings.h"
 #include "storage/Invoices.h"
@@ -31,6 +36,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,6 +49,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace {
 const QString kPlacementKey = QStringLiteral("main");
@@ -82,17 +92,39 @@ mdiMain::mdiMain(QWidget* parent)
         ->addAction(QStringLiteral("&Database..."), this,
                     [this] {
                         frmDatabase::open(this, isJobLoaded(), [this] {
+                            // What could be undone was done to the other database.
+                            m_undo->clear();
                             // The production view shows the jobs of the database it opened on.
                             if (m_production)
                                 m_production->close();
                             showDatabaseRole();
                             if (m_jobs)
-                                m_jobs->ShowList(QStringLiteral("job"), QDate());
+                                m_jobs->ShowList(QStringLiteral("job"));
                         });
                     })
         ->setObjectName(QStringLiteral("mnuFileDatabase"));
+    mnuFileExport = menu(mnuFile, QStringLiteral("&Export"), "mnuFileExport");
+    mnuFileExportShown = addEntry(mnuFileExport, QStringLiteral("&Shown jobs..."), "mnuFileExportShown",
+                                  &mdiMain::mnuFileExportShown_Click);
+    mnuFileExportAll = addEntry(mnuFileExport, QStringLiteral("&All data..."), "mnuFileExportAll",
+                                &mdiMain::mnuFileExportAll_Click);
+    mnuFilePreferences = addEntry(mnuFile, QStringLiteral("Pre&ferences..."), "mnuFilePreferences",
+                                  &mdiMain::mnuFilePreferences_Click);
     mnuFileExit = addEntry(mnuFile, QStringLiteral("E&xit"), "mnuFileExit", nullptr);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    m_undo = new QUndoStack(this);
+    m_undo->setObjectName(QStringLiteral("undoStack"));
+    // Alt+E stays with the frames' Reset buttons.
+    mnuEdit = menu(bar, QStringLiteral("Ed&it"), "mnuEdit");
+    mnuEditUndo = addEntry(mnuEdit, QStringLiteral("&Undo"), "mnuEditUndo", &mdiMain::mnuEditUndo_Click,
+                           QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuEditRedo = addEntry(mnuEdit, QStringLiteral("&Redo"), "mnuEditRedo", &mdiMain::mnuEditRedo_Click,
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(m_undo, &QUndoStack::indexChanged, this, &mdiMain::showUndoState);
+    qApp->installEventFilter(this);
+    connect(m_undo, &QUndoStack::cleanChanged, this, &mdiMain::showUndoState);
+    showUndoState();
 
     mnuData = menu(bar, QStringLiteral("&Data"), "mnuData");
     mnuDataJobs = menu(mnuData, QStringLiteral("&Jobs"), "mnuDataJobs");
@@ -157,7 +189,10 @@ mdiMain::mdiMain(QWidget* parent)
     }
 }
 
-mdiMain::~mdiMain() = default;
+mdiMain::~mdiMain() {
+    // The stack empties itself as it goes, after the menus it would update are gone.
+    m_undo->disconnect(this);
+}
 
 frmJobs* mdiMain::jobsWindow() {
     if (m_jobs) {
@@ -188,6 +223,8 @@ frmJobs* mdiMain::jobsWindow() {
         if (m_backupWaiting)
             backupCheck_Timer();
     });
+    connect(w, &frmJobs::changeMade, this, &mdiMain::keepChange);
+    connect(w, &frmJobs::markSubmittedAsked, this, &mdiMain::markSubmitted);
     connect(w, &frmJobs::clientClicked, this, &mdiMain::editClient);
     connect(w, &frmJobs::typeClicked, this, &mdiMain::editType);
     connect(w, &frmJobs::clockChanged, this, &mdiMain::showClock);
@@ -255,14 +292,125 @@ QAction* mdiMain::addEntry(QMenu* menu, const QString& caption, const char* name
 }
 
 void mdiMain::setMenusEnabled(bool enabled) {
+    m_menusEnabled = enabled;
     // A locked menu's shortcuts must not work either, so its entries are switched with it.
-    for (QMenu* m : {mnuFile, mnuData, mnuTemp, mnuReports}) {
+    for (QMenu* m : {mnuFile, mnuEdit, mnuData, mnuTemp, mnuReports}) {
         m->menuAction()->setEnabled(enabled);
         m->setEnabled(enabled);
         const QList<QAction*> entries = m->findChildren<QAction*>();
         for (QAction* a : entries)
             a->setEnabled(enabled);
     }
+    showUndoState();
+}
+
+void mdiMain::showUndoState() {
+    mnuEditUndo->setEnabled(m_menusEnabled && m_undo->canUndo());
+    mnuEditRedo->setEnabled(m_menusEnabled && m_undo->canRedo());
+    mnuEditUndo->setText(m_undo->canUndo() ? QStringLiteral("&Undo ") + m_undo->undoText()
+                                           : QStringLiteral("&Undo"));
+    mnuEditRedo->setText(m_undo->canRedo() ? QStringLiteral("&Redo ") + m_undo->redoText()
+                                           : QStringLiteral("&Redo"));
+}
+
+void mdiMain::keepChange(const RowChanges::Change& change, const QString& text) {
+    if (change.isEmpty())
+        return;
+    jobsChanged();
+    m_undo->push(new RowChangeCommand(change, text, [this] {
+        jobsChanged();
+        if (!m_jobs)
+            return;
+        m_jobs->PopCombos();
+        m_jobs->refreshList();
+    }));
+}
+
+void mdiMain::mnuEditUndo_Click() {
+    // Nothing is taken back under a loaded job: it must be saved, closed or deleted first.
+    if (m_menusEnabled && !isJobLoaded())
+        m_undo->undo();
+}
+
+void mdiMain::mnuEditRedo_Click() {
+    if (m_menusEnabled && !isJobLoaded())
+        m_undo->redo();
+}
+
+void mdiMain::showStartList() {
+    jobsWindow()->ShowList(QStringLiteral("job"));
+}
+
+void mdiMain::mnuFilePreferences_Click() {
+    frmPreferences dlg(this);
+    // A new daily line target shows at once in the status bar and the production view.
+    if (platform::Modal::exec(&dlg) == QDialog::Accepted)
+        jobsChanged();
+}
+
+void mdiMain::mnuFileExportShown_Click() {
+    frmJobs* jobs = jobsWindow();
+    if (jobs->sDGList != QLatin1String("JOB") || jobs->templateFrameInView())
+        jobs->ShowList(QStringLiteral("job"));
+    Export::Table table;
+    table.captions = jobs->shownCaptions();
+    table.rows = jobs->shownRows();
+    const int stamp = table.captions.indexOf(QStringLiteral("Submitted"));
+    if (stamp >= 0)
+        table.stampColumns << stamp;
+    const QString csv = QStringLiteral("CSV, comma-separated (*.csv)");
+    const QString ods = QStringLiteral("OpenDocument spreadsheet (*.ods)");
+    QString chosen = csv;
+    QString path = platform::FileDialog::getSaveFileName(this, QStringLiteral("Export the shown jobs"),
+                                                         QDir::home().filePath(QStringLiteral("jobs.csv")),
+                                                         csv + QStringLiteral(";;") + ods, &chosen);
+    if (path.isEmpty())
+        return;
+    const bool spreadsheet = path.endsWith(QLatin1String(".ods"), Qt::CaseInsensitive) ||
+                             (chosen == ods && !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive));
+    if (spreadsheet && !path.endsWith(QLatin1String(".ods"), Qt::CaseInsensitive))
+        path += QStringLiteral(".ods");
+    else if (!spreadsheet && !path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    QString error;
+    const bool written =
+        spreadsheet ? Export::writeSpreadsheet(path, table, &error) : Export::writeCsv(path, table, &error);
+    if (!written) {
+        platform::MessageBox::show(error, platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        return;
+    }
+    const QString count =
+        table.rows.size() == 1 ? QStringLiteral("1 job") : QStringLiteral("%1 jobs").arg(table.rows.size());
+    platform::MessageBox::show(
+        QStringLiteral("%1 written to %2.").arg(count, QDir::toNativeSeparators(path)));
+}
+
+void mdiMain::mnuFileExportAll_Click() {
+    const QString folder = platform::FileDialog::getExistingDirectory(
+        this, QStringLiteral("Export all data"),
+        QStringLiteral("The folder for %1:").arg(Export::allDataFiles().join(QStringLiteral(", "))),
+        QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    QStringList present;
+    for (const QString& f : Export::allDataFiles())
+        if (QFileInfo::exists(QDir(folder).filePath(f)))
+            present << f;
+    if (!present.isEmpty() &&
+        platform::MessageBox::show(
+            QStringLiteral("%1 already holds %2. Replace them?")
+                .arg(QDir::toNativeSeparators(folder), present.join(QStringLiteral(", "))),
+            platform::MessageBox::YesNo, platform::MessageBox::Question, QString(),
+            platform::MessageBox::AnswerNo) != platform::MessageBox::AnswerYes)
+        return;
+    QString error;
+    if (!Export::writeAllData(folder, &error)) {
+        platform::MessageBox::show(error, platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+        return;
+    }
+    platform::MessageBox::show(
+        QStringLiteral("%1 written to %2.")
+            .arg(Export::allDataFiles().join(QStringLiteral(", ")), QDir::toNativeSeparators(folder)));
 }
 
 void mdiMain::closeEvent(QCloseEvent* event) {
@@ -299,9 +447,11 @@ void mdiMain::mnuFileBackup_Click() {
 void mdiMain::mnuFileRestore_Click() {
     frmRestore dlg(this, isJobLoaded());
     connect(&dlg, &frmRestore::restored, this, [this] {
+        // The rows the changes knew are gone with the restore.
+        m_undo->clear();
         jobsChanged();
         if (m_jobs)
-            m_jobs->ShowList(QStringLiteral("job"), QDate());
+            m_jobs->ShowList(QStringLiteral("job"));
     });
     platform::Modal::exec(&dlg);
 }
@@ -326,14 +476,25 @@ void mdiMain::mnuDataJobsAdd_Click() {
 }
 
 void mdiMain::mnuDataJobList_Click() {
-    jobsWindow()->ShowList(QStringLiteral("job"), QDate());
+    jobsWindow()->ShowList(QStringLiteral("job"));
 }
 
 void mdiMain::mnuDataJobsUp_Click() {
+    markSubmitted(QDate(), 0);
+}
+
+void mdiMain::markSubmitted(const QDate& day, qlonglong id) {
     frmUpload dlg(this);
-    connect(&dlg, &frmUpload::saved, this,
-            [this] { jobsWindow()->ShowList(QStringLiteral("job"), QDate()); });
+    if (day.isValid())
+        dlg.choose(day, id);
     platform::Modal::exec(&dlg);
+    // Jobs stamped before the dialog was closed count as well as those of its last Save.
+    if (dlg.stamped().isEmpty())
+        return;
+    const int n = dlg.stamped().size();
+    keepChange(dlg.stamped(), n == 1 ? QStringLiteral("Mark 1 job submitted")
+                                     : QStringLiteral("Mark %1 jobs submitted").arg(n));
+    jobsWindow()->ShowList(QStringLiteral("job"));
 }
 
 void mdiMain::mnuDataAcctAdd_Click() {
@@ -341,7 +502,7 @@ void mdiMain::mnuDataAcctAdd_Click() {
 }
 
 void mdiMain::mnuDataAcctList_Click() {
-    jobsWindow()->ShowList(QStringLiteral("accts"), QDate());
+    jobsWindow()->ShowList(QStringLiteral("accts"));
 }
 
 void mdiMain::mnuDataTypeAdd_Click() {
@@ -349,14 +510,15 @@ void mdiMain::mnuDataTypeAdd_Click() {
 }
 
 void mdiMain::mnuDataTypeList_Click() {
-    jobsWindow()->ShowList(QStringLiteral("type"), QDate());
+    jobsWindow()->ShowList(QStringLiteral("type"));
 }
 
 void mdiMain::editClient(qlonglong id) {
     frmAddAcct dlg(this);
     if (id != 0)
         dlg.PopForm(id);
-    connect(&dlg, &frmAddAcct::saved, this, [this] {
+    connect(&dlg, &frmAddAcct::saved, this, [this, &dlg] {
+        keepChange(dlg.change(), dlg.changeText());
         jobsWindow()->PopCombos();
         if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
             production->refillFilters();
@@ -369,7 +531,8 @@ void mdiMain::editType(qlonglong id) {
     frmAddType dlg(this);
     if (id != 0)
         dlg.PopForm(id);
-    connect(&dlg, &frmAddType::saved, this, [this] {
+    connect(&dlg, &frmAddType::saved, this, [this, &dlg] {
+        keepChange(dlg.change(), dlg.changeText());
         jobsWindow()->PopCombos();
         if (auto* production = qobject_cast<frmProduction*>(m_production.data()))
             production->refillFilters();
@@ -455,7 +618,38 @@ void mdiMain::jobsChanged() {
 }
 
 void mdiMain::mnuHelpShow_Click() {
-    Help::ShowContents();
+    QWidget* from = QApplication::activeModalWidget();
+    Help::ShowContents(from, helpSectionFor(from ? from : this));
+}
+
+QString mdiMain::helpSectionFor(const QWidget* window) const {
+    if (!window || window == this) {
+        if (!m_jobs)
+            return QString();
+        if (m_jobs->jobFrameInView())
+            return QStringLiteral("jobframe");
+        if (m_jobs->templateFrameInView())
+            return QStringLiteral("mnuTempManage");
+        if (m_jobs->sDGList == QLatin1String("ACCTS"))
+            return QStringLiteral("mnuDataAcctList");
+        if (m_jobs->sDGList == QLatin1String("TYPE"))
+            return QStringLiteral("mnuDataTypeList");
+        return QStringLiteral("frmJobs");
+    }
+    // Windows whose help is their menu entry's.
+    static const QHash<QString, QString> entries = {
+        {QStringLiteral("frmDatabase"), QStringLiteral("mnuFileDatabase")}};
+    return entries.value(window->objectName(), window->objectName());
+}
+
+bool mdiMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && QApplication::activeModalWidget() &&
+        QApplication::activeModalWidget()->objectName() != QLatin1String("HelpWindow")) {
+        mnuHelpShow_Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mdiMain::mnuHelpAbout_Click() {

@@ -2,7 +2,10 @@
 
 #include <QMainWindow>
 
+#include <QDate>
 #include <QPointer>
+
+#include "storage/RowChanges.h"
 
 class QLabel;
 class QMdiArea;
@@ -10,6 +13,7 @@ class QMdiSubWindow;
 class QMenu;
 class QAction;
 class QTimer;
+class QUndoStack;
 class QSystemTrayIcon;
 class frmJobs;
 
@@ -33,6 +37,8 @@ public:
     void unlockMenus() { setMenusEnabled(true); }
 
     QMenu* mnuFile = nullptr;
+    QMenu* mnuFileExport = nullptr;
+    QMenu* mnuEdit = nullptr;
     QMenu* mnuData = nullptr;
     QMenu* mnuDataJobs = nullptr;
     QMenu* mnuDataAcct = nullptr;
@@ -46,6 +52,11 @@ public:
     QAction* mnuFileDbPassword = nullptr;
     QAction* mnuFileBusiness = nullptr;
     QAction* mnuFileExit = nullptr;
+    QAction* mnuFileExportShown = nullptr;
+    QAction* mnuFileExportAll = nullptr;
+    QAction* mnuFilePreferences = nullptr;
+    QAction* mnuEditUndo = nullptr;
+    QAction* mnuEditRedo = nullptr;
     QAction* mnuDataJobsAdd = nullptr;
     QAction* mnuDataJobList = nullptr;
     QAction* mnuDataJobsUp = nullptr;
@@ -66,6 +77,17 @@ public:
     void mnuFileBackup_Click();
     void mnuFileRestore_Click();
     void mnuFileDbPassword_Click();
+    // File > Export: the jobs the list shows, as CSV or an OpenDocument spreadsheet, by the name's
+    // type; every client, type and job as one CSV file each in a chosen folder.
+    void mnuFileExportShown_Click();
+    void mnuFileExportAll_Click();
+    void mnuFilePreferences_Click();
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    // What Edit > Undo takes back: every change of rows the windows report, latest on top.
+    QUndoStack* undoStack() const { return m_undo; }
+    // The job list of the period chosen (Today at first): what the window shows once it is up.
+    void showStartList();
     void mnuFileBusiness_Click();
     // The hourly backup check: runs a due backup unless a job's clock is running, when it waits for
     // the job to leave the frame.
@@ -113,11 +135,25 @@ public:
     QAction* trayStartPause = nullptr;
     QAction* trayShow = nullptr;
 
+    // The help section of a window: a dialog's own, the workspace's by what it shows.
+    QString helpSectionFor(const QWidget* window) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // F1 in a modal dialog, where the menu's shortcut does not reach, opens its help section.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setMenusEnabled(bool enabled);
+    // Undo and Redo are offered while the menus are and there is something to take back or do again.
+    void showUndoState();
+    bool m_menusEnabled = true;
+    QUndoStack* m_undo = nullptr;
+    // Keeps a change of rows for Undo; the lists follow every undo and redo of it.
+    void keepChange(const RowChanges::Change& change, const QString& text);
+    // Marks jobs submitted (F8, or a row's Mark Submitted... with its day and job chosen) and keeps
+    // what was stamped for Undo.
+    void markSubmitted(const QDate& day, qlonglong id);
     QAction* addEntry(QMenu* menu, const QString& caption, const char* name, void (mdiMain::*slot)(),
                       const QKeySequence& shortcut = QKeySequence());
 

@@ -64,6 +64,7 @@ frmRestore::frmRestore(QWidget* parent, bool jobLoaded)
     lblFolder->setWordWrap(true);
 
     lstSnapshots = new QTreeWidget(this);
+    lstSnapshots->setAccessibleName(QStringLiteral("Snapshots"));
     lstSnapshots->setObjectName(QStringLiteral("lstSnapshots"));
     lstSnapshots->setRootIsDecorated(false);
     lstSnapshots->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -44,8 +44,10 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     Layouts::widthInChars(txtFields[0], 10);
     cmbAcct = new QComboBox(this);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    Layouts::nameList(cmbAcct, 30);
     cmbType = new QComboBox(this);
     cmbType->setObjectName(QStringLiteral("cmbType"));
+    Layouts::nameList(cmbType, 30);
     for (QWidget* wide : {static_cast<QWidget*>(cmbAcct), static_cast<QWidget*>(cmbType),
                           static_cast<QWidget*>(txtFields[1])})
         Layouts::widthInChars(wide, 30);
@@ -89,6 +91,7 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     Layouts::labelled(grid, 4, lblReceived, txtReceived);
     grid->setAlignment(txtReceived, Qt::AlignLeft);
     grid->addWidget(lblDue, 5, 0);
+    lblDue->setBuddy(txtDue);
     grid->addLayout(Layouts::row({txtDue, chkStat}), 5, 1);
     Layouts::labelled(grid, 6, lblTypist, cmbTypist);
     grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 7, 0, 1, 2);
@@ -141,7 +144,10 @@ void frmAddJob::PopComboClient() {
     const QSignalBlocker quiet(cmbAcct);
     for (const ReferenceData::Item& c : clients)
         cmbAcct->addItem(c.name, c.id);
-    cmbAcct->setCurrentIndex(-1);
+    // The one client there is needs no choosing; its types are offered at once.
+    cmbAcct->setCurrentIndex(cmbAcct->count() == 1 ? 0 : -1);
+    if (cmbAcct->currentIndex() == 0)
+        cmbAcct_Click();
 }
 
 void frmAddJob::cmbAcct_Click() {

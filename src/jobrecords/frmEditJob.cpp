@@ -132,6 +132,7 @@ void frmEditJob::buildFrames() {
         label(QStringLiteral("Client            Acct/Type         Unit         Rate"), "Label7", frEdit[2]);
     Label7->setFont(fixed);
     List1 = new QListWidget(frEdit[2]);
+    List1->setAccessibleName(QStringLiteral("Account/job types"));
     List1->setObjectName(QStringLiteral("List1"));
     List1->setFont(fixed);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);

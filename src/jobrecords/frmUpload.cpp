@@ -49,6 +49,11 @@ frmUpload::frmUpload(QWidget* parent)
     QLabel* timeLabel = label(QStringLiteral("Time:"));
     txtTime = new QLineEdit(this);
     txtTime->setObjectName(QStringLiteral("txtTime"));
+    // Each box named by the line above it or beside it.
+    dateHelp->setBuddy(cmbDate);
+    List1->setAccessibleName(QStringLiteral("Jobs not yet submitted"));
+    dateLabel->setBuddy(txtDate);
+    timeLabel->setBuddy(txtTime);
     Layouts::widthInChars(txtTime, 8);
 
     auto button = [this](const QString& text, const char* name) {
@@ -142,6 +147,19 @@ void frmUpload::listReferences(const QDate& date) {
     }
 }
 
+void frmUpload::choose(const QDate& day, qlonglong id) {
+    const int at = cmbDate->findText(TextRules::dateText(day));
+    if (at < 0)
+        return;
+    {
+        const QSignalBlocker quiet(cmbDate);
+        cmbDate->setCurrentIndex(at);
+    }
+    cmbDate_Click();
+    for (int i = 0; i < List1->count(); ++i)
+        List1->item(i)->setSelected(List1->item(i)->data(Qt::UserRole).toLongLong() == id);
+}
+
 void frmUpload::cmbDate_Click() {
     QDate date;
     if (!TextRules::parseDate(cmbDate->currentText(), &date)) {
@@ -185,10 +203,15 @@ void frmUpload::cmdSave_Click() {
         QListWidgetItem* item = List1->item(i);
         if (!item->isSelected())
             continue;
-        // Only a job whose update took effect counts as marked.
+        // Only a job whose update took effect counts as marked; Undo gives it back its unsubmitted state.
+        RowChanges::Change one = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"),
+                                                    item->data(Qt::UserRole).toLongLong());
         if (modMain::ActionQry(QStringLiteral("update jobs set jobuploaded=? where id=? and jobuploaded=?"),
-                               {stamp, item->data(Qt::UserRole), kNotSubmitted}))
+                               {stamp, item->data(Qt::UserRole), kNotSubmitted})) {
             ++marked;
+            RowChanges::after(modMain::sDBConn, &one);
+            m_stamped += one;
+        }
     }
     if (marked == List1->count()) {
         accept();

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include "storage/RowChanges.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,10 @@ public:
     explicit frmUpload(QWidget* parent = nullptr);
 
     void PopDateCombo();
+    // Chooses the jobs of `day` and selects job `id` among them, as picking them by hand does.
+    void choose(const QDate& day, qlonglong id);
+    // The jobs stamped, each as it was before and after, for Undo.
+    const RowChanges::Change& stamped() const { return m_stamped; }
 
     QComboBox* cmbDate = nullptr;
     QListWidget* List1 = nullptr;
@@ -39,4 +45,5 @@ protected:
 private:
     // Lists the chosen date's unsubmitted references.
     void listReferences(const QDate& date);
+    RowChanges::Change m_stamped;
 };

@@ -27,9 +27,15 @@ QString FileDialog::getOpenFileName(QWidget* parent, const QString& title, const
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& title, const QString& startPath,
                                     const QString& filter, QString* selectedFilter) {
-    if (gTestMode)
-        return scripted({QStringLiteral("save"), title, startPath, filter, QString(),
-                         selectedFilter ? *selectedFilter : QString()});
+    if (gTestMode) {
+        const QString path = scripted({QStringLiteral("save"), title, startPath, filter, QString(),
+                                       selectedFilter ? *selectedFilter : QString()});
+        if (selectedFilter)
+            for (const QString& f : filter.split(QStringLiteral(";;")))
+                if (!path.isEmpty() && f.contains(QStringLiteral("*.") + path.section(QLatin1Char('.'), -1)))
+                    *selectedFilter = f;
+        return path;
+    }
     return QFileDialog::getSaveFileName(parent, title, startPath, filter, selectedFilter);
 }
 

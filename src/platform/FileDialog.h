@@ -22,7 +22,8 @@ public:
 
     static QString getOpenFileName(QWidget* parent, const QString& title, const QString& startDir,
                                    const QString& filter, QString* selectedFilter = nullptr);
-    // Asks where to save; the answer's filter (of `filter`'s ";;" list) in *selectedFilter.
+    // Asks where to save; the answer's filter (of `filter`'s ";;" list) in *selectedFilter. In test mode
+    // the scripted answer's filter is the one whose extension the path ends in.
     static QString getSaveFileName(QWidget* parent, const QString& title, const QString& startPath,
                                    const QString& filter, QString* selectedFilter = nullptr);
     static QString getExistingDirectory(QWidget* parent, const QString& title, const QString& prompt,

@@ -1,8 +1,11 @@
 #include "platform/Layouts.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
@@ -36,6 +39,18 @@ void labelled(QGridLayout* grid, int row, QWidget* label, QWidget* field, int sp
     if (label)
         grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1, 1, span);
+    // The label names its field: a screen reader says it, its access key (if any) goes there.
+    auto* caption = qobject_cast<QLabel*>(label);
+    if (caption && !caption->buddy() && field->focusPolicy() != Qt::NoFocus)
+        caption->setBuddy(field);
+}
+
+void nameList(QComboBox* list, int chars) {
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(chars);
+    list->view()->setTextElideMode(Qt::ElideRight);
+    QObject::connect(list, &QComboBox::currentTextChanged, list,
+                     [list](const QString& text) { list->setToolTip(text); });
 }
 
 void widthInChars(QWidget* w, int chars) {

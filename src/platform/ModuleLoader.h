@@ -20,7 +20,8 @@ inline QFunctionPointer loadModule(const QString& fileName, const QString& build
                                    QString* error = nullptr) {
     const QString exeDir = QCoreApplication::applicationDirPath();
     const QStringList candidates{exeDir + QStringLiteral("/lib/") + fileName,
-                                 exeDir + QStringLiteral("/../lib/quillwright/modules/") + fileName, buildPath};
+                                 exeDir + QStringLiteral("/../lib/quillwright/modules/") + fileName,
+                                 buildPath};
     QString why;
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))

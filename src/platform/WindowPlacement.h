@@ -4,9 +4,9 @@
 
 class QWidget;
 
-// A window's size and place, kept between runs. A place that would put the window (partly) off the
-// screen it is on now, or outside its parent's area for a child window, is not taken back: the window
-// then keeps the size and place it was given.
+// A window's size and place, kept between runs, for each size of screen apart. A place that would put the
+// window (partly) off the screen it is on now, or outside its parent's area for a child window, is not taken
+// back: the window then keeps the size and place it was given.
 namespace platform::WindowPlacement {
 
 // Where the places are kept: by default the user's settings of this application; tests name a file.

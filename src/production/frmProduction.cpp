@@ -208,6 +208,8 @@ void frmProduction::buildControls() {
 
         tblChart[c] = new QTableWidget(0, 2, frChart[c]);
         tblChart[c]->setObjectName(QStringLiteral("tbl") + name);
+        // The figures behind the chart, named for a screen reader as its frame is.
+        tblChart[c]->setAccessibleName(QString::fromLatin1(kChartTitles[c]));
         tblChart[c]->setHorizontalHeaderLabels(
             {QString::fromLatin1(kFirstColumn[c]), QString::fromLatin1(kSecondColumn[c])});
         tblChart[c]->verticalHeader()->hide();

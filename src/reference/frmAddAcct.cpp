@@ -20,8 +20,9 @@
 using platform::MessageBox;
 
 namespace {
-const QString kNoClient = QStringLiteral("..");
-}
+// The ID of a client not saved yet.
+const QString kNoClient = QStringLiteral("\u2014");
+} // namespace
 
 frmAddAcct::frmAddAcct(QWidget* parent)
     : QDialog(parent) {
@@ -77,6 +78,7 @@ frmAddAcct::frmAddAcct(QWidget* parent)
     Layouts::labelled(grid, 1, Label3, txtName);
     grid->addLayout(Layouts::row({txtTurnaround, chkWeekends}), 2, 1);
     grid->addWidget(lblTurnaround, 2, 0);
+    lblTurnaround->setBuddy(txtTurnaround);
     Layouts::labelled(grid, 3, platform::plainLabel(QStringLiteral("Address:"), this), txtAddress);
     Layouts::labelled(grid, 4, platform::plainLabel(QStringLiteral("E-mail:"), this), txtEmail);
     Layouts::labelled(grid, 5, platform::plainLabel(QStringLiteral("Terms (days):"), this), txtTerms);
@@ -149,7 +151,9 @@ void frmAddAcct::cmdSave_Click() {
                               blankNull(txtAddress->toPlainText()),
                               blankNull(txtEmail->text()),
                               days < 0 ? QVariant() : QVariant(days)};
-    if (lblID->text() != kNoClient)
+    const bool adding = lblID->text() == kNoClient;
+    m_change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobacct"), adding ? 0 : m_iID);
+    if (!adding)
         modMain::ActionQry(QStringLiteral("update jobacct set acctname=?,acctturnaround=?,acctweekends=?,"
                                           "acctaddress=?,acctemail=?,acctterms=? where ID=?"),
                            fields + QVariantList{qlonglong(m_iID)});
@@ -158,6 +162,9 @@ void frmAddAcct::cmdSave_Click() {
             QStringLiteral("insert into jobacct (acctname,acctturnaround,acctweekends,acctaddress,"
                            "acctemail,acctterms) values (?,?,?,?,?,?)"),
             fields);
+    RowChanges::after(modMain::sDBConn, &m_change);
+    m_changeText =
+        (adding ? QStringLiteral("Add client %1") : QStringLiteral("Edit client %1")).arg(txtName->text());
     closeAndList();
 }
 

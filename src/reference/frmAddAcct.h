@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/RowChanges.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -38,6 +40,10 @@ public:
     void cmdDelete_Click();
     void cmdCancel_Click();
 
+    // What the last Save changed, for Undo, and its name ("Add client Acme"); empty when nothing.
+    const RowChanges::Change& change() const { return m_change; }
+    QString changeText() const { return m_changeText; }
+
 protected:
     bool event(QEvent* e) override;
 
@@ -48,4 +54,6 @@ signals:
 private:
     void closeAndList();
     long m_iID = 0;
+    RowChanges::Change m_change;
+    QString m_changeText;
 };

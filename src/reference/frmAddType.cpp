@@ -24,8 +24,9 @@
 using platform::MessageBox;
 
 namespace {
-const QString kNoType = QStringLiteral("..");
-}
+// The ID of a type not saved yet.
+const QString kNoType = QStringLiteral("\u2014");
+} // namespace
 
 frmAddType::frmAddType(QWidget* parent)
     : QDialog(parent) {
@@ -46,6 +47,7 @@ frmAddType::frmAddType(QWidget* parent)
     lblID->setObjectName(QStringLiteral("lblID"));
     cmbAcct = new QComboBox(this);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    Layouts::nameList(cmbAcct, 30);
     for (int i = 0; i < 3; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
@@ -105,9 +107,15 @@ frmAddType::frmAddType(QWidget* parent)
     grid->setAlignment(cmbIncrement, Qt::AlignLeft);
     Layouts::labelled(grid, 7, lblCountRule, cmbCountRule, 2);
     grid->addWidget(lblTurnaround, 8, 0);
+    lblTurnaround->setBuddy(txtTurnaround);
     grid->addLayout(Layouts::row({txtTurnaround, chkStat}), 8, 1, 1, 2);
     grid->addLayout(Layouts::row({cmdSave, cmdDelete, cmdCancel}, Layouts::Align::Right), 9, 0, 1, 3);
     Layouts::fixedToContents(this);
+    // Down the form as it reads: the unit before the characters per line it decides on.
+    const QWidgetList order = {cmbAcct,      txtFields[0],  txtFields[1], cmbUnit, txtFields[2], cmbIncrement,
+                               cmbCountRule, txtTurnaround, chkStat,      cmdSave, cmdDelete,    cmdCancel};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddType::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmAddType::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddType::cmdCancel_Click);
@@ -145,15 +153,17 @@ void frmAddType::followCountRule() {
     // A gross-line count is the lines themselves: one "character" makes one line. What was typed
     // comes back when the rule or the unit changes again.
     const bool gross = countsGrossLines();
-    if (gross == !txtFields[2]->isEnabled())
-        return;
-    if (gross) {
-        m_typedCharLine = txtFields[2]->text();
-        txtFields[2]->setText(QStringLiteral("1"));
-    } else {
-        txtFields[2]->setText(m_typedCharLine);
+    if (gross != m_grossShown) {
+        if (gross) {
+            m_typedCharLine = txtFields[2]->text();
+            txtFields[2]->setText(QStringLiteral("1"));
+        } else {
+            txtFields[2]->setText(m_typedCharLine);
+        }
+        m_grossShown = gross;
     }
-    txtFields[2]->setEnabled(!gross);
+    // Only a Line type's lines are made of characters: the other units ignore the box.
+    txtFields[2]->setEnabled(chosenUnit() == Unit::Line && !gross);
 }
 
 void frmAddType::PopAcct() {
@@ -163,7 +173,8 @@ void frmAddType::PopAcct() {
         return;
     for (const ReferenceData::Item& c : clients)
         cmbAcct->addItem(c.name, c.id);
-    cmbAcct->setCurrentIndex(-1);
+    // The one client there is needs no choosing.
+    cmbAcct->setCurrentIndex(cmbAcct->count() == 1 ? 0 : -1);
 }
 
 void frmAddType::PopForm(long iID) {
@@ -258,10 +269,12 @@ void frmAddType::cmdSave_Click() {
                                         : QVariant(int(DocumentCount::Rule::WithSpaces)),
                                  hours ? QVariant(*hours) : QVariant(),
                                  chkStat->isChecked() ? 1 : 0};
-    const bool editing = lblID->text() != kNoType;
+    const bool adding = lblID->text() == kNoType;
+    const bool editing = !adding;
     bool applyNew = false, pinOld = false;
     if (editing && !settleJobsOfType(values.at(2), &applyNew, &pinOld))
         return;
+    m_change = RowChanges::before(modMain::sDBConn, QStringLiteral("accttype"), adding ? 0 : m_iID);
     // Jobs that have no rate of their own yet are billed at the type's: they keep the old one first.
     if (pinOld && !modMain::ActionQry(
                       QStringLiteral("update jobs set jobrate=? where jobtypeid=? and jobrate is null") +
@@ -280,13 +293,21 @@ void frmAddType::cmdSave_Click() {
                                      "(?,?,?,?,?,?,?,?,?)"),
                       values);
     // A statement the database refused leaves the dialog open with the type as typed.
-    if (!saved)
+    if (!saved) {
+        m_change.clear();
         return;
+    }
     // Invoiced jobs keep the rate they were billed at.
     if (applyNew && !modMain::ActionQry(QStringLiteral("update jobs set jobrate=? where jobtypeid=?") +
                                             Invoices::freeJobCondition(),
                                         {values.at(2), qlonglong(m_iID)}))
         return;
+    RowChanges::after(modMain::sDBConn, &m_change);
+    // A new rate given to the type's jobs too is not taken back with the type alone: no Undo for it.
+    if (applyNew)
+        m_change.clear();
+    m_changeText =
+        (adding ? QStringLiteral("Add type %1") : QStringLiteral("Edit type %1")).arg(txtFields[0]->text());
     closeAndList();
 }
 

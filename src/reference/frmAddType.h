@@ -2,6 +2,8 @@
 
 #include "domain/Unit.h"
 
+#include "storage/RowChanges.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -44,6 +46,10 @@ public:
     void cmdDelete_Click();
     void cmdCancel_Click();
 
+    // What the last Save changed, for Undo, and its name ("Add type Radiology"); empty when nothing.
+    const RowChanges::Change& change() const { return m_change; }
+    QString changeText() const { return m_changeText; }
+
 signals:
     // The account/job type was added, changed or deleted: lists that show it are out of date.
     void saved();
@@ -59,7 +65,11 @@ private:
     // False when the save is not to go ahead. *pinOld: the jobs keep the old rate.
     bool settleJobsOfType(const QVariant& rate, bool* applyNew, bool* pinOld);
     QString m_typedCharLine;
+    // The box shows the 1 of a gross-line count in place of what was typed.
+    bool m_grossShown = false;
     long m_iID = 0;
+    RowChanges::Change m_change;
+    QString m_changeText;
     // The type as it was loaded.
     Unit m_storedUnit = Unit::None;
     QVariant m_storedRate;

@@ -172,6 +172,11 @@ void frmReport::buildControls() {
         clients[i] = dropDownList(Frame1[i], clientList[i]);
         optAcct[i] = option(Frame1[i], QStringLiteral("optAcct(%1)").arg(i), QStringLiteral("Account/type"));
         accts[i] = dropDownList(Frame1[i], acctList[i]);
+        // The option above each list names it.
+        clients[i]->setAccessibleName(i == 0 ? QStringLiteral("Client of the summary")
+                                             : QStringLiteral("Client of the detail"));
+        accts[i]->setAccessibleName(i == 0 ? QStringLiteral("Account/type of the summary")
+                                           : QStringLiteral("Account/type of the detail"));
         // Names as long as the lists hold are shown in full, up to a sensible width.
         for (QComboBox* list : {clients[i], accts[i]}) {
             Layouts::widthInChars(list, 24);
@@ -274,6 +279,7 @@ void frmReport::buildControls() {
     for (int i = 0; i < outputs.size(); ++i)
         output->addWidget(outputs.at(i), i, 0);
     output->addLayout(Layouts::row({Label1, txtPrint}), 1, 1);
+    Label1->setBuddy(txtPrint);
     output->addWidget(cmdProcess, 0, 2);
     output->addWidget(cmdCancel, 2, 2);
     output->setColumnStretch(1, 1);

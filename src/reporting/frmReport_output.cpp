@@ -407,6 +407,13 @@ void frmReport::FillReport(const QString& sReportType, const QString& sReportTit
                            const QString& sPeriod1, const QString& sPeriod2, const QString& sFileTitle) {
     const QString target = ReportFileName(sFileTitle);
     auto report = [](const Failure& f) {
+#ifdef QW_HAVE_OFFICE
+        // Nothing to fix in the report: the desktop has no printer, and that is all there is to say.
+        if (f.number == office::NoPrinter) {
+            MessageBox::show(QStringLiteral("No printer is set up on this desktop."));
+            return;
+        }
+#endif
         DbError e;
         e.number = f.number;
         e.description = f.description;

@@ -2,6 +2,7 @@
 
 #include "domain/Currency.h"
 #include "storage/Database.h"
+#include "storage/Transaction.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -103,21 +104,6 @@ bool scalar(Connection& cn, const QString& sql, const QVariantList& params, QVar
     *out = rs.Eof() ? QVariant() : rs.Fields(0);
     return true;
 }
-
-// Rolls back whatever the move began, unless it was committed.
-struct Transaction {
-    Connection& cn;
-    bool open = false;
-    bool begin(DbError* err) { return open = cn.Execute(QStringLiteral("BEGIN"), {}, err); }
-    bool commit(DbError* err) {
-        open = false;
-        return cn.Execute(QStringLiteral("COMMIT"), {}, err);
-    }
-    ~Transaction() {
-        if (open)
-            cn.Execute(QStringLiteral("ROLLBACK"), {}, nullptr);
-    }
-};
 
 // The work of one move on the server, inside its transaction.
 class Mover {

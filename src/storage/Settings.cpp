@@ -180,6 +180,36 @@ void setDailyLineTarget(int lines) {
     userSettings().setValue(QStringLiteral("Production/DailyLineTarget"), lines);
 }
 
+bool printTemplateGuide() {
+    return userSettings().value(QStringLiteral("Guide/Print"), false).toBool();
+}
+void setPrintTemplateGuide(bool print) {
+    userSettings().setValue(QStringLiteral("Guide/Print"), print);
+}
+
+GridLayout gridLayout(const QString& list) {
+    QSettings s = userSettings();
+    s.beginGroup(QStringLiteral("Grid/") + list);
+    GridLayout g;
+    g.sortCaption = s.value(QStringLiteral("SortColumn")).toString();
+    g.descending = s.value(QStringLiteral("SortDescending"), false).toBool();
+    const QVariantMap widths = s.value(QStringLiteral("Widths")).toMap();
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        if (it.value().toInt() > 0)
+            g.widths.insert(it.key(), it.value().toInt());
+    return g;
+}
+void setGridLayout(const QString& list, const GridLayout& layout) {
+    QSettings s = userSettings();
+    s.beginGroup(QStringLiteral("Grid/") + list);
+    s.setValue(QStringLiteral("SortColumn"), layout.sortCaption);
+    s.setValue(QStringLiteral("SortDescending"), layout.descending);
+    QVariantMap widths;
+    for (auto it = layout.widths.cbegin(); it != layout.widths.cend(); ++it)
+        widths.insert(it.key(), it.value());
+    s.setValue(QStringLiteral("Widths"), widths);
+}
+
 int dueWarningMinutes() {
     return wholeSetting(QStringLiteral("Turnaround/WarningMinutes"), 30);
 }

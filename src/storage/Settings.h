@@ -21,6 +21,21 @@ void setReminderHours(int hours);
 // The lines a day the user aims at, which the production view measures against. Default 1500.
 int dailyLineTarget();
 void setDailyLineTarget(int lines);
+// Whether Reports > Template Guide prints the guide after showing it. Default off: the guide's own
+// "Print the guide" prints it.
+bool printTemplateGuide();
+void setPrintTemplateGuide(bool print);
+
+// A grid's kept look, by the list it shows ("jobs", "clients", ...): the caption of the column sorted
+// by (empty: none) and its direction, and the widths the user gave columns, by caption.
+struct GridLayout {
+    QString sortCaption;
+    bool descending = false;
+    QHash<QString, int> widths;
+};
+GridLayout gridLayout(const QString& list);
+void setGridLayout(const QString& list, const GridLayout& layout);
+
 // Minutes before a job's due time at which it is warned of, once. Default 30.
 int dueWarningMinutes();
 void setDueWarningMinutes(int minutes);

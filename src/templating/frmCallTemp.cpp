@@ -26,13 +26,14 @@ frmCallTemp::frmCallTemp(QWidget* parent)
     setObjectName(QStringLiteral("frmCallTemp"));
     setWindowTitle(QStringLiteral("Call Template"));
     txtTemplate = new QLineEdit(this);
+    txtTemplate->setAccessibleName(QStringLiteral("Key code"));
     txtTemplate->setObjectName(QStringLiteral("txtTemplate"));
     txtTemplate->setAlignment(Qt::AlignCenter);
     Layouts::widthInChars(txtTemplate, 8);
     cmdGetTemp = button(QStringLiteral("&Get Template"), "cmdGetTemp", this);
     cmdReset = button(QStringLiteral("&Reset"), "cmdReset", this);
     cmdClose = button(QStringLiteral("&Close"), "cmdClose", this);
-    Label1 = platform::plainLabel(QStringLiteral(".."), this);
+    Label1 = platform::plainLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

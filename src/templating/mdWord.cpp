@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
 #include "storage/DbParams.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 
 #ifdef QW_HAVE_OFFICE
+#include "platform/office/Printing.h"
 #include "platform/office/Spreadsheet.h"
 #include "platform/office/TextDocument.h"
 #endif
@@ -231,7 +233,7 @@ void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage) {
         break;
     case CallResult::Failed:
         // The user has been told why; an earlier message must not claim the clipboard is ready.
-        lblMessage->setText(QStringLiteral(".."));
+        lblMessage->clear();
         break;
     }
     txtTemplate->clear();
@@ -239,7 +241,7 @@ void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage) {
 
 void ClearTemplateCall(QLineEdit* txtTemplate, QLabel* lblMessage) {
     txtTemplate->clear();
-    lblMessage->setText(QStringLiteral(".."));
+    lblMessage->clear();
 }
 
 void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage) {
@@ -254,8 +256,20 @@ void PlayAlert() {
     platform::Sound::play(modMain::AppPath() + QStringLiteral("/alert.wav"));
 }
 
-void TemplateGuide() {
+namespace {
+
+enum class GuideUse { Show, Print, ShowAndPrint };
+
+void writeGuide(GuideUse use) {
     const QString procedure = QStringLiteral("TemplateGuide");
+    const bool printing = use != GuideUse::Show;
+#ifdef QW_HAVE_OFFICE
+    // Without a printer nothing is written for printing, and nothing but that is said.
+    if (use == GuideUse::Print && office::defaultPrinter().isEmpty()) {
+        platform::MessageBox::show(NoPrinterMessage());
+        return;
+    }
+#endif
     Connection cn;
     DbError err;
     Recordset rs;
@@ -285,7 +299,10 @@ void TemplateGuide() {
     platform::BusyCursor busy;
     auto fail = [&](const office::Error& e) {
         busy.release();
-        reportOffice(e, procedure);
+        if (e.number == office::NoPrinter)
+            platform::MessageBox::show(NoPrinterMessage());
+        else
+            reportOffice(e, procedure);
     };
     {
         // A new workbook made from the template file, so the file itself can never be changed.
@@ -308,21 +325,45 @@ void TemplateGuide() {
     office::Workbook shown;
     if (office::Error e = shown.open(guide))
         return fail(e);
-    if (office::Error e = shown.show()) {
-        if (e.number != office::ShowFailed)
-            return fail(e);
-        // Without a program to show it the guide is still there, and is still printed.
+    if (use != GuideUse::Print) {
+        if (office::Error e = shown.show()) {
+            if (e.number != office::ShowFailed)
+                return fail(e);
+            // Without a program to show it the guide is still there, and may still be printed.
+            busy.release();
+            platform::MessageBox::show(
+                QStringLiteral(
+                    "No program on this desktop could open the template guide.\r\nIt has been saved as ") +
+                QDir::toNativeSeparators(guide) + QLatin1Char('.'));
+        }
+    }
+    if (!printing)
+        return;
+    if (office::defaultPrinter().isEmpty()) {
         busy.release();
-        platform::MessageBox::show(
-            QStringLiteral(
-                "No program on this desktop could open the template guide.\r\nIt has been saved as ") +
-            QDir::toNativeSeparators(guide) + QLatin1Char('.'));
+        platform::MessageBox::show(NoPrinterMessage());
+        return;
     }
     if (office::Error e = shown.print(1))
         return fail(e);
 #else
+    Q_UNUSED(printing);
     reportNoOffice(procedure);
 #endif
+}
+
+} // namespace
+
+QString NoPrinterMessage() {
+    return QStringLiteral("No printer is set up on this desktop.");
+}
+
+void TemplateGuide() {
+    writeGuide(Settings::printTemplateGuide() ? GuideUse::ShowAndPrint : GuideUse::Show);
+}
+
+void PrintTemplateGuide() {
+    writeGuide(GuideUse::Print);
 }
 
 } // namespace mdWord

@@ -52,7 +52,7 @@ CallResult GetTemplate(const QString& key);
 // The Get Template button of the job frame and of the call-template dialog: calls the key code in
 // the box and shows the outcome in the label.
 void GetTemplateInto(QLineEdit* txtTemplate, QLabel* lblMessage);
-// Their clear button: empties the box and shows ".." in the label, in whatever colour it had.
+// Their clear button: empties the box and the label, which keeps whatever colour it had.
 void ClearTemplateCall(QLineEdit* txtTemplate, QLabel* lblMessage);
 // The key code box of either place: Enter calls the template, the box lights up while it has the focus.
 void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage);
@@ -60,8 +60,13 @@ void WireTemplateBox(QLineEdit* txtTemplate, QLabel* lblMessage);
 // Plays the alert sound and returns at once.
 void PlayAlert();
 
-// Writes the template guide from template.xlt to templates/template.xls, shows it and prints it.
+// Writes the template guide from template.xlt to templates/template.xls and shows it; prints it as
+// well when the preferences say so (Settings::printTemplateGuide).
 void TemplateGuide();
+// Writes the guide and prints it without showing it: the template frame's "Print the guide".
+void PrintTemplateGuide();
+// What printing says, and all it says, where the desktop has no printer.
+QString NoPrinterMessage();
 
 // The two messages of a template call.
 QString FoundMessage();

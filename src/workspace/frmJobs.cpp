@@ -4,6 +4,7 @@
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
@@ -17,14 +18,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using platform::MessageBox;
 
@@ -33,8 +39,9 @@ namespace {
 // The job list's columns and rows at the desktop's font: what the window opens large enough for.
 constexpr int kGridChars = 140;
 constexpr int kGridRows = 15;
-// No column wider than this many average characters: a longer text is cut, the tool tip shows it all.
-constexpr int kWidestColumnChars = 30;
+// No column is narrowed below this many average characters to share the room: beyond that the grid
+// scrolls.
+constexpr int kNarrowestColumnChars = 20;
 // How many rows the column widths are measured on.
 constexpr int kMeasuredRows = 100;
 
@@ -116,12 +123,14 @@ void frmJobs::buildListParts() {
     optDue->setToolTip(QStringLiteral("The jobs not yet submitted: STAT first, then by due time"));
     ranges->addWidget(optDue);
 
-    auto* clientLabel = platform::plainLabel(QStringLiteral("Client:"), frList);
+    auto* clientLabel = platform::plainLabel(QStringLiteral("&Client:"), frList);
     cmbClient = new QComboBox(frList);
     cmbClient->setObjectName(QStringLiteral("cmbClient"));
-    auto* acctLabel = platform::plainLabel(QStringLiteral("Account:"), frList);
+    clientLabel->setBuddy(cmbClient);
+    auto* acctLabel = platform::plainLabel(QStringLiteral("Acco&unt:"), frList);
     cmbAcct = new QComboBox(frList);
     cmbAcct->setObjectName(QStringLiteral("cmbAcct"));
+    acctLabel->setBuddy(cmbAcct);
     lblTypist = platform::plainLabel(QStringLiteral("T&ypist:"), frList);
     lblTypist->setObjectName(QStringLiteral("lblTypist"));
     cmbTypist = new QComboBox(frList);
@@ -133,7 +142,8 @@ void frmJobs::buildListParts() {
         Layouts::widthInChars(list, 16);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    cmdList = new QPushButton(QStringLiteral("L&ist"), frList);
+    // Alt+I opens the Edit menu.
+    cmdList = new QPushButton(QStringLiteral("&List"), frList);
     cmdList->setObjectName(QStringLiteral("cmdList"));
     connect(cmdList, &QPushButton::clicked, this, &frmJobs::cmdList_Click);
 
@@ -164,10 +174,27 @@ void frmJobs::buildListParts() {
     auto* periods = new QHBoxLayout(frList);
     periods->addLayout(ranges);
     periods->addLayout(filters, 1);
-    // Picking a date selects the period it belongs to; it lists nothing by itself.
-    connect(dtpFrom, &QDateEdit::userDateChanged, this, [this] { optRange[3]->setChecked(true); });
-    connect(dtpTo, &QDateEdit::userDateChanged, this, [this] { optRange[3]->setChecked(true); });
-    connect(dtpOther, &QDateEdit::userDateChanged, this, [this] { optRange[4]->setChecked(true); });
+    dtpFrom->setAccessibleName(QStringLiteral("From"));
+    dtpTo->setAccessibleName(QStringLiteral("To"));
+    dtpOther->setAccessibleName(QStringLiteral("Other day"));
+    // The list follows every change of its period and filters at once; List lists again. Picking a
+    // date selects the period it belongs to, which lists it.
+    auto pickPeriod = [this](int option) {
+        if (optRange[option]->isChecked())
+            filtersChanged();
+        else
+            optRange[option]->setChecked(true);
+    };
+    connect(dtpFrom, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(3); });
+    connect(dtpTo, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(3); });
+    connect(dtpOther, &QDateEdit::userDateChanged, this, [pickPeriod] { pickPeriod(4); });
+    for (QRadioButton* option : {optRange[0], optRange[1], optRange[2], optRange[3], optRange[4], optDue})
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                filtersChanged();
+        });
+    for (QComboBox* list : {cmbClient, cmbAcct, cmbTypist})
+        connect(list, &QComboBox::currentIndexChanged, this, &frmJobs::filtersChanged);
 
     frDisplay = new QFrame(m_listHeader);
     frDisplay->setObjectName(QStringLiteral("frDisplay"));
@@ -183,16 +210,39 @@ void frmJobs::buildListParts() {
                       txtCount);
     Layouts::labelled(totals, 1, platform::plainLabel(QStringLiteral("Displayed amount:"), frDisplay),
                       txtTotal);
-    for (QLineEdit* box : {txtCount, txtTotal})
+    for (QLineEdit* box : {txtCount, txtTotal}) {
         Layouts::widthInChars(box, 12);
+        // Read-only in look as well: no frame of a box to type in, no focus by Tab.
+        box->setFrame(false);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setBackgroundRole(QPalette::Window);
+        box->setAutoFillBackground(false);
+        QPalette look = box->palette();
+        look.setBrush(QPalette::Base, look.brush(QPalette::Window));
+        box->setPalette(look);
+    }
+    txtCount->setAccessibleName(QStringLiteral("Displayed count"));
+    txtTotal->setAccessibleName(QStringLiteral("Displayed amount"));
+    // Narrows the shown jobs to those whose reference holds what is typed, as it is typed.
+    txtFind = new QLineEdit(frDisplay);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setPlaceholderText(QStringLiteral("Reference"));
+    Layouts::widthInChars(txtFind, 12);
+    auto* findLabel = platform::plainLabel(QStringLiteral("Fi&nd:"), frDisplay);
+    findLabel->setBuddy(txtFind);
+    Layouts::labelled(totals, 2, findLabel, txtFind);
+    connect(txtFind, &QLineEdit::textChanged, this, &frmJobs::findChanged);
 
     Image1 = platform::plainLabel(m_listHeader);
     Image1->setObjectName(QStringLiteral("Image1"));
     const int line = fontMetrics().lineSpacing();
     Image1->setFixedSize(2 * line, 3 * line);
     Image1->setPixmap(downArrow(Image1->size()));
+    // Any cell of a row opens it now: there is no column to point at.
+    Image1->hide();
 
-    lblGridInstr = platform::plainLabel(QStringLiteral(".."), m_listHeader);
+    lblGridInstr = platform::plainLabel(m_listHeader);
     lblGridInstr->setObjectName(QStringLiteral("lblGridInstr"));
     lblGridInstr->setWordWrap(true);
     lblGridInstr->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -220,14 +270,40 @@ void frmJobs::buildListParts() {
     // make each List wait on text measuring. A longer text further down is cut, its tool tip whole.
     dgList->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     dgList->setTextElideMode(Qt::ElideRight);
-    connect(dgList, &QTableView::clicked, this, &frmJobs::GridClick);
+    dgList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgList->setAccessibleName(QStringLiteral("Jobs"));
+    dgList->setSortingEnabled(true);
+    dgList->horizontalHeader()->setSortIndicatorShown(true);
+    // No sort until the user asks for one: the rows keep the order they were listed in.
+    dgList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(dgList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &frmJobs::rememberGrid);
+    // Only a width the user drags is kept: the header also resizes its sections when rows come.
+    dgList->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(dgList->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (m_headerPressed && !m_sizingColumns)
+            rememberWidth(column);
+    });
+    // A double-click or Enter opens the row; a single click only selects it.
     connect(dgList, &QTableView::doubleClicked, this, &frmJobs::dgList_DblClick);
-    actMoveJob = new QAction(QStringLiteral("Move to Typist..."), dgList);
+    dgList->installEventFilter(this);
+    dgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dgList, &QWidget::customContextMenuRequested, this, &frmJobs::showGridMenu);
+    // What an empty list shows in the grid's place.
+    lblEmptyGrid = platform::plainLabel(dgList->viewport());
+    lblEmptyGrid->setObjectName(QStringLiteral("lblEmptyGrid"));
+    lblEmptyGrid->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyGrid->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblEmptyGrid->setWordWrap(true);
+    lblEmptyGrid->setForegroundRole(QPalette::PlaceholderText);
+    auto* hintPlace = new QVBoxLayout(dgList->viewport());
+    hintPlace->addWidget(lblEmptyGrid);
+    hintPlace->addStretch(1);
+    lblEmptyGrid->hide();
+    // The owner's, in the grid's menu. Queued: the menu closes before the question opens.
+    actMoveJob = new QAction(QStringLiteral("Move to &Typist..."), this);
     actMoveJob->setObjectName(QStringLiteral("actMoveJob"));
     actMoveJob->setVisible(false);
-    dgList->addAction(actMoveJob);
-    dgList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(actMoveJob, &QAction::triggered, this, &frmJobs::actMoveJob_Click);
+    connect(actMoveJob, &QAction::triggered, this, &frmJobs::actMoveJob_Click, Qt::QueuedConnection);
 
     frTemp = new QGroupBox(QStringLiteral("Manage Templates"), this);
     frTemp->setObjectName(QStringLiteral("frTemp"));
@@ -284,11 +360,75 @@ void frmJobs::showOverlays() {
 }
 
 void frmJobs::sizeColumns() {
+    m_sizingColumns = true;
+    const auto done = qScopeGuard([this] { m_sizingColumns = false; });
     dgList->resizeColumnsToContents();
-    const int widest = dgList->fontMetrics().averageCharWidth() * kWidestColumnChars;
+    // A width the user gave a column stays.
+    const Settings::GridLayout kept = Settings::gridLayout(gridKey());
+    QVector<int> shown;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (dgList->isColumnHidden(c))
+            continue;
+        const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+        if (kept.widths.contains(caption))
+            dgList->setColumnWidth(c, kept.widths.value(caption));
+        else
+            shown << c;
+    }
+    int columns = 0;
     for (int c = 0; c < m_model->columnCount(); ++c)
-        if (dgList->columnWidth(c) > widest)
-            dgList->setColumnWidth(c, widest);
+        if (!dgList->isColumnHidden(c))
+            columns += dgList->columnWidth(c);
+    fitToColumns(columns);
+    // The columns share the room there is: while their content fits, each is as wide as it; beyond,
+    // the widest are narrowed to one common width (their text elided, its tool tip whole), never
+    // below a few characters.
+    int room = dgList->viewport()->width();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!dgList->isColumnHidden(c) && !shown.contains(c))
+            room -= dgList->columnWidth(c);
+    int need = 0;
+    for (int c : qAsConst(shown))
+        need += dgList->columnWidth(c);
+    const int narrowest = dgList->fontMetrics().averageCharWidth() * kNarrowestColumnChars;
+    if (need > room && !shown.isEmpty() && isVisible()) {
+        QVector<int> widths;
+        for (int c : qAsConst(shown))
+            widths << dgList->columnWidth(c);
+        std::sort(widths.begin(), widths.end());
+        // The common width: the largest cap at which the capped widths still fit.
+        int cap = widths.constLast();
+        int below = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            const int rest = widths.size() - i;
+            const int fit = (room - below) / rest;
+            if (fit < widths.at(i)) {
+                cap = fit;
+                break;
+            }
+            below += widths.at(i);
+        }
+        cap = qMax(cap, narrowest);
+        for (int c : qAsConst(shown))
+            if (dgList->columnWidth(c) > cap)
+                dgList->setColumnWidth(c, cap);
+    }
+}
+
+void frmJobs::fitToColumns(int columnsWidth) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea() || !isVisible() || sub->isMaximized() || sub->isMinimized())
+        return;
+    // What stands around the grid's columns: the grid's frame and row numbers, a scroll bar that may
+    // come, the window's margins and the sub-window's frame.
+    const int around = width() - dgList->viewport()->width() +
+                       dgList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dgList) +
+                       sub->width() - width();
+    const int room = sub->mdiArea()->viewport()->width() - qMax(0, sub->x());
+    const int least = qMax(sub->minimumSizeHint().width(), sizeHint().width() + sub->width() - width());
+    const int wanted = qMax(qMin(columnsWidth + around, room), qMin(least, room));
+    if (wanted != sub->width())
+        sub->resize(wanted, sub->height());
 }
 
 bool frmJobs::event(QEvent* event) {
@@ -312,7 +452,7 @@ void frmJobs::cmdCancel_Click() {
     // Leaving the catalogue ends the edit of the template loaded.
     cmdTempReset_Click();
     setTemplateFrameInView(false);
-    ShowList(QStringLiteral("job"), QDate());
+    ShowList(QStringLiteral("job"));
 }
 
 bool frmJobs::hasUnsavedChanges() const {
@@ -355,12 +495,12 @@ void frmJobs::leaveJob(bool relist) {
     setJobFrameInView(false);
     dgList->setVisible(true);
     cmdStart->setText(QStringLiteral("St&art"));
-    Label10->setText(QStringLiteral(".."));
+    Label10->clear();
     txtTemplate->clear();
     txtTotal->clear();
     txtCount->clear();
     if (relist)
-        ShowList(QStringLiteral("job"), m_listDay);
+        ShowList(QStringLiteral("job"));
     ClearJob();
     emit clockChanged(QString(), 0, false);
     emit jobClosed();

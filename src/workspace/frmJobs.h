@@ -3,11 +3,13 @@
 #include "domain/Job.h"
 #include "storage/Database.h"
 #include "storage/Journal.h"
+#include "storage/RowChanges.h"
 #include "workspace/GridModel.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -20,6 +22,8 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QKeyEvent;
 class QPushButton;
 class QRadioButton;
 class QShortcut;
@@ -51,11 +55,16 @@ public:
     // The list the grid shows: "job"/"JOB", "accts"/"ACCTS", "type"/"TYPE" or "temp".
     QString sDGList;
 
-    // The job list.
-    void ShowList(const QString& sList, const QDate& dDate);
+    // Shows a list in the grid: "job" the jobs of the period and filters chosen, "accts" the clients,
+    // "type" the types. A day given for the job list is chosen first as its Other day, so that what
+    // the filters show is what is listed.
+    void ShowList(const QString& sList, const QDate& day = QDate());
     // Fills the client and type filter lists anew from the database, keeping the choice of each
     // while it still exists ("All" otherwise); called again whenever clients or types change.
     void PopCombos();
+    // Lists again what the grid shows (the job list, the clients, the types or the catalogue), as
+    // the rows are now.
+    void refreshList();
     void GridClick();
 
     // The job frame.
@@ -122,6 +131,24 @@ public:
     QPushButton* cmdList = nullptr;
     QLineEdit* txtCount = nullptr;
     QLineEdit* txtTotal = nullptr;
+    // Narrows the job list to the references holding its text.
+    QLineEdit* txtFind = nullptr;
+    // Stands in the empty grid: why it is empty and how to add a job.
+    QLabel* lblEmptyGrid = nullptr;
+    // The grid's menu of a row; shown by a right click (or the menu key) and kept for the tests.
+    QMenu* gridMenu() const { return m_gridMenu; }
+    // The job list's actions on its shown row `row`: open it in the frame, edit one of its fields
+    // there (the field of the column given, its reference otherwise), delete it after asking, mark it
+    // submitted, put its reference on the clipboard.
+    void openRow(int row);
+    void editRow(int row, int column);
+    void deleteRow(int row);
+    void markRowSubmitted(int row);
+    void copyRowReference(int row);
+    // The shown jobs, as the grid shows them (sorted and found), for export: the captions of the
+    // shown columns and each row's stored values of them.
+    QStringList shownCaptions() const;
+    QVector<QVariantList> shownRows() const;
 
     // Template frame.
     // txtTemp(0), (1) and (3) are QLineEdit boxes; the description txtTemp(2) is a multi-line
@@ -134,6 +161,7 @@ public:
     QPushButton* cmdTempReset = nullptr;
     QPushButton* cmdDeleteTemp = nullptr;
     QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdPrintGuide = nullptr;
 
     // Job frame.
     QLabel* lblJobID = nullptr;
@@ -224,6 +252,11 @@ signals:
     void clockChanged(const QString& reference, int seconds, bool running);
     // The clock has run for this many hours without a pause: is it still needed?
     void clockRunningLong(const QString& reference, int hours);
+    // Rows were changed in a way the user may take back (a job deleted or saved, jobs stamped): the
+    // main window keeps the change on its undo stack under `text`.
+    void changeMade(const RowChanges::Change& change, const QString& text);
+    // The user asked to mark this job submitted: the main window opens the dialog for its day.
+    void markSubmittedAsked(const QDate& day, qlonglong id);
     // A job not yet submitted is due within the warning's minutes (Settings::dueWarningMinutes).
     void jobDueSoon(const QString& reference, const QString& client, const QDateTime& due, bool stat);
     // A row of the client or the type list was clicked: the main window opens it for editing.
@@ -328,6 +361,31 @@ private:
     static const char* savedCaption(int column);
     long GetAcctID(long lType);
     QString GridInstr(QString& mode);
+    // Lists the jobs of the period and filters chosen; false after reporting a failed read as
+    // `procedure`'s.
+    bool listJobs(const QString& procedure);
+    // A period, date or filter changed: the job list follows when it is in view.
+    void filtersChanged();
+    void findChanged();
+    // The hint in the empty grid, or none while there are rows.
+    void showEmptyHint();
+    // Which list the grid shows, as its sort and column widths are kept ("jobs", "clients", ...).
+    QString gridKey() const;
+    // Takes the kept sort of the list shown; keeps the sort, and a width the user gave a column.
+    void restoreGrid();
+    void rememberGrid();
+    void rememberWidth(int column);
+    bool m_sizingColumns = false;
+    // A mouse button is down on the grid's header: a section resized now is the user's doing.
+    bool m_headerPressed = false;
+    // The workspace as wide as the grid's columns need, within the main window's area, and never
+    // narrower than it opened.
+    void fitToColumns(int columnsWidth);
+    bool gridKeyPressed(QKeyEvent* key);
+    void showGridMenu(const QPoint& pos);
+    QMenu* m_gridMenu = nullptr;
+    // The shown row's job id, or 0 when the row is none of the job list.
+    qlonglong rowJobId(int row) const;
     // Lists a query into the grid; false when the read failed (err says why).
     bool bindGrid(const QString& sql, const QVariantList& params, DbError* err);
     void setGridColumns(const QVector<GridModel::Column>& columns);
@@ -339,6 +397,9 @@ private:
     // Where the job list's query puts the ids of the job's client and type.
     static constexpr int kJobClientIdColumn = 10;
     static constexpr int kJobTypeIdColumn = 11;
+    // The job list's columns of the reference and of the amount.
+    static constexpr int kJobReferenceColumn = 4;
+    static constexpr int kJobAmountColumn = 9;
     // The jobs warned of since the start.
     QSet<qlonglong> m_dueWarned;
 
@@ -364,8 +425,6 @@ private:
     // The saved columns as they were read; empty when not known (a job reopened after a crash).
     QVariantList m_loadedRow;
     bool m_jobLoaded = false;
-    // The day the list returns to when the job leaves the frame.
-    QDate m_listDay;
     // The crash journal: written while a job is loaded, unless the job was abandoned; when last written
     // (platform::Clock::elapsedMs); whether a failure was reported for this job.
     bool m_journalOn = false;

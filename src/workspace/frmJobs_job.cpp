@@ -8,6 +8,7 @@
 #include "domain/Turnaround.h"
 #include "jobrecords/frmEditJob.h"
 #include "platform/Clock.h"
+#include "platform/ElidedLabel.h"
 #include "platform/FileDialog.h"
 #include "platform/FocusHighlight.h"
 #include "platform/Idle.h"
@@ -31,6 +32,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -41,6 +44,11 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+// What a field of the job frame without a value shows.
+const QString kNoValue = QStringLiteral("\u2014");
+} // namespace
 
 using platform::MessageBox;
 
@@ -54,7 +62,7 @@ void frmJobs::buildJobFrame() {
     };
     auto* grid = new QGridLayout(frJob);
     auto* jobId = label(QStringLiteral("Job ID:"), frJob);
-    lblJobID = label(QStringLiteral(".."), frJob);
+    lblJobID = label(QString(), frJob);
     lblJobID->setObjectName(QStringLiteral("lblJobID"));
     auto* refId = label(QStringLiteral("Job Reference ID:"), frJob);
 
@@ -69,13 +77,15 @@ void frmJobs::buildJobFrame() {
                 grid->addWidget(label(QString::fromLatin1(headings[r][c]), frJob), 1 + 2 * r, c);
 
     for (int i = 0; i < 11; ++i) {
-        lblJob[i] = label(QString(), frJob);
+        // The client's, the type's and the reference's names may be as long as a name may be: they
+        // are cut to the frame's width, whole in the tool tip.
+        lblJob[i] = i == 1 || i == 2 || i == 10 ? new platform::ElidedLabel(frJob) : label(QString(), frJob);
         lblJob[i]->setObjectName(QStringLiteral("lblJob(%1)").arg(i));
     }
-    lblJob[7]->setText(QStringLiteral(".."));
-    lblJob[8]->setText(QStringLiteral(".."));
-    lblJob[9]->setText(QStringLiteral("."));
-    lblJobTotal = label(QStringLiteral(".."), frJob);
+    lblJob[7]->setText(kNoValue);
+    lblJob[8]->setText(kNoValue);
+    lblJob[9]->setText(QStringLiteral("Not submitted"));
+    lblJobTotal = label(kNoValue, frJob);
     lblJobTotal->setObjectName(QStringLiteral("lblJobTotal"));
     lblBilled = label(QString(), frJob);
     lblBilled->setObjectName(QStringLiteral("lblBilled"));
@@ -91,7 +101,7 @@ void frmJobs::buildJobFrame() {
     cmdCount->setToolTip(QStringLiteral("Count the finished document by the type's counting rule (or drop "
                                         "the document on the job)"));
     cmdCount->setEnabled(false);
-    lblCounted = label(QString(), frJob);
+    lblCounted = new platform::ElidedLabel(frJob);
     lblCounted->setObjectName(QStringLiteral("lblCounted"));
     lblInvoice = label(QString(), frJob);
     lblInvoice->setObjectName(QStringLiteral("lblInvoice"));
@@ -180,6 +190,8 @@ void frmJobs::buildJobFrame() {
     txtDue = new QLineEdit(frJob);
     txtDue->setObjectName(QStringLiteral("txtDue"));
     txtDue->setPlaceholderText(QStringLiteral("none"));
+    receivedLabel->setBuddy(txtReceived);
+    dueLabel->setBuddy(txtDue);
     for (QLineEdit* box : {txtReceived, txtDue}) {
         Layouts::widthInChars(box, 22);
         platform::FocusHighlight::install(box);
@@ -270,14 +282,17 @@ QString frmJobs::fieldCaption(int index) const {
     case 6:
         // All the rate's decimals, so that the shown rate is exactly the one the total uses.
         return j.rate ? JobFigures::rateText(*j.rate) : QString();
+    // A field without a value reads as a dash, a job not submitted as such; the stored "." stays.
     case 7:
-        return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : QStringLiteral("..");
+        return j.start.isValid() ? TextRules::dateTimeTextAmPm(j.start) : kNoValue;
     case 8: {
         const QString length = JobClock::shownLength(j.lengthText());
-        return length.isEmpty() ? QStringLiteral("..") : length;
+        return length.isEmpty() || length == QLatin1String("..") ? kNoValue : length;
     }
     case 9:
-        return j.submitted;
+        return j.submitted.trimmed().isEmpty() || j.submitted == QLatin1String(".")
+                   ? QStringLiteral("Not submitted")
+                   : j.submitted;
     case 10:
         return j.reference;
     default:
@@ -287,12 +302,14 @@ QString frmJobs::fieldCaption(int index) const {
 
 void frmJobs::showTotal() {
     const std::optional<Currency> total = m_job.total();
-    lblJobTotal->setText(total ? TextRules::currencyText(*total) : QStringLiteral(".."));
+    lblJobTotal->setText(total ? TextRules::currencyText(*total) : kNoValue);
     lblBilled->setText(m_job.byHour() ? JobFigures::billedHoursText(m_job.billedMinutes()) : QString());
 }
 
 void frmJobs::showJob() {
     lblJobID->setText(QString::number(m_job.id));
+    // The frame's title names the job, never the list shown before it.
+    setWindowTitle(QStringLiteral("%1 \u2013 %2").arg(m_job.reference, m_job.client));
     for (int i = 0; i < 11; ++i)
         lblJob[i]->setText(fieldCaption(i));
     showTotal();
@@ -325,14 +342,13 @@ void frmJobs::showClockState() {
     cmdStart->setText(m_job.clock.running() ? QStringLiteral("P&ause") : QStringLiteral("St&art"));
 }
 
-bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate& dDate, DbError* err) {
+bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, DbError* err) {
     Job& j = m_job;
     // What is read, all of it or part, is the job as loaded: closing it loses nothing yet.
     const auto loaded = qScopeGuard([this] { m_loadedJob = m_job; });
     j.typeId = iType;
     j.id = lID;
     j.reference = sID;
-    m_listDay = dDate;
     // The version before the fields: a change in between makes the save ask, never pass unseen.
     if (!RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), lID, &j.version, err) ||
         !readSavedRow(lID, &m_loadedRow, nullptr, err))
@@ -895,11 +911,14 @@ void frmJobs::cmdSave_Click() {
         worked ? QVariant(platform::Clock::now()) : QVariant(),
         // The rate the job is billed at from now on, whatever its type's rate becomes.
         m_job.rate ? QVariant::fromValue(*m_job.rate) : QVariant()};
+    // The row as it stood, for Undo; a row that cannot be read is saved all the same, without Undo.
+    RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), m_job.id);
     if (!saveRow(values, !m_job.start.isValid()))
         return;
+    RowChanges::after(modMain::sDBConn, &change);
+    emit changeMade(change, QStringLiteral("Save job %1").arg(m_job.reference));
 
-    // Saving ends the job as Close does, and lists the day the job now belongs to.
-    m_listDay = m_job.date;
+    // Saving ends the job as Close does; the list shows the period chosen.
     closeJob();
     m_job.clock.reset();
 }
@@ -910,11 +929,17 @@ void frmJobs::cmdDeleteJob_Click() {
     if (MessageBox::show(QStringLiteral("Are you sure you want to delete this job?"), MessageBox::YesNo,
                          MessageBox::Exclamation, QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
+    RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), m_job.id);
     // Deleting what someone else has just changed would lose their change unseen.
-    if (modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id}, m_job.version) ==
-        RowVersion::Outcome::ChangedElsewhere) {
+    const RowVersion::Outcome outcome =
+        modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {m_job.id}, m_job.version);
+    if (outcome == RowVersion::Outcome::ChangedElsewhere) {
         settleChangedElsewhere(true);
         return;
+    }
+    if (outcome == RowVersion::Outcome::Saved) {
+        RowChanges::after(modMain::sDBConn, &change);
+        emit changeMade(change, QStringLiteral("Delete job %1").arg(m_job.reference));
     }
     closeJob();
 }
@@ -1081,6 +1106,12 @@ void frmJobs::changeType(qlonglong typeId) {
 }
 
 bool frmJobs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dgList && event->type() == QEvent::KeyPress &&
+        gridKeyPressed(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == dgList->horizontalHeader()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        m_headerPressed = event->type() == QEvent::MouseButtonPress;
     if (watched == frJob && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
         // One local file dropped on a Line job is counted.
         auto* drop = static_cast<QDropEvent*>(event);

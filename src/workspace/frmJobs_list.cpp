@@ -12,17 +12,22 @@
 #include "storage/Assignments.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
+#include "storage/RowChanges.h"
 #include "storage/Settings.h"
 #include "storage/modMain.h"
 #include "workspace/GridModel.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -85,9 +90,11 @@ const QVector<GridModel::Column>& captionedJobColumns() {
         {QStringLiteral("Reference #")},
         {QStringLiteral("Start Time")},
         {QStringLiteral("Time"), GridModel::Length},
-        {QStringLiteral("Submitted")},
+        // A job not submitted keeps the stored "." and reads as such.
+        {QStringLiteral("Submitted"), GridModel::Text, {}, QStringLiteral("Not submitted")},
         {QStringLiteral("Lines")},
-        {QStringLiteral("$$$"), GridModel::Money},
+        // The currency stands in each cell.
+        {QStringLiteral("Amount"), GridModel::Money},
         {QString()},
         {QString()},
     };
@@ -196,8 +203,9 @@ void frmJobs::actMoveJob_Click() {
         MessageBox::show(QStringLiteral("Click the job to move in the list first."));
         return;
     }
-    adoPrimaryRS.Move(current.row());
-    const qlonglong id = adoPrimaryRS.Fields(0).toLongLong();
+    const qlonglong id = rowJobId(current.row());
+    if (id == 0)
+        return;
     QStringList typists;
     DbError err;
     if (!Assignments::typists(&typists, &err)) {
@@ -225,11 +233,9 @@ QString frmJobs::GridInstr(QString& mode) {
     mode = mode.toUpper();
     if (mode == QLatin1String("JOB"))
         return QStringLiteral(
-            "To edit or delete a job FIRST populate the grid below and then click the job you "
-            "want to start.  Please click in the column the arrow points to.");
-    return QStringLiteral(
-        "To edit a record click the item in the grid below.  Please click in the column the arrow "
-        "points to.");
+            "Double-click a job, or choose it and press Enter, to open it; right-click it for more. "
+            "Click a column's header to sort by it.");
+    return QStringLiteral("Double-click a row, or choose it and press Enter, to edit it.");
 }
 
 void frmJobs::PopCombos() {
@@ -268,6 +274,12 @@ bool frmJobs::bindGrid(const QString& sql, const QVariantList& params, DbError* 
 
 void frmJobs::setGridColumns(const QVector<GridModel::Column>& columns) {
     m_model->setColumns(columns);
+    // Find narrows the job list alone.
+    if (sDGList == QLatin1String("JOB"))
+        m_model->setFilter(kJobReferenceColumn, txtFind->text());
+    else
+        m_model->setFilter(-1, QString());
+    restoreGrid();
     // Columns without a caption carry what the clicks need and are not shown.
     for (int i = 0; i < m_model->columnCount(); ++i)
         dgList->setColumnHidden(i, i >= columns.size() || columns.at(i).caption.isEmpty());
@@ -279,9 +291,10 @@ void frmJobs::applyJobLayout() {
 }
 
 void frmJobs::showTotals() {
+    // The figures of the jobs shown: Find narrows them too.
     Currency total;
-    for (int r = 0; r < adoPrimaryRS.RecordCount(); ++r) {
-        const QVariant v = adoPrimaryRS.value(r, 9);
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QVariant v = m_model->value(r, kJobAmountColumn);
         // A job without an amount yet counts as nothing.
         if (v.userType() == qMetaTypeId<Currency>())
             total += v.value<Currency>();
@@ -289,17 +302,23 @@ void frmJobs::showTotals() {
             total += Currency::fromDouble(v.toDouble());
     }
     txtTotal->setText(TextRules::currencyText(total));
-    txtCount->setText(QString::number(adoPrimaryRS.RecordCount()));
+    txtCount->setText(QString::number(m_model->rowCount()));
+    showEmptyHint();
 }
 
 void frmJobs::gridToFirstCell() {
     if (m_model->rowCount() > 0) {
         dgList->setCurrentIndex(m_model->index(0, 0));
-        adoPrimaryRS.MoveFirst();
+        adoPrimaryRS.Move(m_model->sourceRow(0));
     }
+    showEmptyHint();
 }
 
 void frmJobs::cmdList_Click() {
+    listJobs(QStringLiteral("cmdList_Click"));
+}
+
+bool frmJobs::listJobs(const QString& procedure) {
     // Typists who saved their first jobs since the last List join the filter's list.
     followDatabase();
     fillTypists();
@@ -342,17 +361,26 @@ void frmJobs::cmdList_Click() {
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
-        modMain::ErrorReport(err, QStringLiteral("cmdList_Click"), QStringLiteral("frmJobs"));
-        return;
+        modMain::ErrorReport(err, procedure, QStringLiteral("frmJobs"));
+        showEmptyHint();
+        return false;
     }
     // An empty period shows its own figures, 0 and nothing, never those of the list before; the
     // period chosen stays chosen for the next List.
     applyJobLayout();
     showTotals();
     gridToFirstCell();
+    return true;
 }
 
-void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
+void frmJobs::filtersChanged() {
+    // Only the job list follows its filters, and not while a frame stands over it.
+    if (sDGList != QLatin1String("JOB") || m_jobFrameInView || m_templateFrameInView)
+        return;
+    listJobs(QStringLiteral("cmdList_Click"));
+}
+
+void frmJobs::ShowList(const QString& sList, const QDate& day) {
     sDGList = sList;
     lblGridInstr->setText(GridInstr(sDGList));
 
@@ -369,10 +397,6 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
         frList->setVisible(false);
         frDisplay->setVisible(false);
     } else if (mode == QLatin1String("job")) {
-        if (followDatabase())
-            fillTypists();
-        sql = jobListQuery(m_owner) + QStringLiteral(" AND jobdate=?") + jobListOrder(m_owner);
-        params << (dDate.isValid() ? dDate : platform::Clock::today());
         caption = QStringLiteral("Job List");
         frList->setVisible(true);
         frDisplay->setVisible(true);
@@ -380,19 +404,38 @@ void frmJobs::ShowList(const QString& sList, const QDate& dDate) {
     if (templateFrameInView())
         setTemplateFrameInView(false);
     setWindowTitle(caption);
+    // The job list is the period and the filters chosen, whoever asks for it.
+    if (mode == QLatin1String("job")) {
+        if (day.isValid()) {
+            const QSignalBlocker quietDay(dtpOther);
+            const QSignalBlocker quietOption(optRange[4]);
+            dtpOther->setDate(day);
+            optRange[4]->setChecked(true);
+        }
+        listJobs(QStringLiteral("ShowList"));
+        return;
+    }
 
     DbError err;
     if (!bindGrid(sql, params, &err)) {
         modMain::ErrorReport(err, QStringLiteral("ShowList"), QStringLiteral("frmJobs"));
         return;
     }
-    if (mode == QLatin1String("job"))
-        applyJobLayout();
-    else
-        setGridColumns(mode == QLatin1String("accts") ? clientColumns() : typeColumns());
-    if (sDGList == QLatin1String("JOB"))
-        showTotals();
+    setGridColumns(mode == QLatin1String("accts") ? clientColumns() : typeColumns());
     gridToFirstCell();
+}
+
+void frmJobs::refreshList() {
+    if (m_jobFrameInView)
+        return;
+    if (sDGList == QLatin1String("temp") || m_templateFrameInView)
+        FillTemplateGrid();
+    else if (sDGList == QLatin1String("ACCTS"))
+        ShowList(QStringLiteral("accts"));
+    else if (sDGList == QLatin1String("TYPE"))
+        ShowList(QStringLiteral("type"));
+    else
+        ShowList(QStringLiteral("job"));
 }
 
 void frmJobs::GridClick() {
@@ -406,7 +449,7 @@ void frmJobs::GridClick() {
         LoadTemplate(m_model->data(m_model->index(row, 0), Qt::EditRole).toLongLong());
         return;
     }
-    adoPrimaryRS.Move(row);
+    adoPrimaryRS.Move(m_model->sourceRow(row));
     const long iID = adoPrimaryRS.Fields(0).toLongLong();
     if (sDGList == QLatin1String("JOB")) {
         DoJob();
@@ -437,6 +480,199 @@ void frmJobs::checkDueJobs() {
 }
 
 void frmJobs::dgList_DblClick() {
-    MessageBox::show(
-        QStringLiteral("Slow down on the mouse clicks there!\r\nPlease use single clicks only."));
+    GridClick();
+}
+
+void frmJobs::findChanged() {
+    if (sDGList != QLatin1String("JOB"))
+        return;
+    m_model->setFilter(kJobReferenceColumn, txtFind->text());
+    showTotals();
+    gridToFirstCell();
+}
+
+void frmJobs::showEmptyHint() {
+    QString hint;
+    if (m_model->rowCount() == 0 && !m_templateFrameInView) {
+        const bool unfiltered = cmbClient->currentText() == QLatin1String("All") &&
+                                cmbAcct->currentText() == QLatin1String("All") &&
+                                (!m_owner || !cmbTypist->currentData().isValid());
+        if (sDGList == QLatin1String("JOB") && adoPrimaryRS.RecordCount() > 0)
+            hint = QStringLiteral("No shown job's reference holds \u201c%1\u201d.").arg(txtFind->text());
+        else if (sDGList == QLatin1String("JOB") && optDue->isChecked())
+            hint = QStringLiteral("No job is waiting to be submitted.");
+        else if (sDGList == QLatin1String("JOB") && optRange[0]->isChecked() && unfiltered)
+            hint = QStringLiteral("No jobs today. Data > Jobs > Add (F6) adds one.");
+        else if (sDGList == QLatin1String("JOB"))
+            hint =
+                QStringLiteral("No jobs in the period and filters chosen. Data > Jobs > Add (F6) adds one.");
+        else if (sDGList == QLatin1String("ACCTS"))
+            hint = QStringLiteral("No clients yet. Data > Clients > Add adds one.");
+        else if (sDGList == QLatin1String("TYPE"))
+            hint = QStringLiteral("No types yet. Data > Acct/type > Add adds one.");
+    }
+    lblEmptyGrid->setText(hint);
+    lblEmptyGrid->setVisible(!hint.isEmpty());
+}
+
+QString frmJobs::gridKey() const {
+    if (sDGList == QLatin1String("JOB"))
+        return m_owner ? QStringLiteral("ownerjobs") : QStringLiteral("jobs");
+    if (sDGList == QLatin1String("ACCTS"))
+        return QStringLiteral("clients");
+    if (sDGList == QLatin1String("TYPE"))
+        return QStringLiteral("types");
+    return QStringLiteral("templates");
+}
+
+void frmJobs::restoreGrid() {
+    const Settings::GridLayout kept = Settings::gridLayout(gridKey());
+    int column = -1;
+    for (int c = 0; c < m_model->columns().size() && !kept.sortCaption.isEmpty(); ++c)
+        if (m_model->columns().at(c).caption == kept.sortCaption)
+            column = c;
+    const Qt::SortOrder order = kept.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (column != m_model->sortColumn() || (column >= 0 && order != m_model->sortOrder()))
+        m_model->sort(column, order);
+    // The header shows the sort without sorting again, and without keeping it as the user's.
+    const QSignalBlocker quiet(dgList->horizontalHeader());
+    dgList->horizontalHeader()->setSortIndicator(column, order);
+}
+
+void frmJobs::rememberGrid() {
+    if (m_model->columns().isEmpty())
+        return;
+    QHeaderView* header = dgList->horizontalHeader();
+    Settings::GridLayout kept = Settings::gridLayout(gridKey());
+    const int column = header->sortIndicatorSection();
+    kept.sortCaption =
+        column >= 0 && column < m_model->columns().size() ? m_model->columns().at(column).caption : QString();
+    kept.descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
+    Settings::setGridLayout(gridKey(), kept);
+}
+
+void frmJobs::rememberWidth(int column) {
+    // The last column only takes what is left.
+    if (column < 0 || column + 1 >= m_model->columns().size() ||
+        m_model->columns().at(column).caption.isEmpty())
+        return;
+    Settings::GridLayout kept = Settings::gridLayout(gridKey());
+    kept.widths.insert(m_model->columns().at(column).caption, dgList->columnWidth(column));
+    Settings::setGridLayout(gridKey(), kept);
+}
+
+qlonglong frmJobs::rowJobId(int row) const {
+    if (sDGList != QLatin1String("JOB") || row < 0 || row >= m_model->rowCount())
+        return 0;
+    return m_model->value(row, 0).toLongLong();
+}
+
+void frmJobs::openRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    dgList->setCurrentIndex(m_model->index(row, 0));
+    GridClick();
+}
+
+void frmJobs::editRow(int row, int column) {
+    if (rowJobId(row) == 0)
+        return;
+    // The frame's field a column of the list shows; the reference for the others.
+    static const QHash<int, int> fieldOf = {{1, 0}, {3, 2}, {4, 10}, {5, 7}, {6, 8}, {7, 9}};
+    openRow(row);
+    if (m_jobLoaded)
+        lblJob_Click(fieldOf.value(column, 10));
+}
+
+void frmJobs::deleteRow(int row) {
+    const qlonglong id = rowJobId(row);
+    if (id == 0 || refuseWhileLoaded())
+        return;
+    const QString reference = m_model->text(row, kJobReferenceColumn);
+    const QString question = QStringLiteral("Delete job %1 of %2 (%3)?")
+                                 .arg(reference, m_model->text(row, 2), m_model->text(row, 1));
+    if (MessageBox::show(question, MessageBox::YesNo, MessageBox::Exclamation, QString(),
+                         MessageBox::AnswerNo) != MessageBox::AnswerYes)
+        return;
+    RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), id);
+    if (!modMain::ActionQry(QStringLiteral("delete from jobs where id=?"), {id}))
+        return;
+    RowChanges::after(modMain::sDBConn, &change);
+    emit changeMade(change, QStringLiteral("Delete job %1").arg(reference));
+    listJobs(QStringLiteral("deleteRow"));
+}
+
+void frmJobs::markRowSubmitted(int row) {
+    if (rowJobId(row) == 0)
+        return;
+    emit markSubmittedAsked(m_model->value(row, 1).toDate(), rowJobId(row));
+}
+
+void frmJobs::copyRowReference(int row) {
+    if (rowJobId(row) != 0)
+        QGuiApplication::clipboard()->setText(m_model->value(row, kJobReferenceColumn).toString());
+}
+
+bool frmJobs::gridKeyPressed(QKeyEvent* key) {
+    const int row = dgList->currentIndex().isValid() ? dgList->currentIndex().row() : -1;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if (row >= 0)
+            GridClick();
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && rowJobId(row) != 0) {
+        deleteRow(row);
+        return true;
+    }
+    return false;
+}
+
+void frmJobs::showGridMenu(const QPoint& pos) {
+    const QModelIndex at = dgList->indexAt(pos);
+    const int row = at.isValid() ? at.row() : dgList->currentIndex().row();
+    if (rowJobId(row) == 0)
+        return;
+    dgList->setCurrentIndex(m_model->index(row, at.isValid() ? at.column() : 0));
+    const int column = at.isValid() ? at.column() : kJobReferenceColumn;
+    delete m_gridMenu;
+    m_gridMenu = new QMenu(this);
+    m_gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    auto add = [this](const QString& caption, const char* name, auto action) {
+        QAction* a = m_gridMenu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        // Queued: the menu closes before a dialog or a question opens.
+        connect(a, &QAction::triggered, this, action, Qt::QueuedConnection);
+    };
+    add(QStringLiteral("&Open"), "actOpen", [this, row] { openRow(row); });
+    add(QStringLiteral("&Edit..."), "actEdit", [this, row, column] { editRow(row, column); });
+    add(QStringLiteral("&Delete..."), "actDelete", [this, row] { deleteRow(row); });
+    add(QStringLiteral("Mark &Submitted..."), "actMarkSubmitted", [this, row] { markRowSubmitted(row); });
+    m_gridMenu->addSeparator();
+    add(QStringLiteral("&Copy Reference"), "actCopyReference", [this, row] { copyRowReference(row); });
+    if (m_owner) {
+        m_gridMenu->addSeparator();
+        m_gridMenu->addAction(actMoveJob);
+    }
+    m_gridMenu->popup(dgList->viewport()->mapToGlobal(pos));
+}
+
+QStringList frmJobs::shownCaptions() const {
+    QStringList captions;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!dgList->isColumnHidden(c))
+            captions << m_model->headerData(c, Qt::Horizontal).toString();
+    return captions;
+}
+
+QVector<QVariantList> frmJobs::shownRows() const {
+    QVector<QVariantList> rows;
+    rows.reserve(m_model->rowCount());
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!dgList->isColumnHidden(c))
+                row << m_model->value(r, c);
+        rows << row;
+    }
+    return rows;
 }

@@ -150,10 +150,12 @@ void frmJobs::buildTemplateFrame() {
         Layouts::widthInChars(e, qMin(maxLength, 24));
         txtTemp[index] = e;
     };
-    auto* nameLabel = platform::plainLabel(QStringLiteral("Name:"), frTemp);
+    auto* nameLabel = platform::plainLabel(QStringLiteral("&Name:"), frTemp);
     lineBox(0, 20);
-    auto* keyLabel = platform::plainLabel(QStringLiteral("Key Code:"), frTemp);
+    auto* keyLabel = platform::plainLabel(QStringLiteral("&Key Code:"), frTemp);
     lineBox(1, 10);
+    nameLabel->setBuddy(txtTemp[0]);
+    keyLabel->setBuddy(txtTemp[1]);
     auto* descLabel = platform::plainLabel(QStringLiteral("Description"), frTemp);
     auto* pathLabel = platform::plainLabel(QStringLiteral("Path"), frTemp);
 
@@ -167,8 +169,11 @@ void frmJobs::buildTemplateFrame() {
     lineBox(3, kPathLimit);
     static_cast<QLineEdit*>(txtTemp[3])->setReadOnly(true);
 
+    // Their labels' letters are the menus' and the buttons': a screen reader still names them.
+    static const char* const names[4] = {"Name", "Key Code", "Description", "Path"};
     for (int i = 0; i < 4; ++i) {
         txtTemp[i]->setObjectName(QStringLiteral("txtTemp(%1)").arg(i));
+        txtTemp[i]->setAccessibleName(QString::fromLatin1(names[i]));
         if (auto* line = qobject_cast<QLineEdit*>(txtTemp[i]))
             platform::FocusHighlight::install(line);
     }
@@ -181,6 +186,8 @@ void frmJobs::buildTemplateFrame() {
     cmdTempSave = button(QStringLiteral("&Save"), "cmdTempSave", frTemp);
     cmdTempReset = button(QStringLiteral("R&eset"), "cmdTempReset", frTemp);
     cmdDeleteTemp = button(QStringLiteral("De&lete"), "cmdDeleteTemp", frTemp);
+    // The guide of every template, on paper.
+    cmdPrintGuide = button(QStringLiteral("Print the &guide"), "cmdPrintGuide", frTemp);
     // Name and key code with the buttons beside them; below, the description and the path.
     auto* grid = new QGridLayout(frTemp);
     grid->addWidget(nameLabel, 0, 0);
@@ -195,6 +202,8 @@ void frmJobs::buildTemplateFrame() {
     grid->addWidget(desc, 3, 0, 1, 2);
     grid->addWidget(txtTemp[3], 3, 2, Qt::AlignTop);
     grid->addWidget(cmdPath, 3, 3, Qt::AlignTop);
+    // Under the path, away from the row of the template's own buttons.
+    grid->addWidget(cmdPrintGuide, 4, 2, 1, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     // Only a template loaded from the grid can be deleted.
     cmdDeleteTemp->setEnabled(false);
@@ -202,15 +211,16 @@ void frmJobs::buildTemplateFrame() {
     connect(cmdTempSave, &QPushButton::clicked, this, &frmJobs::cmdTempSave_Click);
     connect(cmdTempReset, &QPushButton::clicked, this, &frmJobs::cmdTempReset_Click);
     connect(cmdDeleteTemp, &QPushButton::clicked, this, &frmJobs::cmdDeleteTemp_Click);
+    connect(cmdPrintGuide, &QPushButton::clicked, this, [] { mdWord::PrintTemplateGuide(); });
 
-    const QWidgetList order = {txtTemp[0],   txtTemp[1], txtTemp[2], cmdPath,      cmdTempSave,
-                               cmdTempReset, cmdCancel,  txtTemp[3], cmdDeleteTemp};
+    const QWidgetList order = {txtTemp[0],   txtTemp[1], txtTemp[2], cmdPath,       cmdTempSave,
+                               cmdTempReset, cmdCancel,  txtTemp[3], cmdDeleteTemp, cmdPrintGuide};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void frmJobs::buildGetTemplateFrame() {
-    Label10 = platform::plainLabel(QStringLiteral(".."), frGetTemp);
+    Label10 = platform::plainLabel(frGetTemp);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setWordWrap(true);
     Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,3 +1,5 @@
+#include "about/Help.h"
+#include "about/HelpWindow.h"
 #include "about/frmAbout.h"
 #include "app/mdiMain.h"
 #include "backup/frmBackup.h"
@@ -76,6 +78,7 @@ private slots:
     void everyDialogShowsPlainText();
     void messageBoxShowsPlainText();
     void hourlyBackupWaitsForTheRunningClock();
+    void f1OpensTheHelpOfTheWindowInUse();
 };
 
 void tst_mainwindow::menuBar() {
@@ -92,7 +95,12 @@ void tst_mainwindow::menuBar() {
         {"File/Database Password", "mnuFileDbPassword", {}},
         {"File/Business Details", "mnuFileBusiness", {}},
         {"File/Database", "mnuFileDatabase", {}},
+        {"File/Export/Shown jobs", "mnuFileExportShown", {}},
+        {"File/Export/All data", "mnuFileExportAll", {}},
+        {"File/Preferences", "mnuFilePreferences", {}},
         {"File/Exit", "mnuFileExit", {}},
+        {"Edit/Undo", "mnuEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Edit/Redo", "mnuEditRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         {"Data/Jobs/Add", "mnuDataJobsAdd", Qt::Key_F6},
         {"Data/Jobs/List", "mnuDataJobList", Qt::Key_F7},
         {"Data/Jobs/Submitted", "mnuDataJobsUp", Qt::Key_F8},
@@ -137,7 +145,7 @@ void tst_mainwindow::menuBar() {
         tops << a->menu()->objectName();
         walk(a->menu(), a->iconText() + QLatin1Char('/'));
     }
-    QCOMPARE(tops, (QStringList{"mnuFile", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
+    QCOMPARE(tops, (QStringList{"mnuFile", "mnuEdit", "mnuData", "mnuTemp", "mnuReports", "mnuHelp"}));
     QCOMPARE(found.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(found[i].path, expected[i].path);
@@ -635,6 +643,34 @@ void tst_mainwindow::hourlyBackupWaitsForTheRunningClock() {
     w->cmdSave->click();
     QCOMPARE(snapshots(), 1);
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_mainwindow::f1OpensTheHelpOfTheWindowInUse() {
+    mdiMain* m = TestApp::mainWindow();
+    QCOMPARE(m->helpSectionFor(m), QString());
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(m->helpSectionFor(m), QStringLiteral("frmJobs"));
+    w->ShowList(QStringLiteral("accts"));
+    QCOMPARE(m->helpSectionFor(m), QStringLiteral("mnuDataAcctList"));
+    TestApp::loadNewJob(QDate(2024, 2, 14));
+    QCOMPARE(m->helpSectionFor(m), QStringLiteral("jobframe"));
+    // A dialog's own section; a window whose help is its menu entry's.
+    frmAddAcct client(m);
+    QCOMPARE(m->helpSectionFor(&client), QStringLiteral("frmAddAcct"));
+    frmDatabase database(m, false);
+    QCOMPARE(m->helpSectionFor(&database), QStringLiteral("mnuFileDatabase"));
+    // F1 in a modal dialog, where the menu's key does not reach, opens the help there.
+    frmAddType type(m);
+    type.setWindowModality(Qt::ApplicationModal);
+    type.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&type));
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&type));
+    QTest::keyClick(type.txtFields[0], Qt::Key_F1);
+    QVERIFY(Help::Window());
+    QCOMPARE(Help::Window()->parentWidget(), static_cast<QWidget*>(&type));
+    Help::Window()->close();
+    type.close();
 }
 
 QTEST_MAIN(tst_mainwindow)

@@ -588,11 +588,12 @@ void tst_jobrecords::editFillsTheFieldsFrame_data() {
     QTest::newRow("start, 24-hour form")
         << 7 << "8/7/2004 14:05" << QStringList{e, "08/07/2004", "14:05", e, e, e, e, e, e} << "txtStartDate";
     QTest::newRow("no start") << 7 << "" << QStringList{e, e, e, e, e, e, e, e, e} << "cmdApply(7)";
-    QTest::newRow("never started") << 7 << ".." << QStringList{e, e, e, e, e, e, e, e, e} << "cmdApply(7)";
+    QTest::newRow("never started") << 7 << "\u2014" << QStringList{e, e, e, e, e, e, e, e, e}
+                                   << "cmdApply(7)";
     QTest::newRow("length h:m:s") << 8 << "01:02:03" << QStringList{e, e, e, "01", "02", "03", e, e, e}
                                   << "txtHr";
     QTest::newRow("length m:s") << 8 << "12:34" << QStringList{e, e, e, e, "12", "34", e, e, e} << "txtHr";
-    QTest::newRow("no length") << 8 << ".." << QStringList{e, e, e, e, e, e, e, e, e} << "txtHr";
+    QTest::newRow("no length") << 8 << "\u2014" << QStringList{e, e, e, e, e, e, e, e, e} << "txtHr";
     QTest::newRow("length without a colon") << 8 << "45" << QStringList{e, e, e, e, e, e, e, e, e} << "txtHr";
     QTest::newRow("submitted") << 9 << "8/7/2004 12:00"
                                << QStringList{e, e, e, e, e, e, "08/07/2004", "12:00", e} << "txtDateSub";

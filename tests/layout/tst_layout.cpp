@@ -1,6 +1,9 @@
 // Every window arranged for the text it shows: at the desktop's font and at a large one, on a laptop
 // screen, and (in a second run) with the desktop scaled by one and a half.
+#include "about/Help.h"
+#include "about/HelpWindow.h"
 #include "about/frmAbout.h"
+#include "app/frmPreferences.h"
 #include "app/mdiMain.h"
 #include "backup/frmBackup.h"
 #include "backup/frmRestore.h"
@@ -9,6 +12,7 @@
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
 #include "jobrecords/frmUpload.h"
+#include "platform/ElidedLabel.h"
 #include "platform/WindowPlacement.h"
 #include "production/frmProduction.h"
 #include "reference/frmAddAcct.h"
@@ -20,10 +24,13 @@
 #include "workspace/GridModel.h"
 #include "workspace/frmJobs.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -34,12 +41,22 @@ namespace {
 
 const QString kLongName = QStringLiteral("St. Mary's Hospital \u2013 Radiology and Imaging Department");
 const QString kLongType = QStringLiteral("Discharge summaries, urgent, dictated after hours");
+// 255 characters, the most a name or reference holds; it sorts after the others.
+const QString kLongestName = QStringLiteral("Zeta ") + QString(250, QLatin1Char('W'));
+long gLongestJob = 0;
+long gLongestClient = 0;
 
 void someData() {
     const long client = TestApp::addClient(kLongName);
     const long type = TestApp::addType(client, kLongType, QStringLiteral("0.12"), QStringLiteral("Line"), 65);
     for (int i = 0; i < 40; ++i)
         TestApp::addJob(QDate(2024, 2, 14), client, type, QStringLiteral("REF-2024-%1").arg(i), 120);
+    // Names as long as a name may be, last in every list: no window may grow past its screen for them.
+    const long longest = TestApp::addClient(kLongestName);
+    const long longestType =
+        TestApp::addType(longest, kLongestName, QStringLiteral("0.12"), QStringLiteral("Line"), 65);
+    gLongestJob = TestApp::addJob(QDate(2024, 2, 14), longest, longestType, kLongestName, 120);
+    gLongestClient = longest;
 }
 
 // A dialog by its name; the edit-job dialog shows the frame of the field after the slash.
@@ -57,6 +74,8 @@ std::unique_ptr<QWidget> makeDialog(const QString& name) {
         return std::make_unique<frmPassword>(frmPassword::Ask, main);
     if (name == QLatin1String("frmDatabase"))
         return std::make_unique<frmDatabase>(main, false);
+    if (name == QLatin1String("frmPreferences"))
+        return std::make_unique<frmPreferences>(main);
     if (name == QLatin1String("frmCallTemp"))
         return std::make_unique<frmCallTemp>(main);
     if (name == QLatin1String("frmAddAcct"))
@@ -86,6 +105,8 @@ frmJobs* showWorkspace(const QString& mode) {
         w->ShowTemplates();
     else if (mode == QLatin1String("job frame"))
         TestApp::loadNewJob(QDate(2024, 2, 14));
+    else if (mode == QLatin1String("job frame, longest names"))
+        w->openJob(gLongestJob);
     else
         w->ShowList(mode, QDate());
     return w;
@@ -102,7 +123,7 @@ const QStringList kDialogs = {
     QStringLiteral("frmEditJob/2"),       QStringLiteral("frmEditJob/7"),    QStringLiteral("frmEditJob/8"),
     QStringLiteral("frmEditJob/9"),       QStringLiteral("frmEditJob/10"),   QStringLiteral("frmReport"),
     QStringLiteral("frmPassword/change"), QStringLiteral("frmPassword/ask"), QStringLiteral("frmDatabase"),
-    QStringLiteral("frmProduction"),
+    QStringLiteral("frmPreferences"),     QStringLiteral("frmProduction"),
 };
 
 // With QW_SHOTS_DIR set, each window arranged is also saved as a picture there, to be looked at.
@@ -116,8 +137,9 @@ void keepPicture(QWidget* w, const QString& name) {
     file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
     w->window()->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
 }
-const QStringList kWorkspaceModes = {QStringLiteral("job"), QStringLiteral("accts"), QStringLiteral("type"),
-                                     QStringLiteral("templates"), QStringLiteral("job frame")};
+const QStringList kWorkspaceModes = {QStringLiteral("job"),       QStringLiteral("accts"),
+                                     QStringLiteral("type"),      QStringLiteral("templates"),
+                                     QStringLiteral("job frame"), QStringLiteral("job frame, longest names")};
 
 // One row a window at the desktop's font and one at 14 points.
 void fontRows(const QStringList& windows) {
@@ -152,6 +174,8 @@ private slots:
     void gridColumnsFollowTheirContent();
     void placeIsRemembered();
     void placeOffTheScreenIsNotTaken();
+    void longestNamesStayInTheirWindows();
+    void helpWindowFitsItsScreen();
 };
 
 void tst_layout::dialogsAreArranged_data() {
@@ -168,6 +192,8 @@ void tst_layout::dialogsAreArranged() {
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     keepPicture(d.get(), QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY_ARRANGED(Arrangement::problems(d.get()));
+    // A screen reader names every input and button.
+    QVERIFY_ARRANGED(Arrangement::unnamedControls(d.get()));
     // The size a dialog needs at the desktop's font, wherever the desktop puts it.
     if (points == 0)
         QVERIFY_ARRANGED(
@@ -186,6 +212,7 @@ void tst_layout::workspaceIsArranged() {
     QVERIFY(QTest::qWaitForWindowExposed(w));
     keepPicture(w, QStringLiteral("workspace ") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY_ARRANGED(Arrangement::problems(w));
+    QVERIFY_ARRANGED(Arrangement::unnamedControls(w));
 }
 
 void tst_layout::workspaceFitsTheScreen() {
@@ -223,13 +250,19 @@ void tst_layout::workspaceFitsTheScreen() {
 void tst_layout::gridColumnsFollowTheirContent() {
     frmJobs* w = showWorkspace(QStringLiteral("type"));
     QVERIFY(w->dgList->horizontalHeader()->stretchLastSection());
-    // A long name is cut at a sensible width and shown whole in the tool tip.
+    // A long name stands whole while the row has room for it; where the room runs out it is cut,
+    // never below a sensible width, and shown whole in the tool tip.
     const int type = 2;
     const QFontMetrics fm = w->dgList->fontMetrics();
     const QModelIndex cell = w->gridModel()->index(0, type);
     QCOMPARE(cell.data().toString(), kLongType);
     QCOMPARE(cell.data(Qt::ToolTipRole).toString(), kLongType);
-    QVERIFY(w->dgList->columnWidth(type) < fm.horizontalAdvance(kLongType));
+    int shown = 0;
+    for (int c = 0; c < w->gridModel()->columnCount(); ++c)
+        if (!w->dgList->isColumnHidden(c))
+            shown += w->dgList->columnWidth(c);
+    QVERIFY(w->dgList->columnWidth(type) >= fm.horizontalAdvance(kLongType) ||
+            shown >= w->dgList->viewport()->width() - 2);
     QVERIFY(w->dgList->columnWidth(type) >= fm.averageCharWidth() * 20);
     w->ShowList(QStringLiteral("job"), QDate());
     // A short column is as wide as its widest text or its caption.
@@ -279,6 +312,73 @@ void tst_layout::placeOffTheScreenIsNotTaken() {
     again.resize(200, 100);
     QVERIFY(!platform::WindowPlacement::restore(&again, QStringLiteral("probe")));
     QCOMPARE(again.size(), QSize(200, 100));
+}
+
+void tst_layout::longestNamesStayInTheirWindows() {
+    mdiMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    frmJobs* w = main.jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    QCoreApplication::processEvents();
+    QWidget* sub = w->parentWidget();
+    const int listWidth = sub->width();
+    QVERIFY(w->openJob(gLongestJob));
+    QCoreApplication::processEvents();
+    // The frame stays inside the main window's area (or, where the job frame's controls alone need more
+    // room than a small screen has, the area's scroll bars reach it); the names are cut, whole in the
+    // label's text.
+    const QStringList outside = Arrangement::fitsInside(sub, main.mdiArea()->viewport()->rect());
+    if (!outside.isEmpty())
+        QVERIFY2(main.mdiArea()->horizontalScrollBar()->maximum() > 0 ||
+                     main.mdiArea()->verticalScrollBar()->maximum() > 0,
+                 qPrintable(outside.join(QLatin1Char('\n'))));
+    QVERIFY(sub->width() <= qMax(listWidth, sub->minimumSizeHint().width()));
+    QVERIFY_ARRANGED(Arrangement::problems(w));
+    auto* client = qobject_cast<platform::ElidedLabel*>(w->lblJob[1]);
+    QVERIFY(client);
+    QCOMPARE(client->text(), kLongestName);
+    QVERIFY(client->isElided());
+    QVERIFY(w->cmdClose->isVisible());
+    QVERIFY(w->rect().contains(
+        w->cmdClose->geometry().translated(w->cmdClose->parentWidget()->mapTo(w, QPoint()))));
+    // The title names the job, not the list shown before.
+    QCOMPARE(w->windowTitle(), kLongestName + QStringLiteral(" \u2013 ") + kLongestName);
+    // Closed, the workspace is as wide as the list needs again.
+    w->cmdClose_Click();
+    QCoreApplication::processEvents();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Job List"));
+    QCOMPARE(sub->width(), listWidth);
+
+    // The dialogs with the longest name chosen stay within the screen.
+    frmAddAcct client2(&main);
+    client2.PopForm(gLongestClient);
+    client2.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&client2));
+    QCOMPARE(client2.txtName->text(), kLongestName);
+    QVERIFY_ARRANGED(
+        Arrangement::fitsInside(&client2, QRect(client2.frameGeometry().topLeft(), screenArea().size())));
+    frmAddJob add(&main, false);
+    add.cmbAcct->setCurrentIndex(add.cmbAcct->findText(kLongestName));
+    add.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&add));
+    QCOMPARE(add.cmbAcct->toolTip(), kLongestName);
+    QVERIFY_ARRANGED(
+        Arrangement::fitsInside(&add, QRect(add.frameGeometry().topLeft(), screenArea().size())));
+}
+
+void tst_layout::helpWindowFitsItsScreen() {
+    HelpWindow* help = Help::ShowContents(nullptr, QStringLiteral("frmJobs"));
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    const QSize most = screenArea().size() * 0.8;
+    QVERIFY2(help->frameGeometry().width() <= most.width() + 20 && help->height() <= most.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(help->width())
+                            .arg(help->height())
+                            .arg(screenArea().width())
+                            .arg(screenArea().height())));
+    help->close();
 }
 
 QTEST_MAIN(tst_layout)

@@ -48,6 +48,7 @@ private slots:
     void typeValidation_data();
     void typeValidation();
     void typeWithoutClientIsRefused();
+    void typeTabOrderReadsDownTheForm();
     void typedRatesAsPeopleTypeThem_data();
     void typedRatesAsPeopleTypeThem();
     void hourlyTypeKeepsItsIncrement();
@@ -78,7 +79,7 @@ void tst_reference::clientAddFromMenu() {
         auto* dlg = qobject_cast<frmAddAcct*>(d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Add Client"));
-        QCOMPARE(dlg->lblID->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->lblID->text(), QStringLiteral("\u2014"));
         QVERIFY(!dlg->cmdDelete->isEnabled());
         QCOMPARE(dlg->Label1->text(), QStringLiteral("ID:"));
         QCOMPARE(dlg->Label3->text(), QStringLiteral("Name:"));
@@ -239,7 +240,7 @@ void tst_reference::clientPopFormWithoutRow() {
     dlg.PopForm(4242);
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit Client"));
-    QCOMPARE(dlg.lblID->text(), QStringLiteral(".."));
+    QCOMPARE(dlg.lblID->text(), QStringLiteral("\u2014"));
     QVERIFY(!dlg.cmdDelete->isEnabled());
     dlg.txtName->setText(QStringLiteral("New one"));
     dlg.cmdSave->click();
@@ -255,7 +256,7 @@ void tst_reference::typeAddFromMenu() {
         auto* dlg = qobject_cast<frmAddType*>(d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Add Account/Job Type"));
-        QCOMPARE(dlg->lblID->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->lblID->text(), QStringLiteral("\u2014"));
         QVERIFY(!dlg->cmdDelete->isEnabled());
         QCOMPARE(dlg->cmbAcct->count(), 2);
         QCOMPARE(dlg->cmbAcct->currentIndex(), -1);
@@ -447,9 +448,32 @@ void tst_reference::typeValidation() {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.txtFields[2]));
 }
 
-void tst_reference::typeWithoutClientIsRefused() {
+void tst_reference::typeTabOrderReadsDownTheForm() {
     TestApp::addClient(QStringLiteral("Acme"));
     frmAddType dlg(TestApp::mainWindow());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.cmbUnit->setCurrentIndex(dlg.cmbUnit->findText(QStringLiteral("Line")));
+    dlg.txtFields[1]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.cmbUnit));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.txtFields[2]));
+    // A unit that ignores characters per line takes the box out of the order.
+    dlg.cmbUnit->setCurrentIndex(dlg.cmbUnit->findText(QStringLiteral("Report")));
+    QVERIFY(!dlg.txtFields[2]->isEnabled());
+}
+
+void tst_reference::typeWithoutClientIsRefused() {
+    TestApp::addClient(QStringLiteral("Acme"));
+    {
+        // The one client there is stands chosen.
+        frmAddType only(TestApp::mainWindow());
+        QCOMPARE(only.cmbAcct->currentText(), QStringLiteral("Acme"));
+    }
+    TestApp::addClient(QStringLiteral("Bravo"));
+    frmAddType dlg(TestApp::mainWindow());
+    QCOMPARE(dlg.cmbAcct->currentIndex(), -1);
     dlg.show();
     dlg.txtFields[0]->setText(QStringLiteral("Orphan"));
     dlg.txtFields[1]->setText(QStringLiteral("1"));
@@ -573,7 +597,8 @@ void tst_reference::typeCountingRule() {
             dlg->cmbCountRule->setCurrentIndex(chosen);
         dlg->cmbUnit->setCurrentText(unit);
         QCOMPARE(dlg->cmbCountRule->isEnabled(), unit == QLatin1String("Line"));
-        QCOMPARE(dlg->txtFields[2]->isEnabled(), charLine != 1);
+        // Only a Line type's characters make lines: the box is off for the other units.
+        QCOMPARE(dlg->txtFields[2]->isEnabled(), unit == QLatin1String("Line") && charLine != 1);
         dlg->cmdSave->click();
     });
     TestApp::mainWindow()->mnuDataTypeAdd->trigger();
@@ -590,7 +615,7 @@ void tst_reference::typeCountingRule() {
         auto* dlg = qobject_cast<frmAddType*>(d);
         QCOMPARE(dlg->cmbCountRule->currentData().toInt(), stored);
         dlg->cmbCountRule->setCurrentIndex(0);
-        QVERIFY(dlg->txtFields[2]->isEnabled());
+        QCOMPARE(dlg->txtFields[2]->isEnabled(), unit == QLatin1String("Line"));
         QCOMPARE(dlg->txtFields[2]->text(), QString::number(charLine));
         dlg->cmdCancel->click();
     });

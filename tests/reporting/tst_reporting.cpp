@@ -1330,7 +1330,7 @@ void tst_reporting::failuresAreReportedAndLeaveNothing_data() {
     QTest::addColumn<long>("number");
     QTest::addColumn<QString>("description"); // empty: the office layer's own words
     const QString noFolder = QStringLiteral("The reports folder %1 does not exist.");
-    const QString noPrinter = QStringLiteral("There is no default printer.");
+    const QString noPrinter = QStringLiteral("No printer is set up on this desktop.");
     QTest::newRow("LibreOffice missing")
         << QStringLiteral("office") << QStringLiteral("Save") << long(office::OfficeNotFound) << QString();
     QTest::newRow("Report.xls missing")
@@ -1392,7 +1392,11 @@ void tst_reporting::failuresAreReportedAndLeaveNothing() {
     } else {
         if (description.contains(QLatin1String("%1")))
             description = description.arg(QDir::toNativeSeparators(reports));
-        QCOMPARE(texts.last(), errorText(number, description));
+        // No printer is said in plain words, with no error number.
+        if (number == long(office::NoPrinter))
+            QCOMPARE(texts.last(), description);
+        else
+            QCOMPARE(texts.last(), errorText(number, description));
     }
     QCOMPARE(MessageBox::shown().last().icon, MessageBox::NoIcon);
     QCOMPARE(fileHash(frmReport::ReportWorkbook()), templateBefore);

@@ -678,6 +678,7 @@ private slots:
         platform::MessageBox::clear();
         platform::MessageBox::setNextChoice(0);
         w->actMoveJob->trigger();
+        QCoreApplication::processEvents();
         QCOMPARE(platform::MessageBox::shown().size(), 1);
         QCOMPARE(platform::MessageBox::shown().first().text,
                  QStringLiteral("Move job %1 to which typist?").arg(job));
@@ -1289,7 +1290,7 @@ private slots:
         QCOMPARE(gridColumn(w, 4), references);
         QCOMPARE(w->adoPrimaryRS.FieldCount(), 14);
         QCOMPARE(w->gridModel()->columns().size(), 14);
-        QCOMPARE(w->gridModel()->columns().at(9).caption, QStringLiteral("$$$"));
+        QCOMPARE(w->gridModel()->columns().at(9).caption, QStringLiteral("Amount"));
         QCOMPARE(w->gridModel()->columns().constLast().caption, QStringLiteral("STAT"));
         QCOMPARE(w->txtTotal->text(), total);
         QVERIFY(TestApp::shownTexts().isEmpty());

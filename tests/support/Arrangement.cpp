@@ -1,8 +1,10 @@
 #include "support/Arrangement.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace Arrangement {
 
@@ -67,7 +71,8 @@ int widestLine(const QFontMetrics& fm, const QString& text) {
 void checkText(const QWidget* w, QStringList* out) {
     const QFontMetrics fm = w->fontMetrics();
     if (auto* l = qobject_cast<const QLabel*>(w)) {
-        if (l->text().isEmpty() || !l->pixmap().isNull())
+        // A label that cuts its text on purpose shows the whole in its tool tip.
+        if (l->text().isEmpty() || !l->pixmap().isNull() || l->property("elides").toBool())
             return;
         const QRect room = l->contentsRect();
         QString text = l->text();
@@ -231,6 +236,34 @@ QStringList gridColumnProblems(const QTableView* grid) {
                        .arg(c)
                        .arg(grid->columnWidth(c))
                        .arg(need);
+    }
+    return out;
+}
+
+QStringList unnamedControls(QWidget* window) {
+    QStringList out;
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const bool input = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                           qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                           qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                           (qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w));
+        if (!input)
+            continue;
+        // The parts of a compound control (a spin box's or a combo box's line, a view's corner
+        // button, a line's clear button) are named by the control.
+        QWidget* parent = w->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent) ||
+            qobject_cast<QLineEdit*>(parent) || qobject_cast<QAbstractItemView*>(parent) ||
+            (parent && qobject_cast<QAbstractItemView*>(parent->parentWidget())))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
+        if (name.trimmed().isEmpty())
+            out << QStringLiteral("%1 (%2) has no accessible name")
+                       .arg(nameOf(w), QString::fromLatin1(w->metaObject()->className()));
     }
     return out;
 }

@@ -34,6 +34,10 @@ QStringList orderProblems(const QList<Place>& places, int rowTolerance);
 // takes what width is left.
 QStringList gridColumnProblems(const QTableView* grid);
 
+// The inputs and buttons a screen reader cannot name: every visible one needs an accessible name,
+// its own or its buddy label's (without the access key's "&").
+QStringList unnamedControls(QWidget* window);
+
 // The window's text font at pointSize points for the windows made after it; 0 puts the desktop's
 // font back.
 void setFontSize(int pointSize);

@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
+#include <QUndoStack>
 #include <sqlcipher/sqlite3.h>
 
 namespace TestApp {
@@ -156,8 +157,13 @@ void resetState() {
         else
             delete jobs;
     }
-    if (gMain)
+    if (gMain) {
         gMain->unlockMenus();
+        // What one test did is not another's to undo.
+        gMain->undoStack()->clear();
+    }
+    // Each test starts from the grid's own order and widths.
+    QSettings(QStringLiteral("Quillwright"), QStringLiteral("Quillwright")).remove(QStringLiteral("Grid"));
     // The production view of one test is not the next one's.
     if (QWidget* production = gMain ? gMain->productionWindow() : nullptr)
         delete production;

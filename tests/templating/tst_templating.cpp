@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/Sound.h"
+#include "storage/Settings.h"
 #include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
@@ -234,6 +235,8 @@ void tst_templating::initTestCase() {
 
 void tst_templating::init() {
     const QString app = TestApp::freshAppFolder();
+    // The guide is shown, not printed, unless the preference says so.
+    Settings::setPrintTemplateGuide(false);
     QVERIFY(QFile::copy(QStringLiteral(QW_RESOURCES_DIR "/template.xlt"),
                         app + QStringLiteral("/templates/template.xlt")));
     platform::Sound::clear();
@@ -335,7 +338,7 @@ void tst_templating::frameControls() {
     QStringList labels;
     for (QLabel* l : w->frTemp->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         labels << l->text();
-    for (const char* text : {"Name:", "Key Code:", "Description", "Path"})
+    for (const char* text : {"&Name:", "&Key Code:", "Description", "Path"})
         QVERIFY2(labels.contains(QString::fromLatin1(text)), text);
 
     const QList<QWidget*> order = {w->txtTemp[0], w->txtTemp[1],  w->txtTemp[2],
@@ -352,7 +355,7 @@ void tst_templating::frameControls() {
     QVERIFY_ARRANGED(Arrangement::orderProblems(
         {{w->Label10, 120, 240}, {w->cmdGetTemp, 840, 1200}, {w->cmdResetTemp, 2640, 1200}}, 240));
     w->setJobFrameInView(false);
-    QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    QCOMPARE(w->Label10->text(), QString());
 }
 
 void tst_templating::descriptionTakesAtMost250Characters() {
@@ -793,7 +796,7 @@ void tst_templating::callDialogControls() {
         QCOMPARE(dlg->cmdGetTemp->text(), QStringLiteral("&Get Template"));
         QCOMPARE(dlg->cmdReset->text(), QStringLiteral("&Reset"));
         QCOMPARE(dlg->cmdClose->text(), QStringLiteral("&Close"));
-        QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->Label1->text(), QString());
         QCOMPARE(nextTabStop(dlg->txtTemplate), static_cast<QWidget*>(dlg->cmdGetTemp));
         QCOMPARE(nextTabStop(dlg->cmdGetTemp), static_cast<QWidget*>(dlg->cmdReset));
         QCOMPARE(nextTabStop(dlg->cmdReset), static_cast<QWidget*>(dlg->cmdClose));
@@ -809,7 +812,7 @@ void tst_templating::callDialogControls() {
     QVERIFY(checked);
     platform::Modal::pushHandler([&](QDialog* d) {
         auto* dlg = qobject_cast<frmCallTemp*>(d);
-        QCOMPARE(dlg->Label1->text(), QStringLiteral(".."));
+        QCOMPARE(dlg->Label1->text(), QString());
         QCOMPARE(dlg->txtTemplate->text(), QString());
     });
     TestApp::mainWindow()->mnuTempCall_Click();
@@ -859,12 +862,12 @@ void tst_templating::controlCharacterInAKeyCodeIsRefused() {
         frmCallTemp dlg;
         dlg.txtTemplate->setText(key);
         dlg.cmdGetTemp->click();
-        QCOMPARE(dlg.Label1->text(), QStringLiteral(".."));
+        QCOMPARE(dlg.Label1->text(), QString());
     } else {
         frmJobs* w = TestApp::jobsWindow();
         w->txtTemplate->setText(key);
         w->cmdGetTemp->click();
-        QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+        QCOMPARE(w->Label10->text(), QString());
     }
     QCOMPARE(TestApp::shownTexts(), QStringList{refusal});
     QCOMPARE(platform::Sound::requests(), QStringList());
@@ -899,11 +902,11 @@ void tst_templating::unknownKeyCodeAlerts() {
     QCOMPARE(box->text(), QString());
     QCOMPARE(TestApp::shownTexts(), QStringList());
 
-    // Clear shows ".." and leaves the colour as it was.
+    // Clear empties the message and leaves the colour as it was.
     box->setText(QStringLiteral("typed"));
     clear->click();
     QCOMPARE(box->text(), QString());
-    QCOMPARE(label->text(), QStringLiteral(".."));
+    QCOMPARE(label->text(), QString());
     QCOMPARE(labelColour(label), kRed);
 }
 
@@ -933,7 +936,7 @@ void tst_templating::pathLeadingOutsideIsRefused() {
                                    "templates folder (") +
                     stored + QStringLiteral(").  Please choose its document again in Templates > Manage.")});
     QCOMPARE(w->txtTemplate->text(), QString());
-    QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    QCOMPARE(w->Label10->text(), QString());
     QCOMPARE(platform::Sound::requests(), QStringList());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
@@ -1081,7 +1084,7 @@ void tst_templating::unreadableDocumentIsReportedAndNextCallWorks() {
     QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&
                  report.endsWith(errorReportEnd(QStringLiteral("GetTemplate"))),
              qPrintable(report));
-    QCOMPARE(dlg.Label1->text(), QStringLiteral(".."));
+    QCOMPARE(dlg.Label1->text(), QString());
     QCOMPARE(dlg.txtTemplate->text(), QString());
     QVERIFY(!QApplication::overrideCursor());
 
@@ -1111,7 +1114,7 @@ void tst_templating::missingWordProcessorIsReportedAndNextCallWorks() {
                  report.endsWith(errorReportEnd(QStringLiteral("GetTemplate"))),
              qPrintable(report));
     QCOMPARE(w->txtTemplate->text(), QString());
-    QCOMPARE(w->Label10->text(), QStringLiteral(".."));
+    QCOMPARE(w->Label10->text(), QString());
 
     MessageBox::clear();
     w->txtTemplate->setText(QStringLiteral("CX"));
@@ -1155,6 +1158,8 @@ void tst_templating::guideListsTemplatesByName() {
     const QString xlt = modMain::AppPath() + QStringLiteral("/templates/template.xlt");
     const QString xls = modMain::AppPath() + QStringLiteral("/templates/template.xls");
     const QByteArray templateBefore = readFile(xlt);
+    // Printed after showing it, as the preference asks.
+    Settings::setPrintTemplateGuide(true);
     const int jobsBefore = printer ? capturedJobs().size() : 0;
 
     for (int run = 0; run < 2; ++run) {
@@ -1198,6 +1203,7 @@ void tst_templating::guideWithoutTemplates() {
 #ifdef QW_HAVE_OFFICE
     QString why;
     const bool printer = printerAvailable(&why);
+    Settings::setPrintTemplateGuide(true);
     const int jobsBefore = printer ? capturedJobs().size() : 0;
     mdWord::TemplateGuide();
     QCOMPARE(TestApp::shownTexts(), QStringList());
@@ -1222,6 +1228,7 @@ void tst_templating::guideFailuresAreReported_data() {
     QTest::newRow("template.xlt missing") << "no template";
     QTest::newRow("template.xlt without Sheet1") << "no sheet";
     QTest::newRow("no printer") << "no printer";
+    QTest::newRow("no printer, Print the guide") << "no printer, print only";
     // Not an error: the user is told where the guide is, and it is printed.
     QTest::newRow("no program shows the guide") << "no viewer";
 }
@@ -1230,6 +1237,7 @@ void tst_templating::guideFailuresAreReported() {
     NEEDS_OFFICE();
 #ifdef QW_HAVE_OFFICE
     QFETCH(QString, failure);
+    Settings::setPrintTemplateGuide(true);
     addTemplate(QStringLiteral("Alpha"), QStringLiteral("A1"), QString(), QStringLiteral("\\R\\a.doc"));
     const QString xlt = modMain::AppPath() + QStringLiteral("/templates/template.xlt");
     const QByteArray cupsServer = qgetenv("CUPS_SERVER");
@@ -1241,14 +1249,17 @@ void tst_templating::guideFailuresAreReported() {
         QCOMPARE(other.renameActiveSheet(QStringLiteral("Other")).description, QString());
         QVERIFY(QFile::remove(xlt));
         QCOMPARE(other.saveCopyAs(xlt).description, QString());
-    } else if (failure == QLatin1String("no printer")) {
+    } else if (failure.startsWith(QLatin1String("no printer"))) {
         qputenv("CUPS_SERVER", QFile::encodeName(m_docs.filePath(QStringLiteral("no-scheduler.sock"))));
     } else {
         office::setShowHandler([](const QString&) { return false; });
     }
     const QByteArray templateBefore = readFile(xlt);
 
-    mdWord::TemplateGuide();
+    if (failure == QLatin1String("no printer, print only"))
+        TestApp::jobsWindow()->cmdPrintGuide->click();
+    else
+        mdWord::TemplateGuide();
 
     if (cupsServer.isEmpty())
         qunsetenv("CUPS_SERVER");
@@ -1263,6 +1274,9 @@ void tst_templating::guideFailuresAreReported() {
                                                       QStringLiteral("/templates/template.xls")) +
                              QLatin1Char('.'));
         QVERIFY(QFileInfo::exists(modMain::AppPath() + QStringLiteral("/templates/template.xls")));
+    } else if (failure.startsWith(QLatin1String("no printer"))) {
+        // One plain message, no error number, no procedure.
+        QCOMPARE(TestApp::shownTexts(), QStringList{QStringLiteral("No printer is set up on this desktop.")});
     } else {
         QCOMPARE(TestApp::shownTexts().size(), 1);
         QVERIFY2(report.startsWith(QStringLiteral("Error ")) &&

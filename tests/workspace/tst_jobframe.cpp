@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -151,8 +152,8 @@ private slots:
     void timingResumesFromTheStoredLength();
     void correctedFieldsAreSaved_data() { TestApp::backendRows(); }
     void correctedFieldsAreSaved();
-    void savedJobIsListedOnItsNewDay_data() { TestApp::backendRows(); }
-    void savedJobIsListedOnItsNewDay();
+    void savedJobLeavesThePeriodChosen_data() { TestApp::backendRows(); }
+    void savedJobLeavesThePeriodChosen();
     void rejectedSaveKeepsEverything();
     void saveOfAJobChangedElsewhere_data() { TestApp::backendRows(); }
     void saveOfAJobChangedElsewhere();
@@ -232,9 +233,9 @@ void tst_jobframe::loadingFillsTheFrame() {
     QCOMPARE(jobs->lblJob[5]->text(), shownLines);
     QCOMPARE(jobs->lblJob[6]->text(), shownRate);
     QCOMPARE(jobs->lblJobTotal->text(), total);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[9]->text(), QStringLiteral("."));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[9]->text(), QStringLiteral("Not submitted"));
     QCOMPARE(jobs->lblJob[10]->text(), QStringLiteral("O'Neil-7"));
     QCOMPARE(jobs->txtChar->isEnabled(), byLine);
     QCOMPARE(jobs->txtChar->text(), QString::number(chars));
@@ -259,9 +260,9 @@ void tst_jobframe::storedStartAndLengthAreShown_data() {
     QTest::newRow("hh:mm:ss") << "00:45:02"
                               << "0:45:02"
                               << "0:45:02";
-    QTest::newRow("no length: shown as stored, clock at zero") << ".."
-                                                               << ".."
-                                                               << "0:00:00";
+    QTest::newRow("no length: a dash, clock at zero") << ".."
+                                                      << "\u2014"
+                                                      << "0:00:00";
 }
 
 void tst_jobframe::storedStartAndLengthAreShown() {
@@ -280,10 +281,10 @@ void tst_jobframe::storedStartAndLengthAreShown() {
     QCOMPARE(JobCycle::clock(jobs), clock);
     jobs->cmdClose_Click();
 
-    // A job without a start or a length shows ".." for them, also after another job was closed.
+    // A job without a start or a length shows a dash for them, also after another job was closed.
     load(b);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("\u2014"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
 }
 
@@ -997,7 +998,7 @@ void tst_jobframe::correctedFieldsAreSaved() {
     QCOMPARE(row.at(8).toString(), QStringLiteral("2/15/2024 9:00"));
 }
 
-void tst_jobframe::savedJobIsListedOnItsNewDay() {
+void tst_jobframe::savedJobLeavesThePeriodChosen() {
     QFETCH(QString, backend);
     TESTAPP_USE_BACKEND(backend);
     const TestJob j = makeJob(QStringLiteral("Report"), QStringLiteral("7.5"), 0);
@@ -1015,6 +1016,12 @@ void tst_jobframe::savedJobIsListedOnItsNewDay() {
     QCOMPARE(
         TestApp::scalar(QStringLiteral("select jobdate from jobs where id=?"), {qlonglong(j.id)}).toDate(),
         QDate(2024, 2, 9));
+    // The list shows the period chosen (the day it was loaded from), which the job has left ...
+    QVERIFY(jobs->optRange[4]->isChecked());
+    QCOMPARE(jobs->gridModel()->rowCount(), 0);
+    QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$0.00"));
+    // ... and the period of its new day holds it.
+    jobs->optRange[2]->setChecked(true);
     QCOMPARE(jobs->gridModel()->rowCount(), 1);
     QCOMPARE(jobs->gridModel()->data(jobs->gridModel()->index(0, 0), Qt::EditRole).toLongLong(), j.id);
     QCOMPARE(jobs->txtTotal->text(), QStringLiteral("$7.50"));
@@ -1534,8 +1541,8 @@ void tst_jobframe::nothingOfADeletedJobCarriesOver() {
     jobs->cmdDeleteJob->click();
 
     load(b);
-    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral(".."));
-    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral(".."));
+    QCOMPARE(jobs->lblJob[7]->text(), QStringLiteral("\u2014"));
+    QCOMPARE(jobs->lblJob[8]->text(), QStringLiteral("\u2014"));
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:00:00"));
     QCOMPARE(jobs->cmdStart->text(), QStringLiteral("St&art"));
     JobCycle::tick(jobs, 3);

@@ -2,13 +2,17 @@
 // lists, and the grid's model.
 #include "app/mdiMain.h"
 #include "domain/Amounts.h"
+#include "domain/Currency.h"
 #include "domain/Periods.h"
 #include "domain/TextRules.h"
+#include "jobrecords/frmEditJob.h"
+#include "jobrecords/frmUpload.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reference/frmAddAcct.h"
 #include "reference/frmAddType.h"
+#include "storage/Invoices.h"
 #include "storage/modMain.h"
 #include "support/Arrangement.h"
 #include "support/TestApp.h"
@@ -16,14 +20,17 @@
 #include "workspace/frmJobs.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -57,6 +64,16 @@ Fixture basicData() {
     f.otherType = TestApp::addType(f.other, QStringLiteral("Letters"), QStringLiteral("12.5"),
                                    QStringLiteral("Report"), 0);
     return f;
+}
+
+// Data > Clients > Add, a name typed and saved.
+void addClientByDialog(mdiMain* m, const QString& name) {
+    platform::Modal::pushHandler([name](QDialog* d) {
+        auto* dlg = static_cast<frmAddAcct*>(d);
+        dlg->txtName->setText(name);
+        dlg->cmdSave->click();
+    });
+    m->mnuDataAcctAdd_Click();
 }
 
 } // namespace
@@ -105,8 +122,27 @@ private slots:
     void gridClickOnEmptyGridDoesNothing();
     void gridClickWhileJobLoadedRefuses_data();
     void gridClickWhileJobLoadedRefuses();
-    void doubleClickMessage();
+    void doubleClickOrEnterOpensTheRow();
     void modelIsSound();
+
+    // The list as a user works with it: filled at start and on every change, sorted, found, and
+    // acted on from its menu and keys.
+    void startListShowsTodayWithAHint();
+    void listFollowsEveryFilterChange_data() { TestApp::backendRows(); }
+    void listFollowsEveryFilterChange();
+    void sortsByEachKindOfColumn_data();
+    void sortsByEachKindOfColumn();
+    void sortAndWidthsAreKept();
+    void columnsShareTheRoom();
+    void findNarrowsByReference();
+    void contextMenuActions();
+    void deleteKeyAsksAndUndoBringsTheJobBack_data() { TestApp::backendRows(); }
+    void deleteKeyAsksAndUndoBringsTheJobBack();
+    void undoOfAStampAndOfASave();
+    void undoRefusedWhenTheRowChangedSince();
+    void undoOfAClientAndATypeSaved();
+    void undoOfAnInvoicedJobIsRefused();
+    void lessThanOrdersValuesByKind();
 };
 
 void tst_workspace::creationState() {
@@ -126,7 +162,7 @@ void tst_workspace::creationState() {
     QCOMPARE(w->dtpOther->date(), QDate(2024, 2, 14));
     QCOMPARE(w->cmbClient->currentText(), QStringLiteral("All"));
     QCOMPARE(w->cmbAcct->currentText(), QStringLiteral("All"));
-    QCOMPARE(w->lblGridInstr->text(), QStringLiteral(".."));
+    QCOMPARE(w->lblGridInstr->text(), QString());
     QVERIFY(w->Timer1->isActive());
     QCOMPARE(w->Timer1->interval(), 1000);
     // A second command reuses the one workspace.
@@ -143,7 +179,7 @@ void tst_workspace::showListModes_data() {
     QTest::newRow("jobs") << QStringLiteral("job") << QStringLiteral("Job List") << QStringLiteral("JOB")
                           << true << QStringList{"ID",          "Date",       "Client", "Acct/Type",
                                                  "Reference #", "Start Time", "Time",   "Submitted",
-                                                 "Lines",       "$$$",        "Due",    "STAT"};
+                                                 "Lines",       "Amount",     "Due",    "STAT"};
     QTest::newRow("clients") << QStringLiteral("accts") << QStringLiteral("Clients List")
                              << QStringLiteral("ACCTS") << false << QStringList{"ID", "Name"};
     QTest::newRow("types") << QStringLiteral("type") << QStringLiteral("Job Type List")
@@ -184,18 +220,22 @@ void tst_workspace::showListModes() {
 void tst_workspace::showListJobUsesDateOrToday() {
     const Fixture f = basicData();
     const long today = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    const long month = TestApp::addJob(QDate(2024, 2, 3), f.client, f.lineType, QStringLiteral("M"), 5);
     const long other = TestApp::addJob(QDate(2024, 1, 3), f.client, f.lineType, QStringLiteral("B"), 20);
     frmJobs* w = TestApp::jobsWindow();
+    // A listing the program makes by itself lists the period chosen, never only today.
     w->optRange[2]->setChecked(true);
     w->ShowList(QStringLiteral("job"), QDate());
-    QCOMPARE(listedIds(w), QList<qlonglong>{today});
-    QCOMPARE(w->txtCount->text(), QStringLiteral("1"));
-    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    QCOMPARE(listedIds(w), (QList<qlonglong>{month, today}));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("2"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.80"));
+    QVERIFY(w->optRange[2]->isChecked());
+    // A day asked for becomes the Other day chosen: the filters say what the grid shows.
     w->ShowList(QStringLiteral("job"), QDate(2024, 1, 3));
     QCOMPARE(listedIds(w), QList<qlonglong>{other});
     QCOMPARE(w->txtTotal->text(), QStringLiteral("$2.40"));
-    // The period option is left alone.
-    QVERIFY(w->optRange[2]->isChecked());
+    QVERIFY(w->optRange[4]->isChecked());
+    QCOMPARE(w->dtpOther->date(), QDate(2024, 1, 3));
     // A day without jobs shows its own figures, never those of the list before.
     w->ShowList(QStringLiteral("job"), QDate(2020, 1, 1));
     QCOMPARE(w->gridModel()->rowCount(), 0);
@@ -220,7 +260,7 @@ void tst_workspace::jobListColumns() {
     QCOMPARE(cell(5), QStringLiteral("2/14/2024 2:30:15 PM"));
     // A stored length is shown as the clock shows it.
     QCOMPARE(cell(6), QStringLiteral("1:02:03"));
-    QCOMPARE(cell(7), QStringLiteral("."));
+    QCOMPARE(cell(7), QStringLiteral("Not submitted"));
     QCOMPARE(cell(8), QStringLiteral("1234"));
     QCOMPARE(cell(9), QStringLiteral("$148.08"));
     QCOMPARE(m->data(m->index(0, 9), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
@@ -245,14 +285,13 @@ void tst_workspace::gridInstrUpperCasesTheMode() {
     frmJobs* w = TestApp::jobsWindow();
     w->ShowList(QStringLiteral("job"), QDate());
     QCOMPARE(w->sDGList, QStringLiteral("JOB"));
-    QCOMPARE(w->lblGridInstr->text(),
-             QStringLiteral(
-                 "To edit or delete a job FIRST populate the grid below and then click the job you want to "
-                 "start.  Please click in the column the arrow points to."));
+    QCOMPARE(
+        w->lblGridInstr->text(),
+        QStringLiteral("Double-click a job, or choose it and press Enter, to open it; right-click it for "
+                       "more. Click a column's header to sort by it."));
     w->ShowList(QStringLiteral("accts"), QDate());
     QCOMPARE(w->lblGridInstr->text(),
-             QStringLiteral("To edit a record click the item in the grid below.  Please click "
-                            "in the column the arrow points to."));
+             QStringLiteral("Double-click a row, or choose it and press Enter, to edit it."));
 }
 
 void tst_workspace::periods_data() {
@@ -372,12 +411,7 @@ void tst_workspace::filtersFollowClientAndTypeChanges() {
     w->cmbAcct->setCurrentIndex(w->cmbAcct->findData(qlonglong(f.otherType)));
 
     // A client added through its dialog shows in the filter at once; the choice stays.
-    platform::Modal::pushHandler([](QDialog* d) {
-        auto* dlg = static_cast<frmAddAcct*>(d);
-        dlg->txtName->setText(QStringLiteral("Zed Clinic"));
-        dlg->cmdSave->click();
-    });
-    m->mnuDataAcctAdd_Click();
+    addClientByDialog(m, QStringLiteral("Zed Clinic"));
     QCOMPARE(w->cmbClient->count(), 4);
     QCOMPARE(w->cmbClient->itemText(2), QStringLiteral("Zed Clinic"));
     QCOMPARE(w->cmbClient->currentData().toLongLong(), qlonglong(f.other));
@@ -583,16 +617,24 @@ void tst_workspace::listFailureIsReported() {
 }
 
 void tst_workspace::pickersSelectTheirPeriod() {
+    const Fixture f = basicData();
+    // The pickers start on today, 2/14; Key_Up on a focused picker moves its month.
+    const long march = TestApp::addJob(QDate(2024, 3, 14), f.client, f.lineType, QStringLiteral("M"));
+    const long feb = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("F"));
     frmJobs* w = TestApp::jobsWindow();
-    QTest::keyClick(w->dtpFrom, Qt::Key_Up);
-    QVERIFY(w->optRange[3]->isChecked());
-    w->optRange[0]->setChecked(true);
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{feb});
+    // Picking a date selects its period, which lists at once.
     QTest::keyClick(w->dtpTo, Qt::Key_Up);
     QVERIFY(w->optRange[3]->isChecked());
+    QCOMPARE(w->dtpTo->date(), QDate(2024, 3, 14));
+    QCOMPARE(listedIds(w), (QList<qlonglong>{feb, march}));
+    w->optRange[0]->setChecked(true);
+    QCOMPARE(listedIds(w), QList<qlonglong>{feb});
     QTest::keyClick(w->dtpOther, Qt::Key_Up);
     QVERIFY(w->optRange[4]->isChecked());
-    // Picking lists nothing by itself.
-    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QCOMPARE(listedIds(w), QList<qlonglong>{march});
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void tst_workspace::findLast_data() {
@@ -718,13 +760,27 @@ void tst_workspace::gridClickWhileJobLoadedRefuses() {
     QCOMPARE(w->job().id, loaded);
 }
 
-void tst_workspace::doubleClickMessage() {
+void tst_workspace::doubleClickOrEnterOpensTheRow() {
+    const Fixture f = basicData();
+    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("first"));
+    const long second = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("second"));
     frmJobs* w = TestApp::jobsWindow();
-    w->dgList_DblClick();
-    QCOMPARE(TestApp::shownTexts(),
-             QStringList{
-                 QStringLiteral("Slow down on the mouse clicks there!\r\nPlease use single clicks only.")});
-    QCOMPARE(MessageBox::shown().first().title, QStringLiteral("Quillwright"));
+    w->ShowList(QStringLiteral("job"));
+    // A single click only chooses the row.
+    const QRect cell = w->dgList->visualRect(w->gridModel()->index(1, 3));
+    QTest::mouseClick(w->dgList->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(!w->isJobLoaded());
+    QCOMPARE(w->dgList->currentIndex().row(), 1);
+    QTest::mouseDClick(w->dgList->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(w->isJobLoaded());
+    QCOMPARE(w->job().id, qlonglong(second));
+    w->cmdClose_Click();
+    QVERIFY(!w->isJobLoaded());
+    // Enter on the chosen row opens it as well.
+    w->dgList->setCurrentIndex(w->gridModel()->index(1, 0));
+    QTest::keyClick(w->dgList, Qt::Key_Return);
+    QCOMPARE(w->job().id, qlonglong(second));
+    QVERIFY(MessageBox::shown().isEmpty());
 }
 
 void tst_workspace::modelIsSound() {
@@ -737,6 +793,538 @@ void tst_workspace::modelIsSound() {
     w->ShowList(QStringLiteral("type"), QDate());
     w->cmdList_Click();
     w->ShowList(QStringLiteral("job"), QDate(2000, 1, 1));
+}
+
+namespace {
+
+// Jobs whose every listed column orders them differently, for the sort tests.
+struct SortData {
+    QList<qlonglong> ids;
+};
+
+SortData sortData() {
+    const long acme = TestApp::addClient(QStringLiteral("acme Clinic"));
+    const long zed = TestApp::addClient(QStringLiteral("Zed Labs"));
+    const long bravo = TestApp::addClient(QStringLiteral("Bravo"));
+    const long a = TestApp::addType(acme, QStringLiteral("Radiology"), QStringLiteral("0.1"),
+                                    QStringLiteral("Line"), 65);
+    const long z =
+        TestApp::addType(zed, QStringLiteral("Letters"), QStringLiteral("3"), QStringLiteral("Report"), 0);
+    const long b = TestApp::addType(bravo, QStringLiteral("Cardiology"), QStringLiteral("0.25"),
+                                    QStringLiteral("Line"), 65);
+    SortData d;
+    // id 1: 2/12, acme, ref "10", start 9:00, 1:05:00, submitted 2/20, 100 lines, $10.00
+    // id 2: 2/14, Zed,  ref "9",  start 14:00, 0:59:59, not submitted, 1, $3.00
+    // id 3: 2/13, Bravo, ref "B-2", start 8:30, 10:00:00, submitted 2/3, 8, $2.00
+    d.ids << TestApp::addJob(QDate(2024, 2, 12), acme, a, QStringLiteral("10"), 100);
+    d.ids << TestApp::addJob(QDate(2024, 2, 14), zed, z, QStringLiteral("9"), 1);
+    d.ids << TestApp::addJob(QDate(2024, 2, 13), bravo, b, QStringLiteral("B-2"), 8);
+    const QVariantList starts = {QDateTime(QDate(2024, 2, 12), QTime(9, 0)),
+                                 QDateTime(QDate(2024, 2, 14), QTime(14, 0)),
+                                 QDateTime(QDate(2024, 2, 13), QTime(8, 30))};
+    const QStringList lengths = {QStringLiteral("1:05:00"), QStringLiteral("0:59:59"),
+                                 QStringLiteral("10:00:00")};
+    const QStringList stamps = {QStringLiteral("2/20/2024 9:00"), QStringLiteral("."),
+                                QStringLiteral("2/3/2024 8:00")};
+    for (int i = 0; i < 3; ++i)
+        TestApp::exec(QStringLiteral("update jobs set jobstart=?,joblength=?,jobuploaded=? where id=?"),
+                      {starts.at(i), lengths.at(i), stamps.at(i), d.ids.at(i)});
+    return d;
+}
+
+// F8 with every job of the first day offered stamped 2/15/2024 9:30.
+void stampFirstDay(mdiMain* m) {
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmUpload*>(d);
+        dlg->cmbDate->setCurrentIndex(0);
+        dlg->List1->selectAll();
+        dlg->txtDate->setText(QStringLiteral("2/15/2024"));
+        dlg->txtTime->setText(QStringLiteral("9:30"));
+        dlg->cmdSave->click();
+    });
+    m->mnuDataJobsUp_Click();
+}
+
+} // namespace
+
+void tst_workspace::startListShowsTodayWithAHint() {
+    mdiMain* m = TestApp::mainWindow();
+    m->showStartList();
+    frmJobs* w = TestApp::jobs();
+    QVERIFY(w);
+    QVERIFY(!w->templateFrameInView());
+    QVERIFY(w->optRange[0]->isChecked());
+    QCOMPARE(w->sDGList, QStringLiteral("JOB"));
+    QVERIFY(w->lblEmptyGrid->isVisible());
+    QCOMPARE(w->lblEmptyGrid->text(), QStringLiteral("No jobs today. Data > Jobs > Add (F6) adds one."));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("0"));
+    // A job of today: listed, and the hint is gone.
+    const Fixture f = basicData();
+    const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("T"), 10);
+    TestApp::resetState();
+    m->showStartList();
+    w = TestApp::jobs();
+    QCOMPARE(listedIds(w), QList<qlonglong>{id});
+    QVERIFY(!w->lblEmptyGrid->isVisible());
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    // The count and amount are shown, not typed into.
+    QVERIFY(w->txtCount->isReadOnly());
+    QVERIFY(!w->txtCount->hasFrame());
+    QCOMPARE(w->txtCount->focusPolicy(), Qt::ClickFocus);
+}
+
+void tst_workspace::listFollowsEveryFilterChange() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const Fixture f = basicData();
+    const long today = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("1"), 10);
+    const long other = TestApp::addJob(QDate(2024, 2, 13), f.other, f.otherType, QStringLiteral("2"), 1);
+    const long january = TestApp::addJob(QDate(2024, 1, 9), f.client, f.lineType, QStringLiteral("3"), 5);
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{today});
+    w->optRange[2]->setChecked(true);
+    QCOMPARE(listedIds(w), (QList<qlonglong>{other, today}));
+    QCOMPARE(w->txtCount->text(), QStringLiteral("2"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$13.70"));
+    w->cmbClient->setCurrentIndex(w->cmbClient->findData(qlonglong(f.other)));
+    QCOMPARE(listedIds(w), QList<qlonglong>{other});
+    w->cmbClient->setCurrentIndex(w->cmbClient->findText(QStringLiteral("All")));
+    w->cmbAcct->setCurrentIndex(w->cmbAcct->findData(qlonglong(f.lineType)));
+    QCOMPARE(listedIds(w), QList<qlonglong>{today});
+    w->cmbAcct->setCurrentIndex(w->cmbAcct->findText(QStringLiteral("All")));
+    w->optRange[1]->setChecked(true);
+    QCOMPARE(listedIds(w), (QList<qlonglong>{other, today}));
+    // Another list in view, or the catalogue over it: the filters' changes wait for the job list.
+    w->ShowList(QStringLiteral("accts"));
+    w->optRange[3]->setChecked(true);
+    QCOMPARE(w->sDGList, QStringLiteral("ACCTS"));
+    QCOMPARE(w->gridModel()->rowCount(), 2);
+    // List stays, as a refresh.
+    w->dtpFrom->setDate(QDate(2024, 1, 1));
+    w->dtpTo->setDate(QDate(2024, 1, 31));
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{january});
+    const long late = TestApp::addJob(QDate(2024, 1, 20), f.client, f.lineType, QStringLiteral("4"), 5);
+    w->cmdList->click();
+    QCOMPARE(listedIds(w), (QList<qlonglong>{january, late}));
+    // Templates > Manage, then Cancel: the period chosen still lists.
+    TestApp::mainWindow()->mnuTempManage_Click();
+    w->cmdCancel->click();
+    QVERIFY(w->optRange[3]->isChecked());
+    QCOMPARE(listedIds(w), (QList<qlonglong>{january, late}));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_workspace::sortsByEachKindOfColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("ascending"); // the jobs' indexes of sortData, in order
+    QTest::newRow("id, a number") << 0 << QList<int>{0, 1, 2};
+    QTest::newRow("date") << 1 << QList<int>{0, 2, 1};
+    QTest::newRow("client, text without regard to case") << 2 << QList<int>{0, 2, 1};
+    QTest::newRow("type") << 3 << QList<int>{2, 1, 0};
+    QTest::newRow("reference, numbers before text, 9 before 10") << 4 << QList<int>{1, 0, 2};
+    QTest::newRow("start, a date and time") << 5 << QList<int>{0, 2, 1};
+    QTest::newRow("length, h:mm:ss as a length") << 6 << QList<int>{1, 0, 2};
+    QTest::newRow("submitted: not submitted first, then by date") << 7 << QList<int>{1, 2, 0};
+    QTest::newRow("lines") << 8 << QList<int>{1, 2, 0};
+    QTest::newRow("amount, money as a value") << 9 << QList<int>{2, 1, 0};
+}
+
+void tst_workspace::sortsByEachKindOfColumn() {
+    QFETCH(int, column);
+    QFETCH(QList<int>, ascending);
+    const SortData d = sortData();
+    frmJobs* w = TestApp::jobsWindow();
+    w->optRange[1]->setChecked(true);
+    w->ShowList(QStringLiteral("job"));
+    QList<qlonglong> up, down;
+    for (int i : ascending)
+        up << d.ids.at(i);
+    for (auto it = up.crbegin(); it != up.crend(); ++it)
+        down << *it;
+    // A click on the header sorts up, a second one down.
+    QHeaderView* header = w->dgList->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(header->sortIndicatorSection(), column);
+    const QList<qlonglong> first = listedIds(w);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    const QList<qlonglong> second = listedIds(w);
+    // Qt starts a header's first sort in either direction by style; both must be there.
+    QVERIFY2((first == up && second == down) || (first == down && second == up),
+             qPrintable(QStringLiteral("first %1, second %2")
+                            .arg(QVariant::fromValue(first).toStringList().join(','),
+                                 QVariant::fromValue(second).toStringList().join(','))));
+    // A click still opens the job it shows.
+    w->openRow(0);
+    QCOMPARE(w->job().id, listedIds(w).isEmpty() ? second.first() : second.first());
+}
+
+void tst_workspace::sortAndWidthsAreKept() {
+    const SortData d = sortData();
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    w->optRange[1]->setChecked(true);
+    w->dgList->sortByColumn(9, Qt::DescendingOrder);
+    QCOMPARE(listedIds(w), (QList<qlonglong>{d.ids[0], d.ids[1], d.ids[2]}));
+    // The user drags the client column's right edge.
+    QHeaderView* header = w->dgList->horizontalHeader();
+    const int before = header->sectionSize(2);
+    const QPoint edge(header->sectionViewportPosition(2) + before - 1, header->height() / 2);
+    const QPoint dropped = edge + QPoint(233 - before, 0);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), dropped);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, dropped);
+    const int dragged = header->sectionSize(2);
+    QVERIFY2(qAbs(dragged - 233) <= 2, qPrintable(QString::number(dragged)));
+    QCOMPARE(header->sortIndicatorSection(), 9);
+    // The workspace closed and opened again (the next run): the sort and the width the user gave
+    // stay, also for rows listed anew.
+    delete w->parentWidget();
+    w = TestApp::jobsWindow();
+    w->optRange[1]->setChecked(true);
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(w->dgList->horizontalHeader()->sortIndicatorSection(), 9);
+    QCOMPARE(w->dgList->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(listedIds(w), (QList<qlonglong>{d.ids[0], d.ids[1], d.ids[2]}));
+    QCOMPARE(w->dgList->columnWidth(2), dragged);
+    // Another list keeps its own order.
+    w->ShowList(QStringLiteral("accts"));
+    QCOMPARE(w->gridModel()->sortColumn(), -1);
+    QCOMPARE(w->gridModel()->text(0, 1), QStringLiteral("acme Clinic"));
+}
+
+void tst_workspace::columnsShareTheRoom() {
+    const long client = TestApp::addClient(QStringLiteral("Client"));
+    const QString longType = QStringLiteral("Radiology Reports Extended Dictation");
+    QCOMPARE(longType.size(), 36);
+    const long type = TestApp::addType(client, longType, QStringLiteral("0.1"), QStringLiteral("Line"), 65);
+    TestApp::addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R"));
+    frmJobs* w = TestApp::jobsWindow();
+    // In the type list the row has room to spare: the name stands whole, not cut at a fixed cap.
+    w->ShowList(QStringLiteral("type"));
+    const int need = w->dgList->fontMetrics().horizontalAdvance(longType);
+    auto shownWidth = [w] {
+        int total = 0;
+        for (int c = 0; c < w->gridModel()->columnCount(); ++c)
+            if (!w->dgList->isColumnHidden(c))
+                total += w->dgList->columnWidth(c);
+        return total;
+    };
+    QVERIFY2(shownWidth() < w->dgList->viewport()->width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(shownWidth()).arg(w->dgList->viewport()->width())));
+    QVERIFY2(w->dgList->columnWidth(2) >= need,
+             qPrintable(QStringLiteral("%1 of %2").arg(w->dgList->columnWidth(2)).arg(need)));
+    // A reference longer than the room: the workspace grows within the main window's area, the
+    // widest columns share what room there is, none below a sensible width, and the tool tip holds
+    // the reference whole.
+    const QString huge(255, QLatin1Char('W'));
+    TestApp::addJob(QDate(2024, 2, 14), client, type, huge);
+    w->ShowList(QStringLiteral("job"));
+    const QWidget* sub = w->parentWidget();
+    QVERIFY(sub->geometry().right() <= TestApp::mainWindow()->mdiArea()->viewport()->width());
+    QVERIFY(w->dgList->columnWidth(4) < w->dgList->fontMetrics().horizontalAdvance(huge));
+    QVERIFY_ARRANGED(Arrangement::gridColumnProblems(w->dgList));
+    QCOMPARE(w->gridModel()->data(w->gridModel()->index(1, 4), Qt::ToolTipRole).toString(), huge);
+}
+
+void tst_workspace::findNarrowsByReference() {
+    const Fixture f = basicData();
+    const long a = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("ABC-100"), 10);
+    TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("XYZ-200"), 20);
+    const long c = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("abc-300"), 1);
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    QTest::keyClicks(w->txtFind, QStringLiteral("abc"));
+    QCOMPARE(listedIds(w), (QList<qlonglong>{a, c}));
+    // The figures are those of the jobs shown.
+    QCOMPARE(w->txtCount->text(), QStringLiteral("2"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$13.70"));
+    QTest::keyClicks(w->txtFind, QStringLiteral("-3"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{c});
+    w->openRow(0);
+    QCOMPARE(w->job().id, qlonglong(c));
+    w->cmdClose_Click();
+    // The find stays over a new listing; nothing found says so.
+    QCOMPARE(listedIds(w), QList<qlonglong>{c});
+    w->txtFind->setText(QStringLiteral("nothing"));
+    QCOMPARE(w->gridModel()->rowCount(), 0);
+    QCOMPARE(w->lblEmptyGrid->text(), QStringLiteral("No shown job's reference holds \u201cnothing\u201d."));
+    w->txtFind->clear();
+    QCOMPARE(w->gridModel()->rowCount(), 3);
+}
+
+void tst_workspace::contextMenuActions() {
+    const Fixture f = basicData();
+    const long a = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("REF-A"), 10);
+    const long b = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("REF-B"), 1);
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    auto menuOn = [&](int row, int column) {
+        const QRect cell = w->dgList->visualRect(w->gridModel()->index(row, column));
+        emit w->dgList->customContextMenuRequested(cell.center());
+        QMenu* menu = w->gridMenu();
+        return menu;
+    };
+    auto trigger = [&](QMenu* menu, const char* name) {
+        QAction* act = menu->findChild<QAction*>(QString::fromLatin1(name));
+        QVERIFY2(act, name);
+        act->trigger();
+        QCoreApplication::sendPostedEvents(); // the actions run once the menu has closed
+        QCoreApplication::processEvents();
+    };
+    QMenu* menu = menuOn(1, 4);
+    QVERIFY(menu);
+    QStringList captions;
+    for (QAction* act : menu->actions())
+        if (!act->isSeparator())
+            captions << act->text().remove(QLatin1Char('&'));
+    QCOMPARE(captions, (QStringList{"Open", "Edit...", "Delete...", "Mark Submitted...", "Copy Reference"}));
+
+    trigger(menuOn(1, 4), "actCopyReference");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("REF-B"));
+
+    trigger(menuOn(0, 2), "actOpen");
+    QCOMPARE(w->job().id, qlonglong(a));
+    w->cmdClose_Click();
+
+    // Edit... opens the job and its field of the column clicked.
+    platform::Modal::pushHandler([](QDialog* d) {
+        QVERIFY(d->findChild<QWidget*>(QStringLiteral("txtRefId"))->isVisibleTo(d));
+        d->reject();
+    });
+    trigger(menuOn(1, 4), "actEdit");
+    QCOMPARE(w->job().id, qlonglong(b));
+    QCOMPARE(platform::Modal::shownCount(), 1);
+    w->cmdClose_Click();
+
+    // Mark Submitted... opens the dialog on the job's day with the job chosen.
+    platform::Modal::pushHandler([b](QDialog* d) {
+        auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems().first()->data(Qt::UserRole).toLongLong(), qlonglong(b));
+        d->reject();
+    });
+    trigger(menuOn(1, 1), "actMarkSubmitted");
+    QCOMPARE(platform::Modal::shownCount(), 2);
+
+    // Delete... asks first; No keeps the job.
+    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    trigger(menuOn(0, 0), "actDelete");
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Delete job REF-A of Acme Clinic (2/14/2024)?")});
+    QCOMPARE(listedIds(w), (QList<qlonglong>{a, b}));
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    trigger(menuOn(0, 0), "actDelete");
+    QCOMPARE(listedIds(w), QList<qlonglong>{b});
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs where id=?"), {qlonglong(a)}).toInt(),
+             0);
+}
+
+void tst_workspace::deleteKeyAsksAndUndoBringsTheJobBack() {
+    QFETCH(QString, backend);
+    TESTAPP_USE_BACKEND(backend);
+    const Fixture f = basicData();
+    const long keep = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("KEEP"), 10);
+    const long gone = TestApp::addJob(QDate(2024, 2, 14), f.other, f.otherType, QStringLiteral("GONE"), 1);
+    TestApp::exec(QStringLiteral("update jobs set jobstart=?,joblength=?,jobuploaded=?,jobchar=? where id=?"),
+                  {QDateTime(QDate(2024, 2, 14), QTime(9, 15, 30)), QStringLiteral("0:42:07"),
+                   QStringLiteral("2/14/2024 11:00"), 4321, qlonglong(gone)});
+    const Recordset before =
+        TestApp::rows(QStringLiteral("select * from jobs where id=?"), {qlonglong(gone)});
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$13.70"));
+    QVERIFY(!m->mnuEditUndo->isEnabled());
+    w->dgList->setCurrentIndex(w->gridModel()->index(1, 0));
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    QTest::keyClick(w->dgList, Qt::Key_Delete);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(listedIds(w), QList<qlonglong>{keep});
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+    QVERIFY(m->mnuEditUndo->isEnabled());
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Delete job GONE"));
+
+    m->mnuEditUndo->trigger();
+    const Recordset after = TestApp::rows(QStringLiteral("select * from jobs where id=?"), {qlonglong(gone)});
+    QCOMPARE(after.RecordCount(), 1);
+    for (int c = 0; c < before.FieldCount(); ++c)
+        QCOMPARE(after.value(0, c), before.value(0, c));
+    QCOMPARE(listedIds(w), (QList<qlonglong>{keep, gone}));
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$13.70"));
+    QVERIFY(m->mnuEditRedo->isEnabled());
+    m->mnuEditRedo->trigger();
+    QCOMPARE(listedIds(w), QList<qlonglong>{keep});
+    m->mnuEditUndo->trigger();
+    QCOMPARE(listedIds(w), (QList<qlonglong>{keep, gone}));
+    // A job deleted from its frame comes back the same way.
+    w->openRow(0);
+    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    w->cmdDeleteJob->click();
+    QCOMPARE(listedIds(w), QList<qlonglong>{gone});
+    m->mnuEditUndo->trigger();
+    QCOMPARE(listedIds(w), (QList<qlonglong>{keep, gone}));
+    QCOMPARE(MessageBox::shown().size(), 2);
+}
+
+void tst_workspace::undoOfAStampAndOfASave() {
+    const Fixture f = basicData();
+    const long a = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    const long b = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("B"), 20);
+    const long stamped = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("C"), 30);
+    TestApp::exec(QStringLiteral("update jobs set jobuploaded=? where id=?"),
+                  {QStringLiteral("2/1/2024 8:00"), qlonglong(stamped)});
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    stampFirstDay(m);
+    auto stampOf = [](long id) {
+        return TestApp::scalar(QStringLiteral("select jobuploaded from jobs where id=?"), {qlonglong(id)})
+            .toString();
+    };
+    QCOMPARE(stampOf(a), QStringLiteral("2/15/2024 9:30"));
+    QCOMPARE(stampOf(b), QStringLiteral("2/15/2024 9:30"));
+    QCOMPARE(w->gridModel()->text(0, 7), QStringLiteral("2/15/2024 9:30"));
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Mark 2 jobs submitted"));
+    m->mnuEditUndo->trigger();
+    // Each job gets back its own earlier value.
+    QCOMPARE(stampOf(a), QStringLiteral("."));
+    QCOMPARE(stampOf(b), QStringLiteral("."));
+    QCOMPARE(stampOf(stamped), QStringLiteral("2/1/2024 8:00"));
+    QCOMPARE(w->gridModel()->text(0, 7), QStringLiteral("Not submitted"));
+
+    // A job's fields edited and saved: Undo puts the row back as it was.
+    w->openRow(1);
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmEditJob*>(d);
+        dlg->txtRefId->setText(QStringLiteral("B-renamed"));
+        dlg->cmdApply[10]->click();
+    });
+    w->lblJob_Click(10);
+    w->cmdSave->click();
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference from jobs where id=?"), {qlonglong(b)})
+                 .toString(),
+             QStringLiteral("B-renamed"));
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Save job B-renamed"));
+    m->mnuEditUndo->trigger();
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference from jobs where id=?"), {qlonglong(b)})
+                 .toString(),
+             QStringLiteral("B"));
+    QCOMPARE(w->gridModel()->text(1, 4), QStringLiteral("B"));
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void tst_workspace::undoRefusedWhenTheRowChangedSince() {
+    const Fixture f = basicData();
+    const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    stampFirstDay(m);
+    // Changed elsewhere after the stamp: taking the stamp back would lose that change.
+    TestApp::exec(QStringLiteral("update jobs set joblines=77 where id=?"), {qlonglong(id)});
+    m->mnuEditUndo->trigger();
+    QCOMPARE(
+        TestApp::shownTexts(),
+        QStringList{QStringLiteral(
+            "\u201cMark 1 job submitted\u201d cannot be undone: what it changed has been changed since.")});
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobuploaded from jobs where id=?"), {qlonglong(id)})
+                 .toString(),
+             QStringLiteral("2/15/2024 9:30"));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select joblines from jobs where id=?"), {qlonglong(id)}).toInt(),
+             77);
+    QVERIFY(!m->mnuEditUndo->isEnabled());
+}
+
+void tst_workspace::undoOfAClientAndATypeSaved() {
+    const Fixture f = basicData();
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    addClientByDialog(m, QStringLiteral("Zed Clinic"));
+    QCOMPARE(w->cmbClient->count(), 4);
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Add client Zed Clinic"));
+    m->mnuEditUndo->trigger();
+    // The client is gone again, from the list and the filter.
+    QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobacct")).toInt(), 2);
+    QCOMPARE(w->cmbClient->count(), 3);
+    QCOMPARE(w->sDGList, QStringLiteral("ACCTS"));
+    QCOMPARE(w->gridModel()->rowCount(), 2);
+    m->mnuEditRedo->trigger();
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select acctname from jobacct where id=(select max(id) from jobacct)"))
+            .toString(),
+        QStringLiteral("Zed Clinic"));
+
+    // A type's rate edited, taken back: its jobs' amounts follow.
+    const long job = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("J"), 10);
+    platform::Modal::pushHandler([](QDialog* d) {
+        auto* dlg = static_cast<frmAddType*>(d);
+        dlg->txtFields[1]->setText(QStringLiteral("0.5"));
+        dlg->cmdSave->click();
+    });
+    w->ShowList(QStringLiteral("type"));
+    w->openRow(0);
+    QCOMPARE(m->mnuEditUndo->text(), QStringLiteral("&Undo Edit type Radiology"));
+    m->mnuEditUndo->trigger();
+    w->ShowList(QStringLiteral("job"));
+    QCOMPARE(listedIds(w), QList<qlonglong>{job});
+    QCOMPARE(w->txtTotal->text(), QStringLiteral("$1.20"));
+
+    // A client added and given a type since cannot be taken out: the type would lose it.
+    addClientByDialog(m, QStringLiteral("Used Clinic"));
+    const long used = TestApp::scalar(QStringLiteral("select max(id) from jobacct")).toLongLong();
+    TestApp::addType(used, QStringLiteral("Letters"), QStringLiteral("1"), QStringLiteral("Report"), 0);
+    MessageBox::clear();
+    m->mnuEditUndo->trigger();
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY(TestApp::shownTexts().first().contains(QStringLiteral("cannot be undone")));
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select count(*) from jobacct where id=?"), {qlonglong(used)}).toInt(),
+        1);
+}
+
+void tst_workspace::undoOfAnInvoicedJobIsRefused() {
+    const Fixture f = basicData();
+    const long id = TestApp::addJob(QDate(2024, 2, 14), f.client, f.lineType, QStringLiteral("A"), 10);
+    mdiMain* m = TestApp::mainWindow();
+    frmJobs* w = TestApp::jobsWindow();
+    w->ShowList(QStringLiteral("job"));
+    stampFirstDay(m);
+    // Billed since: the stamp stays as the invoice has it.
+    Invoices::Invoice invoice;
+    DbError err;
+    QVERIFY2(Invoices::create(f.client, {qlonglong(id)}, QDate(2024, 2, 20), &invoice, &err),
+             qPrintable(err.description));
+    m->mnuEditUndo->trigger();
+    QCOMPARE(TestApp::shownTexts().size(), 1);
+    QVERIFY2(TestApp::shownTexts().first().contains(QStringLiteral("is on invoice")),
+             qPrintable(TestApp::shownTexts().first()));
+    QCOMPARE(TestApp::scalar(QStringLiteral("select jobuploaded from jobs where id=?"), {qlonglong(id)})
+                 .toString(),
+             QStringLiteral("2/15/2024 9:30"));
+    QVERIFY(!m->mnuEditUndo->isEnabled());
+}
+
+void tst_workspace::lessThanOrdersValuesByKind() {
+    auto less = [](const QVariant& a, const QVariant& b) { return GridModel::lessThan(a, b); };
+    QVERIFY(less(QVariant(), QVariant(1)));
+    QVERIFY(less(QStringLiteral("."), QStringLiteral("1/2/2024 8:00")));
+    QVERIFY(less(QVariant::fromValue(Currency::fromUnits(90000)),
+                 QVariant::fromValue(Currency::fromUnits(100000))));
+    QVERIFY(less(QStringLiteral("9"), QStringLiteral("10")));
+    QVERIFY(less(QStringLiteral("0:59:59"), QStringLiteral("1:00:00")));
+    QVERIFY(less(QStringLiteral("9:59:59"), QStringLiteral("10:00:00")));
+    QVERIFY(less(QStringLiteral("12/31/2023"), QStringLiteral("1/1/2024")));
+    QVERIFY(less(QDate(2023, 12, 31), QDate(2024, 1, 1)));
+    QVERIFY(less(QStringLiteral("apple"), QStringLiteral("Banana")));
+    QVERIFY(less(QStringLiteral("123"), QStringLiteral("abc")));
+    QVERIFY(!less(QStringLiteral("abc"), QStringLiteral("ABC")) ||
+            !less(QStringLiteral("ABC"), QStringLiteral("abc")));
 }
 
 namespace {
