@@ -31,6 +31,11 @@ frmPreferences::frmPreferences(QWidget* parent)
     spnDailyLineTarget = spin("spnDailyLineTarget", 0, 100000, QStringLiteral(" lines"));
     spnDailyLineTarget->setSingleStep(100);
     spnDailyLineTarget->setValue(Settings::dailyLineTarget());
+    spnDueWarningMinutes = spin("spnDueWarningMinutes", 0, 1440, QStringLiteral(" minutes"));
+    // 0 turns the warning off.
+    spnDueWarningMinutes->setSpecialValueText(QStringLiteral("Never"));
+    spnDueWarningMinutes->setSingleStep(5);
+    spnDueWarningMinutes->setValue(Settings::dueWarningMinutes());
     chkPrintGuide = new QCheckBox(QStringLiteral("&Print the template guide after showing it"), this);
     chkPrintGuide->setObjectName(QStringLiteral("chkPrintGuide"));
     chkPrintGuide->setChecked(Settings::printTemplateGuide());
@@ -52,8 +57,10 @@ frmPreferences::frmPreferences(QWidget* parent)
                       spnReminderHours);
     Layouts::labelled(grid, 2, label(QStringLiteral("Daily line &target:"), spnDailyLineTarget),
                       spnDailyLineTarget);
-    grid->addWidget(chkPrintGuide, 3, 0, 1, 2);
-    grid->addLayout(Layouts::row({cmdOK, cmdCancel}, Layouts::Align::Right), 4, 0, 1, 2);
+    Layouts::labelled(grid, 3, label(QStringLiteral("&Warn of a job due within:"), spnDueWarningMinutes),
+                      spnDueWarningMinutes);
+    grid->addWidget(chkPrintGuide, 4, 0, 1, 2);
+    grid->addLayout(Layouts::row({cmdOK, cmdCancel}, Layouts::Align::Right), 5, 0, 1, 2);
     Layouts::fixedToContents(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmPreferences::cmdOK_Click);
@@ -64,6 +71,7 @@ void frmPreferences::cmdOK_Click() {
     Settings::setIdleMinutes(spnIdleMinutes->value());
     Settings::setReminderHours(spnReminderHours->value());
     Settings::setDailyLineTarget(spnDailyLineTarget->value());
+    Settings::setDueWarningMinutes(spnDueWarningMinutes->value());
     Settings::setPrintTemplateGuide(chkPrintGuide->isChecked());
     accept();
 }

@@ -294,4 +294,9 @@ QString noTextMessage(const QString& path) {
     return QStringLiteral("%1 holds no text to count.").arg(shownName(path));
 }
 
+QString notReadInTimeMessage(const QString& path) {
+    return QStringLiteral("%1 could not be counted: the office did not finish reading it in time.")
+        .arg(shownName(path));
+}
+
 } // namespace DocumentCount

@@ -54,5 +54,7 @@ bool readPlainText(const QString& path, QString* text, QString* problem);
 QString passwordMessage(const QString& path);
 QString unreadableMessage(const QString& path, const QString& why);
 QString noTextMessage(const QString& path);
+// The office took longer than its time limit over the document.
+QString notReadInTimeMessage(const QString& path);
 
 } // namespace DocumentCount

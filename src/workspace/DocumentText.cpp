@@ -3,6 +3,8 @@
 #include "domain/DocumentCount.h"
 #include "platform/BusyCursor.h"
 #ifdef QW_HAVE_OFFICE
+#include "platform/OffThread.h"
+#include "platform/office/Office.h"
 #include "platform/office/TextDocument.h"
 #endif
 
@@ -14,12 +16,39 @@ namespace DocumentText {
 
 namespace {
 
-bool readThroughOffice(const QString& path, bool lines, Read* out, QString* problem) {
+int gTimeLimitMs = 0;
+
+bool readThroughOffice(const QString& path, bool lines, Read* out, QString* problem, QWidget* owner) {
 #ifdef QW_HAVE_OFFICE
-    // The first document of a session starts the office.
-    platform::BusyCursor busy;
     office::CountedText counted;
-    const office::Error e = office::readCountedText(path, lines, &counted);
+    office::Error e;
+    // An office that died by itself during the read is started again for a second try, as every
+    // office call of this thread would.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            // Started (the first document of a session) and connected here, by the thread that
+            // manages it; only the reading runs on the worker.
+            platform::BusyCursor busy;
+            e = office::start();
+        }
+        if (e)
+            break;
+        counted = office::CountedText();
+        const platform::OffThread::Outcome outcome = platform::OffThread::run(
+            owner, QStringLiteral("Counting %1\u2026").arg(QFileInfo(path).fileName()),
+            gTimeLimitMs > 0 ? gTimeLimitMs : kOfficeTimeLimitMs,
+            [&] { e = office::readCountedText(path, lines, &counted); }, [] { office::interrupt(); });
+        if (outcome == platform::OffThread::Outcome::Cancelled) {
+            problem->clear();
+            return false;
+        }
+        if (outcome == platform::OffThread::Outcome::TimedOut) {
+            *problem = DocumentCount::notReadInTimeMessage(path);
+            return false;
+        }
+        if (e.number != office::OfficeConnectionLost)
+            break;
+    }
     if (!e) {
         out->text = counted.text;
         out->changesAccepted = counted.hadChanges;
@@ -38,6 +67,7 @@ bool readThroughOffice(const QString& path, bool lines, Read* out, QString* prob
 #else
     Q_UNUSED(lines)
     Q_UNUSED(out)
+    Q_UNUSED(owner)
     *problem = DocumentCount::unreadableMessage(
         path, QStringLiteral("this build of the application has no office program to read documents with."));
     return false;
@@ -46,14 +76,14 @@ bool readThroughOffice(const QString& path, bool lines, Read* out, QString* prob
 
 } // namespace
 
-bool read(const QString& path, bool lines, Read* out, QString* problem) {
+bool read(const QString& path, bool lines, Read* out, QString* problem, QWidget* owner) {
     *out = Read();
     *problem = DocumentCount::problemWith(path);
     if (!problem->isEmpty())
         return false;
     const bool read = DocumentCount::isPlainText(path)
                           ? DocumentCount::readPlainText(path, &out->text, problem)
-                          : readThroughOffice(path, lines, out, problem);
+                          : readThroughOffice(path, lines, out, problem, owner);
     if (!read)
         return false;
     if (DocumentCount::count(out->text, DocumentCount::Rule::WithoutSpaces) == 0) {
@@ -61,6 +91,10 @@ bool read(const QString& path, bool lines, Read* out, QString* problem) {
         return false;
     }
     return true;
+}
+
+void setOfficeTimeLimitMs(int ms) {
+    gTimeLimitMs = ms;
 }
 
 qint64 count(const Read& read, DocumentCount::Rule rule) {

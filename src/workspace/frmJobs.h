@@ -225,7 +225,8 @@ public:
     void txtChar_LostFocus();
     void cmdCount_Click();
     // Counts the document by the job type's rule and takes the count as if typed into the characters
-    // box. False, after a message that names the file, when it cannot be counted; then nothing changes.
+    // box. False, after a message that names the file, when it cannot be counted, and without one when
+    // the user cancelled the office's reading; then nothing changes. The window goes on meanwhile.
     bool countDocument(const QString& path);
     void txtQty_LostFocus();
     void dgList_DblClick();

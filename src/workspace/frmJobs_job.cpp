@@ -855,10 +855,16 @@ bool frmJobs::countDocument(const QString& path) {
     const DocumentCount::Rule rule = DocumentCount::ruleFromCode(m_job.countRule);
     DocumentText::Read document;
     QString problem;
-    if (!DocumentText::read(path, rule == DocumentCount::Rule::GrossLines, &document, &problem)) {
-        MessageBox::show(problem, MessageBox::Ok, MessageBox::Exclamation);
+    const qlonglong counting = m_job.id;
+    if (!DocumentText::read(path, rule == DocumentCount::Rule::GrossLines, &document, &problem, window())) {
+        // Nothing to say when the user cancelled.
+        if (!problem.isEmpty())
+            MessageBox::show(problem, MessageBox::Ok, MessageBox::Exclamation);
         return false;
     }
+    // The window went on while the office read: the count is only for the job it was asked for.
+    if (!m_jobLoaded || m_job.id != counting || !m_job.byLine() || !txtChar->isEnabled())
+        return false;
     const QString before = txtChar->text();
     txtChar->setText(QString::number(DocumentText::count(document, rule)));
     if (!takeCharacters()) {

@@ -333,16 +333,19 @@ void tst_export::preferencesAreKept() {
     Settings::setIdleMinutes(10);
     Settings::setReminderHours(4);
     Settings::setDailyLineTarget(1500);
+    Settings::setDueWarningMinutes(30);
     Settings::setPrintTemplateGuide(false);
     platform::Modal::pushHandler([](QDialog* d) {
         auto* dlg = static_cast<frmPreferences*>(d);
         QCOMPARE(dlg->spnIdleMinutes->value(), 10);
         QCOMPARE(dlg->spnReminderHours->value(), 4);
         QCOMPARE(dlg->spnDailyLineTarget->value(), 1500);
+        QCOMPARE(dlg->spnDueWarningMinutes->value(), 30);
         QVERIFY(!dlg->chkPrintGuide->isChecked());
         dlg->spnIdleMinutes->setValue(0);
         dlg->spnReminderHours->setValue(2);
         dlg->spnDailyLineTarget->setValue(2200);
+        dlg->spnDueWarningMinutes->setValue(45);
         dlg->chkPrintGuide->setChecked(true);
         dlg->cmdOK->click();
     });
@@ -350,6 +353,7 @@ void tst_export::preferencesAreKept() {
     QCOMPARE(Settings::idleMinutes(), 0);
     QCOMPARE(Settings::reminderHours(), 2);
     QCOMPARE(Settings::dailyLineTarget(), 2200);
+    QCOMPARE(Settings::dueWarningMinutes(), 45);
     QVERIFY(Settings::printTemplateGuide());
     // Cancel keeps them as they were.
     platform::Modal::pushHandler([](QDialog* d) {
@@ -363,6 +367,7 @@ void tst_export::preferencesAreKept() {
     Settings::setIdleMinutes(10);
     Settings::setReminderHours(4);
     Settings::setDailyLineTarget(1500);
+    Settings::setDueWarningMinutes(30);
     Settings::setPrintTemplateGuide(false);
 }
 

@@ -234,6 +234,7 @@ private slots:
     void linkedPicturesAreNeverFetched();
 
     void shutdownEndsTheOffice();
+    void anotherThreadReadsUntilInterrupted();
 
 private:
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
@@ -958,6 +959,49 @@ void OfficeTest::shutdownEndsTheOffice() {
     Workbook wb;
     QVERIFY_OK(wb.open(m_template, Workbook::OpenMode::AsTemplate));
     QVERIFY(office::isRunning());
+}
+
+// A document read on another thread than the one that started the office; interrupt() ends the
+// office under a call that waits on it, after which that thread never starts one of its own and
+// the starting thread's next call does.
+void OfficeTest::anotherThreadReadsUntilInterrupted() {
+    QVERIFY_OK(office::start());
+    const qint64 pid = office::processId();
+    QVERIFY(pid > 0);
+    {
+        office::CountedText counted;
+        Error e;
+        std::thread reader([&] { e = office::readCountedText(fixture("template.odt"), true, &counted); });
+        reader.join();
+        QVERIFY_OK(e);
+        QVERIFY(counted.text.contains("bold words"));
+        QVERIFY(counted.lines > 0);
+        QCOMPARE(office::processId(), pid);
+    }
+    {
+        // Stopped, as an office stuck on a document: the reader waits until the office is ended.
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        office::CountedText counted;
+        Error e;
+        std::thread reader([&] { e = office::readCountedText(fixture("template.odt"), true, &counted); });
+        office::interrupt();
+        reader.join();
+        QVERIFY(e);
+        QVERIFY(!office::isRunning());
+        QCOMPARE(office::processId(), qint64(0));
+    }
+    {
+        office::CountedText counted;
+        Error e;
+        std::thread reader([&] { e = office::readCountedText(fixture("template.odt"), false, &counted); });
+        reader.join();
+        QCOMPARE(e.number, long(office::OfficeConnectionLost));
+        QCOMPARE(office::processId(), qint64(0));
+    }
+    office::CountedText counted;
+    QVERIFY_OK(office::readCountedText(fixture("template.odt"), false, &counted));
+    QVERIFY(counted.text.contains("bold words"));
+    QVERIFY(office::processId() != 0 && office::processId() != pid);
 }
 
 QTEST_MAIN(OfficeTest)

@@ -110,15 +110,6 @@ QString savedBox(const QString& fileTitle) {
 const QString kAcmeSummaryToday = QStringLiteral("Acme Clinic Summary by Client 2024-02-14");
 const QString kAcmeDetailToday = QStringLiteral("Acme Clinic Detail by Client 2024-02-14");
 
-bool processAlive(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray s = stat.readAll();
-    const int close = s.lastIndexOf(')');
-    return close > 0 && s.mid(close + 2, 1) != "Z";
-}
-
 void pick(QComboBox* list, const QString& text) {
     const int i = list->findText(text);
     QVERIFY2(i >= 0, qPrintable(text));
@@ -1502,7 +1493,7 @@ void tst_reporting::secondReportAfterTheOfficeWasKilled() {
     QVERIFY(QFile::remove(reportFile(kAcmeSummaryToday)));
 
     ::kill(pid_t(pid), SIGKILL);
-    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!TestApp::processAlive(pid), 10000);
 
     dlg.optDetail->setChecked(true);
     pick(dlg.cmbClientDet, QStringLiteral("Acme Clinic"));

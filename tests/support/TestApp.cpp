@@ -8,6 +8,7 @@
 #include "platform/Idle.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
+#include "platform/OffThread.h"
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 #include "platform/WindowPlacement.h"
@@ -49,6 +50,7 @@ void initTestCase() {
     modMain::setErrorReporter(platform::ErrorReport);
     Connection::setWaitNotifier(platform::BusyCursor::show);
     platform::Modal::setTestMode(true);
+    platform::OffThread::setTestMode(true);
     platform::FileDialog::setTestMode(true);
     platform::Shell::setTestMode(true);
     platform::Sound::setTestMode(true);
@@ -169,6 +171,7 @@ void resetState() {
         delete production;
     platform::MessageBox::clear();
     platform::Modal::setTestMode(true);
+    platform::OffThread::setTestMode(true);
     platform::FileDialog::setTestMode(true);
 }
 
@@ -311,6 +314,15 @@ bool writeFile(const QString& path, const QByteArray& content) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool processAlive(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = stat.readAll();
+    const int close = s.lastIndexOf(')');
+    return close > 0 && s.mid(close + 2, 1) != "Z";
 }
 
 // --- The agency's server ---

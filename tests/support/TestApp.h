@@ -67,6 +67,9 @@ QStringList shownTexts();
 bool writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
 
+// Whether a process runs: neither gone nor a zombie left for its parent to collect.
+bool processAlive(qint64 pid);
+
 // --- The agency's server ---
 // The private PostgreSQL server of the pg_server fixture (QW_PG_DIR), with a database of this test
 // program's own (QW_PG_DATABASE names another), so that programs run at the same time keep apart.

@@ -1,27 +1,40 @@
 // Counting the finished document: the counting rules, documents of every kind read through the office
 // or directly, failures that change nothing, and the count taken into the loaded job and saved.
 #include "domain/DocumentCount.h"
+#include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/OffThread.h"
+#include "reporting/frmReport.h"
+#include "storage/Journal.h"
 #include "storage/Settings.h"
+#include "storage/modMain.h"
 #include "support/TestApp.h"
 #include "workspace/DocumentText.h"
 #include "workspace/frmJobs.h"
 #ifdef QW_HAVE_OFFICE
 #include "platform/office/Office.h"
+#include "platform/office/Spreadsheet.h"
 #include "platform/office/TextDocument.h"
 #endif
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +167,20 @@ QByteArray laidOutFodt(const QByteArray& body, const QByteArray& master = QByteA
            changes + body + QByteArrayLiteral("\n</office:text></office:body></office:document>\n");
 }
 
+// The file dragged onto the job frame and dropped there, as the desktop does it; false when the frame
+// refused the drag.
+bool dropOnJob(frmJobs* w, const QString& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->frJob, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->frJob, &drop);
+    return true;
+}
+
 QByteArray repeated(const char* word, int times) {
     QByteArrayList words;
     for (int i = 0; i < times; ++i)
@@ -227,7 +254,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
-    void cleanup() { TestApp::resetState(); }
+    void cleanup();
 
     void rules_data();
     void rules();
@@ -244,6 +271,9 @@ private slots:
     void documentStaysAsItWas();
     void documentsCountedAsLaidOut_data();
     void documentsCountedAsLaidOut();
+    void windowGoesOnWhileTheOfficeReads();
+    void givenUpCountChangesNothing_data();
+    void givenUpCountChangesNothing();
 
 private:
     // Loads a new Line job of a type with the rule into the job frame.
@@ -252,7 +282,11 @@ private:
     // says `message`, and the job's figures as they were.
     void countRefused(const QString& path, const QString& message);
     QString fixture(const QString& name) const { return m_dir.filePath(name); }
+    // The running office, stopped (SIGSTOP) as an office stuck on a document is: whatever is asked of
+    // it waits until it goes on. Its process id.
+    qint64 stopOffice();
     QTemporaryDir m_dir;
+    qint64 m_stopped = 0;
 };
 
 void tst_counting::initTestCase() {
@@ -293,6 +327,28 @@ void tst_counting::cleanupTestCase() {
 void tst_counting::init() {
     TestApp::freshAppFolder();
     Settings::setLastCountFolder(QString());
+}
+
+void tst_counting::cleanup() {
+#ifdef QW_HAVE_OFFICE
+    // An office a failed test left stopped goes on, to be used or ended.
+    if (m_stopped)
+        ::kill(pid_t(m_stopped), SIGCONT);
+#endif
+    m_stopped = 0;
+    DocumentText::setOfficeTimeLimitMs(0);
+    TestApp::resetState();
+}
+
+qint64 tst_counting::stopOffice() {
+#ifdef QW_HAVE_OFFICE
+    if (office::Error e = office::start())
+        qWarning("the office did not start: %s", qPrintable(e.description));
+    m_stopped = office::processId();
+    if (m_stopped)
+        ::kill(pid_t(m_stopped), SIGSTOP);
+#endif
+    return m_stopped;
 }
 
 frmJobs* tst_counting::loadJob(Rule rule, long charLine) {
@@ -562,13 +618,7 @@ void tst_counting::countIsTakenIntoTheJobAndSaved() {
     frmJobs* w = loadJob(rule, charLine);
     QVERIFY(w->cmdCount->isEnabled());
     if (dropped) {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(fixture(file))});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->frJob, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->frJob, &drop);
+        QVERIFY(dropOnJob(w, fixture(file)));
     } else {
         FileDialog::setNextAnswer(fixture(file));
         w->cmdCount->click();
@@ -703,6 +753,194 @@ void tst_counting::documentsCountedAsLaidOut() {
     QCOMPARE(w->txtChar->text(), QString::number(count));
     QCOMPARE(w->job().lines, std::optional<qint64>(count));
     QCOMPARE(w->lblCounted->text().endsWith(QLatin1String(" (changes accepted)")), changes);
+}
+
+namespace {
+
+// Counts the paint events of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget)
+        : QObject(widget) {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+const QString kCountingBody = QStringLiteral("Counting body.docx\u2026");
+
+} // namespace
+
+// While the office reads, the window paints and its timers fire: here the stuck office goes on only
+// once the job's clock has been seen to tick on the screen, which a window waiting on the office
+// would never do.
+void tst_counting::windowGoesOnWhileTheOfficeReads() {
+#ifndef QW_HAVE_OFFICE
+    QSKIP("built without the office layer");
+#else
+    frmJobs* w = loadJob(Rule::GrossLines, 1);
+    w->cmdStart->click();
+    QVERIFY(w->job().clock.running());
+    const QString before = w->lblSec->text();
+    auto* paints = new Paints(w->lblSec);
+    int ticks = 0, paintsAfterTick = -1;
+    bool shown = false, modal = false;
+    const qint64 pid = stopOffice();
+    QVERIFY(pid);
+    platform::OffThread::pushHandler([&](QDialog* dialog) {
+        shown = dialog->isVisible();
+        modal = dialog->windowModality() == Qt::ApplicationModal;
+        auto* tick = new QTimer(dialog);
+        tick->setInterval(10);
+        connect(tick, &QTimer::timeout, dialog, [&, tick] {
+            ++ticks;
+            platform::Clock::advance(1000);
+            if (w->lblSec->text() == before)
+                return;
+            if (paintsAfterTick < 0)
+                paintsAfterTick = paints->count;
+            else if (paints->count > paintsAfterTick) {
+                tick->stop();
+                ::kill(pid_t(pid), SIGCONT);
+                m_stopped = 0;
+            }
+        });
+        tick->start();
+    });
+    QVERIFY2(w->countDocument(fixture("body.docx")), qPrintable(MessageBox::lastText()));
+    QVERIFY(shown);
+    QVERIFY(modal);
+    QVERIFY(ticks > 0);
+    QVERIFY(w->lblSec->text() != before);
+    QCOMPARE(platform::OffThread::shownLabels(), QStringList{kCountingBody});
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(w->txtChar->text(), QString::number(kLaidOutLines));
+    QCOMPARE(w->job().lines, std::optional<qint64>(kLaidOutLines));
+    // The same office read it: nothing was given up.
+    QCOMPARE(office::processId(), pid);
+
+    // The same without the test double, as the user counts: a dialog shows if the reading lasts and
+    // goes by itself when it is done.
+    platform::OffThread::setTestMode(false);
+    const auto modeBack = qScopeGuard([] { platform::OffThread::setTestMode(true); });
+    w->txtChar->setText(QStringLiteral("1000"));
+    w->txtChar_LostFocus();
+    QVERIFY2(w->countDocument(fixture("body.odt")), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QString::number(kLaidOutLines));
+    QVERIFY(!QApplication::activeModalWidget());
+#endif
+}
+
+void tst_counting::givenUpCountChangesNothing_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("cancelled, chosen") << true << false << QStringList();
+    QTest::newRow("past the time limit, dropped")
+        << false << true
+        << QStringList{QStringLiteral(
+               "body.docx could not be counted: the office did not finish reading it in time.")};
+}
+
+// A count cancelled, or given up past the time limit, leaves the job and its journal as they were and
+// ends the office it waited on; a report and the next count start a new one.
+void tst_counting::givenUpCountChangesNothing() {
+#ifndef QW_HAVE_OFFICE
+    QSKIP("built without the office layer");
+#else
+    QFETCH(bool, cancelled);
+    QFETCH(bool, dropped);
+    QFETCH(QStringList, messages);
+    frmJobs* w = loadJob(Rule::GrossLines, 1);
+    w->txtChar->setText(QStringLiteral("1000"));
+    w->txtChar_LostFocus();
+    QCOMPARE(w->job().lines, std::optional<qint64>(1000));
+    Journal::Entry journaled;
+    bool found = false;
+    DbError err;
+    QVERIFY(Journal::read(&journaled, &found, &err) && found);
+
+    const qint64 pid = stopOffice();
+    QVERIFY(pid);
+    if (cancelled) {
+        platform::OffThread::pushHandler([](QDialog* dialog) {
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+            QVERIFY(cancel);
+            cancel->click();
+            // It stays until the office has stopped.
+            QVERIFY(dialog->isVisible());
+            QVERIFY(!cancel->isEnabled());
+        });
+    } else {
+        DocumentText::setOfficeTimeLimitMs(50);
+    }
+    MessageBox::clear();
+    if (dropped) {
+        QVERIFY(dropOnJob(w, fixture("body.docx")));
+    } else {
+        FileDialog::setNextAnswer(fixture("body.docx"));
+        w->cmdCount->click();
+    }
+    QCOMPARE(TestApp::shownTexts(), messages);
+    QCOMPARE(platform::OffThread::shownLabels(), QStringList{kCountingBody});
+    QCOMPARE(w->txtChar->text(), QStringLiteral("1000"));
+    QCOMPARE(w->job().characters, std::optional<qint64>(1000));
+    QCOMPARE(w->job().lines, std::optional<qint64>(1000));
+    QCOMPARE(w->lblCounted->text(), QString());
+    Journal::Entry after;
+    QVERIFY(Journal::read(&after, &found, &err) && found);
+    QCOMPARE(after.job.characters, journaled.job.characters);
+    QCOMPARE(after.job.lines, journaled.job.lines);
+    QCOMPARE(after.job.countedFile, journaled.job.countedFile);
+    QCOMPARE(after.written, journaled.written);
+    // The stuck office was ended, not left waiting.
+    QVERIFY(!TestApp::processAlive(pid));
+    m_stopped = 0;
+    QVERIFY(!office::isRunning());
+    DocumentText::setOfficeTimeLimitMs(0);
+
+    // A report goes through a new office.
+    const QString workbook = frmReport::ReportWorkbook();
+    QDir().mkpath(QFileInfo(workbook).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral(QW_SOURCE_DIR "/resources/Report.xls"), workbook));
+    QVERIFY(QDir().mkpath(modMain::AppPath() + QStringLiteral("/reports")));
+    {
+        frmReport report;
+        report.cmbClientSumm->setCurrentIndex(
+            report.cmbClientSumm->findText(QStringLiteral("Counted Client")));
+        report.optSave->setChecked(true);
+        MessageBox::clear();
+        report.cmdProcess->click();
+    }
+    const QString saved =
+        frmReport::ReportFileName(QStringLiteral("Counted Client Summary by Client 2024-02-14"));
+    QCOMPARE(TestApp::shownTexts(),
+             QStringList{QStringLiteral("Report saved as ") + QDir::toNativeSeparators(saved)});
+    {
+        office::Workbook sheet;
+        QCOMPARE(sheet.open(saved, office::Workbook::OpenMode::AsTemplate).description, QString());
+        QCOMPARE(sheet.activateSheet(QStringLiteral("Report")).description, QString());
+        office::CellInfo title;
+        QCOMPARE(sheet.cell(1, 1, &title).description, QString());
+        QCOMPARE(title.text, QStringLiteral("Counted Client Summary Report"));
+    }
+    const qint64 fresh = office::processId();
+    QVERIFY(fresh != 0 && fresh != pid);
+
+    // And so does the next count, the same document.
+    MessageBox::clear();
+    QVERIFY2(w->countDocument(fixture("body.docx")), qPrintable(MessageBox::lastText()));
+    QCOMPARE(w->txtChar->text(), QString::number(kLaidOutLines));
+    QCOMPARE(w->job().lines, std::optional<qint64>(kLaidOutLines));
+    QCOMPARE(office::processId(), fresh);
+#endif
 }
 
 QTEST_MAIN(tst_counting)

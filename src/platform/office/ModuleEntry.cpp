@@ -21,6 +21,7 @@ public:
     prepareValues(const QVector<QVector<QVariant>>& rows) override {
         return prepareUnoValues(rows);
     }
+    void interrupt() override { uno::Session::get().interrupt(); }
 };
 
 } // namespace

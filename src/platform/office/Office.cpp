@@ -97,6 +97,11 @@ qint64 processId() {
     return api ? api->processId() : 0;
 }
 
+void interrupt() {
+    if (module::Api* api = gApi)
+        api->interrupt();
+}
+
 void removeStrayTempFiles(const QString& folder) {
     module::removeStrayTempFiles(folder);
 }

@@ -30,6 +30,16 @@ void shutdown();
 bool isRunning();
 qint64 processId();
 
+// The office is managed by the thread that first uses it (the interface thread): only that thread
+// starts, ends and restarts it. Documents may be read on another thread once that thread has
+// started the office (start()); a call there never starts an office, and fails when the office
+// has gone.
+//
+// Ends the office at once (the managing thread only), so that a call another thread is waiting in
+// fails instead of waiting on: for work given up (Cancel, a time limit). The next call of the
+// managing thread, once the other thread has returned, starts a new office.
+void interrupt();
+
 // Removes the temporary files ("lu*.tmp") an office leaves in a folder it saved into when it is
 // killed during the save. Saves of this layer do it themselves before and after writing; call it
 // at start for the folders the application saves into. Only that folder, not below it.

@@ -38,7 +38,7 @@ inline void removeStrayTempFiles(const QString& folder) {
 }
 
 // A module built from other sources than the thin side is refused rather than called.
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 
 // The module's one exported symbol: extern "C" Api* qwOfficeModule();
 #define QW_OFFICE_MODULE_ENTRY "qwOfficeModule"
@@ -112,6 +112,7 @@ public:
     virtual std::unique_ptr<TextDocumentImpl> newTextDocument() = 0;
     // Safe on any thread and without the office.
     virtual std::shared_ptr<const PreparedValues> prepareValues(const QVector<QVector<QVariant>>& rows) = 0;
+    virtual void interrupt() = 0;
 
 protected:
     ~Api() = default; // the module's own, never deleted

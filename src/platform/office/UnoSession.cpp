@@ -118,18 +118,34 @@ Session& Session::get() {
     return *session;
 }
 
+bool Session::onManagingThread() {
+    if (!m_manager)
+        m_manager = QThread::currentThread();
+    return QThread::currentThread() == m_manager;
+}
+
 bool Session::isRunning() {
+    if (m_lost)
+        return false;
+    // The process object belongs to the managing thread.
+    if (!onManagingThread())
+        return m_pid != 0;
     return m_process && m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(0);
 }
 
 qint64 Session::processId() {
-    return isRunning() ? m_process->processId() : 0;
+    return isRunning() ? qint64(m_pid) : 0;
 }
 
 Error Session::connected() {
+    if (!onManagingThread()) {
+        if (m_desktop.is() && !m_lost)
+            return {};
+        return {OfficeConnectionLost, QStringLiteral("LibreOffice stopped.")};
+    }
     if (m_desktop.is() && isRunning())
         return {};
-    if (m_desktop.is() || m_process)
+    if (m_lost || m_desktop.is() || m_process)
         connectionLost();
     Error e = startAndConnect();
     if (e && m_endedAtStartup && m_profileLock) {
@@ -228,6 +244,7 @@ Error Session::startAndConnect() {
             endProcess(0);
             return {OfficeStartFailed, "LibreOffice could not be started: " + why};
         }
+        m_pid = m_process->processId();
 
         const OUString url = toOU("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
         bool restart = false;
@@ -328,6 +345,7 @@ void Session::endProcess(int graceMs) {
     }
     delete m_process;
     m_process = nullptr;
+    m_pid = 0;
     delete m_childTemp;
     m_childTemp = nullptr;
     // The socket of the pipe it listened on (a killed office cannot remove it).
@@ -337,10 +355,24 @@ void Session::endProcess(int graceMs) {
 }
 
 void Session::connectionLost() {
+    if (!onManagingThread()) {
+        m_lost = true;
+        return;
+    }
     // The references point into a disposed bridge; dropping them calls nothing remote.
     m_desktop.clear();
     m_context.clear();
     endProcess(0);
+    m_lost = false;
+}
+
+void Session::interrupt() {
+    if (!onManagingThread() || m_pid == 0)
+        return;
+    // By its id alone: the process object is left to connectionLost, after the waiting call has
+    // failed and no other thread reads the session any more.
+    ::kill(pid_t(qint64(m_pid)), SIGKILL);
+    m_lost = true;
 }
 
 void Session::shutdown() {
@@ -354,6 +386,7 @@ void Session::shutdown() {
     m_desktop.clear();
     m_context.clear();
     endProcess(kTerminateGraceMs);
+    m_lost = false;
     delete m_profileLock;
     m_profileLock = nullptr;
     delete m_tempProfile;

@@ -13,11 +13,13 @@
 #include <rtl/ustring.hxx>
 
 #include <QString>
+#include <atomic>
 #include <initializer_list>
 
 class QLockFile;
 class QProcess;
 class QTemporaryDir;
+class QThread;
 
 namespace office {
 namespace css = com::sun::star;
@@ -42,12 +44,16 @@ void setHost(const module::Host& host);
 // "Type: message" of the exception being handled, for an Error's description.
 QString describeCaught();
 
-// The process and our connection to it. One per application, used from one thread.
+// The process and our connection to it. One per application, managed by one thread: the first that
+// asks for it (the interface thread), which alone starts, ends and forgets the process. Another
+// thread may make calls into an office that thread has connected; it never starts one, and a
+// connection it finds dead is only marked lost, for the managing thread to forget at its next call.
 class Session {
 public:
     static Session& get();
 
-    // Running and connected, starting the office if needed.
+    // Running and connected, starting the office if needed. On another thread than the managing one:
+    // connected already, or OfficeConnectionLost.
     Error connected();
     // Counts connections; a document whose generation differs was loaded in an office now gone.
     int generation() const { return m_generation; }
@@ -59,8 +65,12 @@ public:
     void shutdown();
     bool isRunning();
     qint64 processId();
+    // Kills the office at once (managing thread only), so that a call another thread is waiting in
+    // fails on the disposed bridge; the connection is forgotten at the next call of this thread.
+    void interrupt();
 
 private:
+    bool onManagingThread();
     Session() = default;
     Error startAndConnect();
     QString officeBinary() const;
@@ -79,6 +89,10 @@ private:
     int m_generation = 0;
     int m_launches = 0;
     bool m_endedAtStartup = false;
+    QThread* m_manager = nullptr;
+    // What the other threads read of the process, which they never touch.
+    std::atomic<qint64> m_pid{0};
+    std::atomic<bool> m_lost{false};
 };
 
 } // namespace office::uno
