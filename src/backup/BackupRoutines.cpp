@@ -91,9 +91,19 @@ Agency agency() {
     return a;
 }
 
+// The application folder and job database a due check was refused for as not the owner's: told once,
+// the later checks of this run do not ask the server again.
+QString gRefusedDueCheck;
+
+QString dueCheckKey() {
+    return AppPath() + QLatin1Char('\n') + sDBConn;
+}
+
 // Only the agency's owner may copy every job out of the server or put them back. `done` names
-// what would not happen ("backed up", "restored").
-bool ownerConnected(const QString& action, const QString& done, const QString& procedure) {
+// what would not happen ("backed up", "restored"); `more` follows the refusal's words; `refused`
+// is set when the server answered and the role is not the owner's.
+bool ownerConnected(const QString& action, const QString& done, const QString& procedure,
+                    const QString& more = QString(), bool* refused = nullptr) {
     Connection cn;
     DbError err;
     if (!cn.Open(sDBConn, &err)) {
@@ -106,8 +116,11 @@ bool ownerConnected(const QString& action, const QString& done, const QString& p
     const QString as = membership == QLatin1String("typist") ? QStringLiteral(", a typist") : QString();
     platform::MessageBox::show(QStringLiteral("Only the agency's owner can %1 the jobs on the database "
                                               "server. You are connected as %2%3, so nothing was %4.")
-                                   .arg(action, cn.serverRole(), as, done),
+                                       .arg(action, cn.serverRole(), as, done) +
+                                   more,
                                platform::MessageBox::Ok, platform::MessageBox::Exclamation);
+    if (refused)
+        *refused = true;
     return false;
 }
 
@@ -282,9 +295,21 @@ DueRun RunDueBackup(bool announceSuccess) {
     // Due again at the next check once the one under way has finished.
     if (gRunning || !settings.active || !BackupDue(settings.freq, settings.last, platform::Clock::today()))
         return DueRun::NotDue;
-    // A typist is told once why nothing is backed up, not also that the backup failed.
-    if (!MayBackUp())
+    // A typist is told why nothing is backed up once a run, not also that the backup failed; the later
+    // checks leave the server alone.
+    if (gRefusedDueCheck == dueCheckKey())
+        return DueRun::NotDue;
+    const Agency a = agency();
+    bool refused = false;
+    if (a.server && !ownerConnected(QStringLiteral("back up"), QStringLiteral("backed up"),
+                                    QStringLiteral("BackUpFolders"),
+                                    QStringLiteral(" The automatic backup does not ask again until "
+                                                   "Quillwright is started again."),
+                                    &refused)) {
+        if (refused)
+            gRefusedDueCheck = dueCheckKey();
         return DueRun::Failed;
+    }
 
     QStringList damaged;
     bool cancelled = false;
@@ -356,7 +381,7 @@ bool MayRestore(const QString& snapshot) {
         ErrorReport(err, procedure, kModule);
         return false;
     }
-    if (contents != ServerDump::Contents::Empty) {
+    if (contents == ServerDump::Contents::NoTables || contents == ServerDump::Contents::HoldsInvoices) {
         platform::MessageBox::show(ServerDump::refusal(contents, a.address.database),
                                    platform::MessageBox::Ok, platform::MessageBox::Exclamation);
         return false;

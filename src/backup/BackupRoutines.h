@@ -44,7 +44,9 @@ enum class DueRun {
 
 // The due check: when automatic backup is on and due, takes a snapshot, sets the date of the last
 // backup and says so (the success message only when announceSuccess; a failure or a damaged database
-// is always told). Safe to call at any time when no job's clock is running.
+// is always told). Safe to call at any time when no job's clock is running. A typist on the agency's
+// server is told once a run that backups are the owner's (Failed); the later checks of the run, with
+// the same application folder and job database, are NotDue without asking the server.
 DueRun RunDueBackup(bool announceSuccess);
 
 // The due check run when the main window closes: RunDueBackup with the success message. False only

@@ -7,6 +7,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/Database.h"
+#include "storage/ServerDump.h"
 #include "storage/modMain.h"
 
 #include <QDialogButtonBox>
@@ -168,6 +170,21 @@ void frmRestore::cmdRestore_Click() {
     if (!modMain::MayRestore(path))
         return;
     const bool server = item->data(ColDate, kServerRole).toBool();
+    QString replaced;
+    if (server) {
+        Connection cn;
+        DbError err;
+        qlonglong rows = 0;
+        if (!cn.Open(modMain::sDBConn, &err) || !ServerDump::rowCount(cn, &rows, &err)) {
+            modMain::ErrorReport(err, QStringLiteral("cmdRestore_Click"), QStringLiteral("frmRestore"));
+            return;
+        }
+        if (rows > 0)
+            replaced = QStringLiteral(" The %1 of clients, types, jobs and templates on the server now %2 "
+                                      "replaced, in one transaction.")
+                           .arg(rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows),
+                                QLatin1String(rows == 1 ? "is" : "are"));
+    }
     QString snapshotPassword;
     if (!server) {
         QList<Snapshots::Fault> faults = modMain::SnapshotFaults(path);
@@ -186,10 +203,11 @@ void frmRestore::cmdRestore_Click() {
     }
     QString question =
         QStringLiteral("Restore the snapshot taken %1?\r\n\r\n").arg(item->text(ColDate)) +
-        (server
-             ? QStringLiteral("The jobs, clients, types and templates of the snapshot go into the database "
-                              "server, and the reports and templates folders are replaced by the snapshot's.")
-             : QStringLiteral("The reports, data and templates folders are replaced by the snapshot's.")) +
+        (server ? QStringLiteral(
+                      "The jobs, clients, types and templates of the snapshot go into the database "
+                      "server, and the reports and templates folders are replaced by the snapshot's.") +
+                      replaced
+                : QStringLiteral("The reports, data and templates folders are replaced by the snapshot's.")) +
         QStringLiteral(" Their present state is first saved in a snapshot of its own.");
     // A server's tables are empty before a restore into them: only the local files lose anything.
     modMain::RestoreCounts counts;

@@ -240,7 +240,7 @@ void frmDatabase::cmdMoveIn_Click() {
         return;
     }
     if (plan.jobs == 0 && plan.clientsAdded == 0 && plan.typesAdded == 0) {
-        MessageBox::show(QStringLiteral("The local files hold no jobs, clients or types the server lacks."));
+        MessageBox::show(MoveIn::nothingToMove(plan));
         return;
     }
     if (MessageBox::show(MoveIn::question(plan, address.database), MessageBox::YesNo, MessageBox::Question,

@@ -33,7 +33,9 @@ struct Job {
     QString countedSha;
     // The invoice (not cancelled) that holds the job: then it is kept as billed. Empty when none does.
     QString invoiceNumber;
-    bool locked() const { return !invoiceNumber.isEmpty(); }
+    // For a typist on the agency's server, a job the owner approved: "Approved by olga on 2/15/2026".
+    QString approvedText;
+    bool locked() const { return !invoiceNumber.isEmpty() || !approvedText.isEmpty(); }
     // The counted document had tracked changes, and was counted with all of them accepted.
     bool countedChangesAccepted = false;
     std::optional<qint64> characters;

@@ -8,7 +8,9 @@
 #include "platform/Layouts.h"
 #include "platform/MessageBox.h"
 #include "platform/PlainLabel.h"
+#include "storage/Assignments.h"
 #include "storage/Database.h"
+#include "storage/DatabaseSettings.h"
 #include "storage/ReferenceData.h"
 #include "storage/modMain.h"
 
@@ -63,6 +65,12 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
         Layouts::widthInChars(box, 22);
     chkStat = new QCheckBox(QStringLiteral("STAT"), this);
     chkStat->setObjectName(QStringLiteral("chkStat"));
+    // The owner on the agency's server adds a job for a typist; everyone else adds their own.
+    lblTypist = platform::plainLabel(QStringLiteral("Typist:"), this);
+    lblTypist->setObjectName(QStringLiteral("lblTypist"));
+    cmbTypist = new QComboBox(this);
+    cmbTypist->setObjectName(QStringLiteral("cmbTypist"));
+    fillTypists();
 
     auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -85,7 +93,8 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     grid->addWidget(lblDue, 5, 0);
     lblDue->setBuddy(txtDue);
     grid->addLayout(Layouts::row({txtDue, chkStat}), 5, 1);
-    grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 6, 0, 1, 2);
+    Layouts::labelled(grid, 6, lblTypist, cmbTypist);
+    grid->addLayout(Layouts::row({cmdSave, cmdClose}, Layouts::Align::Right), 7, 0, 1, 2);
     Layouts::fixedToContents(this);
 
     setTabOrder(txtFields[0], cmbAcct);
@@ -94,7 +103,8 @@ frmAddJob::frmAddJob(QWidget* parent, bool jobLoaded)
     setTabOrder(txtFields[1], txtReceived);
     setTabOrder(txtReceived, txtDue);
     setTabOrder(txtDue, chkStat);
-    setTabOrder(chkStat, cmdSave);
+    setTabOrder(chkStat, cmbTypist);
+    setTabOrder(cmbTypist, cmdSave);
     setTabOrder(cmdSave, cmdClose);
 
     connect(cmbAcct, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -217,11 +227,23 @@ void frmAddJob::cmdSave_Click() {
         return;
     }
     // A rejected insert adds no job: the dialog stays open with what was typed.
-    if (!modMain::ActionQry(
-            QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobreceived,jobdue,"
-                           "jobstat) values (?,?,?,?,?,?,?)"),
-            {jobDate, cmbAcct->currentData(), cmbType->currentData(), ref, times.received,
-             times.due.isValid() ? QVariant(times.due) : QVariant(), chkStat->isChecked() ? 1 : 0}))
+    const QVariantList values = {jobDate,
+                                 cmbAcct->currentData(),
+                                 cmbType->currentData(),
+                                 ref,
+                                 times.received,
+                                 times.due.isValid() ? QVariant(times.due) : QVariant(),
+                                 chkStat->isChecked() ? 1 : 0};
+    const bool forTypist = m_owner && cmbTypist->currentIndex() > 0;
+    if (forTypist
+            ? !modMain::ActionQry(QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,"
+                                                 "jobreference,jobreceived,jobdue,jobstat,jobowner) "
+                                                 "values (?,?,?,?,?,?,?,?)"),
+                                  values + QVariantList{cmbTypist->currentText()})
+            : !modMain::ActionQry(
+                  QStringLiteral("insert into jobs (jobdate,jobacctid,jobtypeid,jobreference,jobreceived,"
+                                 "jobdue,jobstat) values (?,?,?,?,?,?,?)"),
+                  values))
         return;
 
     Recordset rs;
@@ -234,6 +256,23 @@ void frmAddJob::cmdSave_Click() {
     // Otherwise the job is in the database; it can be picked from the day's list.
     if (!read)
         modMain::ErrorReport(err, QStringLiteral("cmdSave_Click"), QStringLiteral("frmAddJob"));
+}
+
+void frmAddJob::fillTypists() {
+    Connection cn;
+    DbError err;
+    QStringList typists;
+    const bool owner = Connection::isServerConnectionString(modMain::sDBConn) &&
+                       cn.Open(modMain::sDBConn, &err) &&
+                       DatabaseSettings::membership(cn) == QLatin1String("owner");
+    if (owner && !Assignments::typists(&typists, &err))
+        modMain::ErrorReport(err, QStringLiteral("fillTypists"), QStringLiteral("frmAddJob"));
+    // First the owner's own, as a job added by anyone else is theirs.
+    cmbTypist->addItem(owner ? cn.serverRole() : QString());
+    cmbTypist->addItems(typists);
+    m_owner = owner;
+    lblTypist->setVisible(owner);
+    cmbTypist->setVisible(owner);
 }
 
 void frmAddJob::cmdClose_Click() {

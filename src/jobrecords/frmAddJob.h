@@ -34,6 +34,9 @@ public:
     QLabel* lblDue = nullptr;
     QLineEdit* txtDue = nullptr;
     QCheckBox* chkStat = nullptr;
+    // Connected as the agency's owner: whose job it becomes (the owner first, then each typist).
+    QLabel* lblTypist = nullptr;
+    QComboBox* cmbTypist = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
 
@@ -48,7 +51,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fillTypists();
     bool m_jobLoaded = false;
+    bool m_owner = false;
     qlonglong m_newJobId = 0;
     bool m_dueTyped = false;
 };

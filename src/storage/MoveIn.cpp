@@ -6,9 +6,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QSysInfo>
 
 namespace MoveIn {
 
@@ -211,10 +213,30 @@ public:
         return out.isEmpty() ? out : QStringLiteral("Nothing was moved.\n\n") + out;
     }
 
+    // The local jobs the server has from an earlier move of this file are left out.
+    bool skipMovedBefore(DbError* err) {
+        Recordset rs;
+        if (!rs.Open(m_cn, QStringLiteral("select joboriginid from jobs where joboriginfile=?"), {m_origin},
+                     err))
+            return false;
+        QSet<qlonglong> there;
+        for (; !rs.Eof(); rs.MoveNext())
+            there.insert(rs.Fields(0).toLongLong());
+        for (const QVector<QVariant>& job : m_local.jobs.rows) {
+            if (there.contains(job.at(0).toLongLong()))
+                ++m_counts->skipped;
+            else
+                m_toMove.append(job);
+        }
+        return true;
+    }
+
+    int toMove() const { return m_toMove.size(); }
+
     bool jobs(DbError* err) {
-        const QVector<QVector<QVariant>>& rows = m_local.jobs.rows;
+        const QVector<QVector<QVariant>>& rows = m_toMove;
         QString values;
-        for (int j = 0; j < kJobColumnCount; ++j)
+        for (int j = 0; j < kJobColumnCount + 2; ++j)
             values += QLatin1String(j ? ",?" : "(?");
         values += QLatin1Char(')');
         for (int from = 0; from < rows.size(); from += kJobsPerInsert) {
@@ -228,9 +250,10 @@ public:
                 params << job.at(1) << mapped(m_clientIds, job.at(2)) << mapped(m_typeIds, job.at(3));
                 for (int c = 4; c <= kJobColumnCount; ++c)
                     params << job.at(c);
+                params << m_origin << job.at(0);
             }
             // The owner of each new row is the column's default: the role connected.
-            if (!m_cn.Execute(QStringLiteral("insert into jobs (%1) values %2")
+            if (!m_cn.Execute(QStringLiteral("insert into jobs (%1,joboriginfile,joboriginid) values %2")
                                   .arg(QLatin1String(kJobColumns), tuples.join(QLatin1Char(','))),
                               params, err))
                 return false;
@@ -246,6 +269,7 @@ public:
     }
 
     bool m_mayAdd = false;
+    QString m_origin;
 
 private:
     static QVariant mapped(const QHash<qlonglong, QVariant>& ids, const QVariant& local) {
@@ -280,6 +304,7 @@ private:
     QSet<QString> m_added; // rows this move made, which it finds again for a second local row of the name
     QStringList m_missing;
     QStringList m_differ;
+    QVector<QVector<QVariant>> m_toMove;
 };
 
 } // namespace
@@ -309,9 +334,6 @@ bool run(const QString& localConnectionString, const QString& serverConnectionSt
     if (!tx.begin(err) || !scalar(cn, QStringLiteral("select current_user"), {}, &value, err))
         return false;
     counts->role = value.toString();
-    if (!scalar(cn, QStringLiteral("select count(*) from jobs where jobowner=current_user"), {}, &value, err))
-        return false;
-    counts->jobsBefore = value.toInt();
     Mover mover(cn, local, counts);
     if (!scalar(cn,
                 QStringLiteral("select has_table_privilege('jobacct','INSERT') and "
@@ -319,6 +341,7 @@ bool run(const QString& localConnectionString, const QString& serverConnectionSt
                 {}, &value, err))
         return false;
     mover.m_mayAdd = value.toBool();
+    mover.m_origin = originFile(localConnectionString);
 
     const auto failed = [&](DbError* e) {
         if (mode == Mode::Move && e)
@@ -327,7 +350,7 @@ bool run(const QString& localConnectionString, const QString& serverConnectionSt
                 e->description;
         return false;
     };
-    if (!mover.clients(err) || !mover.types(err))
+    if (!mover.clients(err) || !mover.types(err) || !mover.skipMovedBefore(err))
         return failed(err);
     const QString refused = mover.refusal();
     if (!refused.isEmpty()) {
@@ -335,12 +358,20 @@ bool run(const QString& localConnectionString, const QString& serverConnectionSt
         return false;
     }
     if (mode == Mode::Check) {
-        counts->jobs = local.jobs.rows.size();
+        counts->jobs = mover.toMove();
         return true; // the transaction rolls back what the check added
     }
     if (!mover.jobs(err) || !tx.commit(err))
         return failed(err);
     return true;
+}
+
+QString originFile(const QString& localConnectionString) {
+    QString file, password;
+    Connection::parseConnectionString(localConnectionString, &file, &password);
+    const QFileInfo info(file);
+    return QSysInfo::machineHostName() + QLatin1Char(':') +
+           (info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
 }
 
 QString question(const Counts& plan, const QString& database) {
@@ -356,11 +387,19 @@ QString question(const Counts& plan, const QString& database) {
             QStringLiteral(" %1 and %2 of the same names are on the server already and are used as they are.")
                 .arg(counted(plan.clientsShared, "client", "clients"),
                      counted(plan.typesShared, "type", "types"));
-    if (plan.jobsBefore > 0)
-        text += QStringLiteral("\r\n\r\n%1 has %2 on the server already; jobs moved in before would be there "
-                               "twice.")
-                    .arg(plan.role, counted(plan.jobsBefore, "job", "jobs"));
+    if (plan.skipped > 0)
+        text +=
+            QStringLiteral("\r\n\r\n%1 moved in before %2 on the server already and %3 skipped.")
+                .arg(counted(plan.skipped, "job", "jobs"), QLatin1String(plan.skipped == 1 ? "is" : "are"),
+                     QLatin1String(plan.skipped == 1 ? "is" : "are"));
     return text + QStringLiteral("\r\n\r\nThe local files stay as they are.");
+}
+
+QString nothingToMove(const Counts& plan) {
+    QString text = QStringLiteral("The local files hold no jobs, clients or types the server lacks.");
+    if (plan.skipped > 0)
+        text += QStringLiteral(" Skipped %1 moved in before.").arg(counted(plan.skipped, "job", "jobs"));
+    return text;
 }
 
 QString doneMessage(const Counts& c) {
@@ -371,6 +410,8 @@ QString doneMessage(const Counts& c) {
         text +=
             QStringLiteral(" The server had %1 and %2 of the same names already; the moved jobs use those.")
                 .arg(counted(c.clientsShared, "client", "clients"), counted(c.typesShared, "type", "types"));
+    if (c.skipped > 0)
+        text += QStringLiteral(" Skipped %1 moved in before.").arg(counted(c.skipped, "job", "jobs"));
     return text;
 }
 

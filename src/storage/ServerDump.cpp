@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVersionNumber>
 #include <algorithm>
 
@@ -132,6 +133,17 @@ bool dump(const PgBackend::ServerAddress& address, const QString& file, DbError*
                       QStringLiteral("The backup of the database server"), err);
 }
 
+bool rowCount(Connection& connection, qlonglong* out, DbError* err) {
+    QStringList counts;
+    for (const char* table : kTables)
+        counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(QString::fromLatin1(table));
+    Recordset rs;
+    if (!rs.Open(connection, QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), {}, err))
+        return false;
+    *out = rs.Fields(0).toLongLong();
+    return true;
+}
+
 bool contents(Connection& connection, Contents* out, DbError* err) {
     QStringList present, rows;
     for (const char* table : kTables) {
@@ -147,7 +159,15 @@ bool contents(Connection& connection, Contents* out, DbError* err) {
     }
     if (!rs.Open(connection, QStringLiteral("SELECT ") + rows.join(QStringLiteral(" OR ")), {}, err))
         return false;
-    *out = rs.Fields(0).toBool() ? Contents::HoldsRows : Contents::Empty;
+    if (!rs.Fields(0).toBool()) {
+        *out = Contents::Empty;
+        return true;
+    }
+    if (!rs.Open(connection,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM invoice) OR EXISTS (SELECT 1 FROM payment)"),
+                 {}, err))
+        return false;
+    *out = rs.Fields(0).toBool() ? Contents::HoldsInvoices : Contents::HoldsRows;
     return true;
 }
 
@@ -155,6 +175,12 @@ QString refusal(Contents contents, const QString& database) {
     if (contents == Contents::NoTables)
         return QStringLiteral("The database %1 has no Quillwright tables yet. Prepare it with "
                               "quillwright-setup --server, then restore again. Nothing was restored.")
+            .arg(database);
+    if (contents == Contents::HoldsInvoices)
+        return QStringLiteral("The database %1 holds invoices, which are never deleted, so a backup of the "
+                              "server is not restored over it: make a new database, prepare it with "
+                              "quillwright-setup --server, choose it in File > Database... and restore into "
+                              "it. Nothing was restored.")
             .arg(database);
     return QStringLiteral("The database %1 already holds clients, types, jobs or templates. A backup of the "
                           "server is restored only into an empty database: make a new one, prepare it with "
@@ -169,9 +195,35 @@ bool restore(const PgBackend::ServerAddress& address, const QString& file, DbErr
     if (!cn.Open(Connection::makeServerConnectionString(address), err) || !contents(cn, &found, err))
         return false;
     cn.Close();
-    if (found != Contents::Empty) {
+    if (found == Contents::NoTables || found == Contents::HoldsInvoices) {
         setDbError(err, kFailed, refusal(found, address.database));
         return false;
+    }
+    const QString doing = QStringLiteral("The restore of the database server");
+    if (found == Contents::HoldsRows) {
+        // The rows as statements, then the present rows deleted and those run in one transaction of
+        // psql: any failure leaves the rows as they were.
+        QTemporaryDir work;
+        if (!work.isValid()) {
+            setDbError(err, kFailed, QStringLiteral("%1 failed: no temporary folder.").arg(doing));
+            return false;
+        }
+        const QString script = work.filePath(QStringLiteral("rows.sql"));
+        QStringList deletes;
+        // The invoices' tables are empty (a database with invoices takes no restore over it).
+        for (const char* table : {"jobs", "accttype", "jobacct", "template", "business"})
+            deletes << QStringLiteral("DELETE FROM %1;").arg(QString::fromLatin1(table));
+        return runProgram(QStringLiteral("pg_restore"),
+                          {QStringLiteral("--data-only"), QStringLiteral("--enable-row-security"),
+                           QStringLiteral("--file=") + script, file},
+                          address, doing, err) &&
+               runProgram(QStringLiteral("psql"),
+                          {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
+                           QStringLiteral("--single-transaction"), QStringLiteral("--set=ON_ERROR_STOP=1"),
+                           QStringLiteral("--command=") + deletes.join(QLatin1Char(' ')),
+                           QStringLiteral("--file=") + script,
+                           QStringLiteral("--dbname=") + connectionInfo(address)},
+                          address, doing, err);
     }
     const QStringList arguments{QStringLiteral("--data-only"),
                                 QStringLiteral("--single-transaction"),
@@ -179,8 +231,7 @@ bool restore(const PgBackend::ServerAddress& address, const QString& file, DbErr
                                 QStringLiteral("--enable-row-security"),
                                 QStringLiteral("--dbname=") + connectionInfo(address),
                                 file};
-    return runProgram(QStringLiteral("pg_restore"), arguments, address,
-                      QStringLiteral("The restore of the database server"), err);
+    return runProgram(QStringLiteral("pg_restore"), arguments, address, doing, err);
 }
 
 } // namespace ServerDump

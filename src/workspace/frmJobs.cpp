@@ -299,6 +299,11 @@ void frmJobs::buildListParts() {
     hintPlace->addWidget(lblEmptyGrid);
     hintPlace->addStretch(1);
     lblEmptyGrid->hide();
+    // The owner's, in the grid's menu. Queued: the menu closes before the question opens.
+    actMoveJob = new QAction(QStringLiteral("Move to &Typist..."), this);
+    actMoveJob->setObjectName(QStringLiteral("actMoveJob"));
+    actMoveJob->setVisible(false);
+    connect(actMoveJob, &QAction::triggered, this, &frmJobs::actMoveJob_Click, Qt::QueuedConnection);
 
     frTemp = new QGroupBox(QStringLiteral("Manage Templates"), this);
     frTemp->setObjectName(QStringLiteral("frTemp"));

@@ -6,6 +6,7 @@
 #include "storage/RowChanges.h"
 #include "workspace/GridModel.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -169,6 +170,8 @@ public:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
     QPushButton* cmdDeleteJob = nullptr;
+    // The owner's job list: the job clicked moves to another typist (the list's context menu).
+    QAction* actMoveJob = nullptr;
     QGroupBox* frTimer = nullptr;
     QLabel* lblHr = nullptr;
     QLabel* lblColon[2] = {};
@@ -216,6 +219,7 @@ public:
     void cmdReset_Click();
     void cmdSave_Click();
     void cmdDeleteJob_Click();
+    void actMoveJob_Click();
     void lblJob_Click(int index);
     void Timer1_Timer();
     void txtChar_LostFocus();
@@ -319,6 +323,43 @@ private:
     // A save or delete found the job changed or deleted elsewhere since it was loaded: asks whether to
     // reload it (the other's changes shown) or to keep it as it is.
     void settleChangedElsewhere(bool deleting);
+    // The columns a save writes, in the order of its UPDATE (frmJobs_conflict.cpp).
+    enum SavedColumn {
+        SavedDate,
+        SavedClient,
+        SavedType,
+        SavedReference,
+        SavedStart,
+        SavedCharacters,
+        SavedLines,
+        SavedLength,
+        SavedSubmitted,
+        SavedMinutes,
+        SavedCountFile,
+        SavedCountSha,
+        SavedReceived,
+        SavedDue,
+        SavedStat,
+        SavedFinished,
+        SavedRate,
+        SavedColumnCount
+    };
+    // The row's saved columns as stored now, and who changed it last on the server; an empty row when
+    // the job is not there.
+    static bool readSavedRow(qlonglong id, QVariantList* row, QString* changedBy, DbError* err);
+    // Saves the values (a null start: the moment of saving); a save that meets the row changed
+    // elsewhere asks, and Keep both saves again over the row as it is now. False when not saved.
+    bool saveRow(QVariantList values, bool startUnset);
+    // The question after a save met the row changed elsewhere: the other's changes field by field,
+    // then Keep both (`values` become the two sides merged, `base` and `version` the row's now:
+    // true), Reload (the job as stored now) or Cancel (the job kept loaded as it is).
+    bool keepBoth(QVariantList* values, QVariantList* base, QString* version);
+    // The job as stored now, its clock stopped at the stored length.
+    void reloadJob(const QString& reference, long typeId, const QDate& date);
+    // A saved column's value as the frame shows it.
+    static QString savedText(int column, const QVariant& value);
+    // The caption of a saved column a user changes; null for those that follow another.
+    static const char* savedCaption(int column);
     long GetAcctID(long lType);
     QString GridInstr(QString& mode);
     // Lists the jobs of the period and filters chosen; false after reporting a failed read as
@@ -382,6 +423,8 @@ private:
     Job m_job;
     // The job as it was read, to tell what has changed since.
     Job m_loadedJob;
+    // The saved columns as they were read; empty when not known (a job reopened after a crash).
+    QVariantList m_loadedRow;
     bool m_jobLoaded = false;
     // The crash journal: written while a job is loaded, unless the job was abandoned; when last written
     // (platform::Clock::elapsedMs); whether a failure was reported for this job.

@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "platform/PlainLabel.h"
+#include "storage/Approvals.h"
 #include "storage/Invoices.h"
 #include "storage/ReferenceData.h"
 #include "storage/RowVersion.h"
@@ -349,7 +350,8 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, Db
     j.id = lID;
     j.reference = sID;
     // The version before the fields: a change in between makes the save ask, never pass unseen.
-    if (!RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), lID, &j.version, err))
+    if (!RowVersion::read(modMain::sDBConn, QStringLiteral("jobs"), lID, &j.version, err) ||
+        !readSavedRow(lID, &m_loadedRow, nullptr, err))
         return false;
 
     Connection cn;
@@ -412,7 +414,8 @@ bool frmJobs::readJob(long lID, const QString& sID, long iType, const QDate&, Db
     j.submitted = submitted.isNull() ? QStringLiteral(".") : submitted.toString();
     j.countedFile = rs.Fields(10).toString();
     j.countedSha = rs.Fields(11).toString();
-    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err))
+    if (!Invoices::invoiceOfJob(lID, &j.invoiceNumber, err) ||
+        !Approvals::approvedText(lID, &j.approvedText, err))
         return false;
     j.received = Turnaround::receivedOf(rs.Fields(12).toDateTime(), j.date, j.start);
     j.due = rs.Fields(13).toDateTime();
@@ -593,7 +596,9 @@ void frmJobs::CalcForm() {
 void frmJobs::showLock() {
     static const QString countTip = cmdCount->toolTip();
     const bool locked = m_jobLoaded && m_job.locked();
-    const QString reason = locked ? Invoices::onInvoiceText(m_job.invoiceNumber) : QString();
+    const QString reason = !locked                         ? QString()
+                           : m_job.invoiceNumber.isEmpty() ? m_job.approvedText
+                                                           : Invoices::onInvoiceText(m_job.invoiceNumber);
     lblInvoice->setText(reason);
     for (QPushButton* b : {cmdSave, cmdDeleteJob, cmdStart, cmdReset, cmdStop}) {
         b->setEnabled(!locked);
@@ -611,6 +616,14 @@ void frmJobs::showLock() {
 bool frmJobs::refuseLocked() {
     if (!m_jobLoaded || !m_job.locked())
         return false;
+    if (m_job.invoiceNumber.isEmpty()) {
+        MessageBox::show(
+            QStringLiteral("%1: the job can no longer be changed, re-timed, re-counted or deleted. "
+                           "Ask the agency's owner to unlock it.")
+                .arg(m_job.approvedText),
+            MessageBox::Ok, MessageBox::Exclamation);
+        return true;
+    }
     MessageBox::show(QStringLiteral("%1: the job is kept as it was billed and cannot be changed, re-timed, "
                                     "re-counted or deleted. Cancel the invoice to free it.")
                          .arg(Invoices::onInvoiceText(m_job.invoiceNumber)),
@@ -784,8 +797,11 @@ bool frmJobs::reopenJournaled(const Journal::Entry& entry) {
         changeType(kept.typeId);
     // The journaled fields were worked on from the row as it was then: a change made elsewhere since
     // must make the save ask, as it would have before the crash.
-    if (!kept.version.isEmpty())
+    if (!kept.version.isEmpty()) {
         m_job.version = kept.version;
+        // What the row held then is not known: a save over a change asks for every field that differs.
+        m_loadedRow.clear();
+    }
     m_job.date = kept.date;
     m_job.reference = kept.reference;
     m_job.start = kept.start;
@@ -886,16 +902,10 @@ void frmJobs::cmdSave_Click() {
 
     // A job that was never started gets the moment of saving as its start.
     const QDateTime startAt = m_job.start.isValid() ? m_job.start : platform::Clock::now();
-    const QString sql =
-        QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
-        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
-        QStringLiteral(",jobcountfile=?,jobcountsha=?") +
-        QStringLiteral(
-            ",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?),jobrate=? where id=?");
     // The first save with the work in it (lines, or an Hourly job's length) is when it was finished,
     // for a job never stamped as submitted.
     const bool worked = m_job.byHour() ? !length.isEmpty() : (m_job.lines && *m_job.lines > 0);
-    const QVariantList params = {
+    const QVariantList values = {
         m_job.date, qlonglong(acctId), m_job.typeId, m_job.reference, startAt,
         optionalParam(m_job.characters), m_job.byHour() ? QVariant() : optionalParam(m_job.lines),
         length.isEmpty() ? QVariant() : QVariant(length), m_job.submitted,
@@ -906,25 +916,11 @@ void frmJobs::cmdSave_Click() {
         m_job.due.isValid() ? QVariant(m_job.due) : QVariant(), m_job.stat ? 1 : 0,
         worked ? QVariant(platform::Clock::now()) : QVariant(),
         // The rate the job is billed at from now on, whatever its type's rate becomes.
-        m_job.rate ? QVariant::fromValue(*m_job.rate) : QVariant(), m_job.id};
+        m_job.rate ? QVariant::fromValue(*m_job.rate) : QVariant()};
     // The row as it stood, for Undo; a row that cannot be read is saved all the same, without Undo.
     RowChanges::Change change = RowChanges::before(modMain::sDBConn, QStringLiteral("jobs"), m_job.id);
-    // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
-    switch (modMain::ActionQry(sql, params, m_job.version)) {
-    case RowVersion::Outcome::Failed:
+    if (!saveRow(values, !m_job.start.isValid()))
         return;
-    case RowVersion::Outcome::NoRow:
-        // Nothing was written: the job stays loaded, and so does its journal.
-        MessageBox::show(QStringLiteral("The job was not saved: it is no longer in the database.\r\nIts "
-                                        "figures stay here until you close it."),
-                         MessageBox::Ok, MessageBox::Exclamation);
-        return;
-    case RowVersion::Outcome::ChangedElsewhere:
-        settleChangedElsewhere(false);
-        return;
-    case RowVersion::Outcome::Saved:
-        break;
-    }
     RowChanges::after(modMain::sDBConn, &change);
     emit changeMade(change, QStringLiteral("Save job %1").arg(m_job.reference));
 
@@ -954,6 +950,42 @@ void frmJobs::cmdDeleteJob_Click() {
     closeJob();
 }
 
+bool frmJobs::saveRow(QVariantList values, bool startUnset) {
+    const QString sql =
+        QStringLiteral("update jobs set jobdate=?,jobacctid=?,jobtypeid=?,jobreference=?") +
+        QStringLiteral(",jobstart=?,jobchar=?,joblines=?,joblength=?,jobuploaded=?,jobminutes=?") +
+        QStringLiteral(",jobcountfile=?,jobcountsha=?") +
+        QStringLiteral(
+            ",jobreceived=?,jobdue=?,jobstat=?,jobfinished=coalesce(jobfinished,?),jobrate=? where id=?");
+    QString version = m_job.version;
+    QVariantList base = m_loadedRow;
+    // A start never set here is no change of it.
+    if (startUnset && base.size() == values.size())
+        values[SavedStart] = base.at(SavedStart);
+    for (;;) {
+        QVariantList params = values;
+        if (params.at(SavedStart).isNull())
+            params[SavedStart] = platform::Clock::now();
+        params << m_job.id;
+        // A rejected update leaves the job loaded exactly as it was: nothing typed or timed is lost.
+        switch (modMain::ActionQry(sql, params, version)) {
+        case RowVersion::Outcome::Failed:
+            return false;
+        case RowVersion::Outcome::NoRow:
+            // Nothing was written: the job stays loaded, and so does its journal.
+            MessageBox::show(QStringLiteral("The job was not saved: it is no longer in the database.\r\nIts "
+                                            "figures stay here until you close it."),
+                             MessageBox::Ok, MessageBox::Exclamation);
+            return false;
+        case RowVersion::Outcome::Saved:
+            return true;
+        case RowVersion::Outcome::ChangedElsewhere:
+            if (!keepBoth(&values, &base, &version))
+                return false;
+        }
+    }
+}
+
 void frmJobs::settleChangedElsewhere(bool deleting) {
     StoredJob stored;
     DbError err;
@@ -979,13 +1011,18 @@ void frmJobs::settleChangedElsewhere(bool deleting) {
     if (MessageBox::show(RowVersion::changedElsewhereQuestion(), MessageBox::YesNo, MessageBox::Question,
                          QString(), MessageBox::AnswerNo) != MessageBox::AnswerYes)
         return;
+    reloadJob(stored.reference, stored.typeId, stored.date);
+}
+
+void frmJobs::reloadJob(const QString& reference, long typeId, const QDate& date) {
     // The job as stored now, its clock stopped at the stored length: reloading drops what was timed
     // here since the job was loaded, with the rest of what was done here.
+    DbError err;
     const qlonglong id = m_job.id;
     m_job = Job();
     m_job.clock.clear();
     m_reminded = false;
-    if (!readJob(id, stored.reference, stored.typeId, stored.date, &err))
+    if (!readJob(id, reference, typeId, date, &err))
         modMain::ErrorReport(err, QStringLiteral("LoadForm"), QStringLiteral("frmJobs"));
     showClockState();
 }

@@ -9,6 +9,7 @@
 #include "domain/Unit.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "storage/Assignments.h"
 #include "storage/ListedJobs.h"
 #include "storage/ReferenceData.h"
 #include "storage/RowChanges.h"
@@ -190,7 +191,42 @@ bool frmJobs::followDatabase() {
     m_owner = ListedJobs::seesEveryTypist();
     lblTypist->setVisible(m_owner);
     cmbTypist->setVisible(m_owner);
+    actMoveJob->setVisible(m_owner);
     return true;
+}
+
+void frmJobs::actMoveJob_Click() {
+    if (!m_owner || sDGList != QLatin1String("JOB") || m_model->rowCount() == 0 || refuseWhileLoaded())
+        return;
+    const QModelIndex current = dgList->currentIndex();
+    if (!current.isValid()) {
+        MessageBox::show(QStringLiteral("Click the job to move in the list first."));
+        return;
+    }
+    const qlonglong id = rowJobId(current.row());
+    if (id == 0)
+        return;
+    QStringList typists;
+    DbError err;
+    if (!Assignments::typists(&typists, &err)) {
+        modMain::ErrorReport(err, QStringLiteral("actMoveJob_Click"), QStringLiteral("frmJobs"));
+        return;
+    }
+    QStringList choices = typists;
+    choices << QStringLiteral("Cancel");
+    const int chosen = MessageBox::ask(QStringLiteral("Move job %1 to which typist?").arg(id), choices,
+                                       int(choices.size()) - 1);
+    if (chosen < 0 || chosen >= typists.size())
+        return;
+    QString refusal;
+    if (!Assignments::moveJob(id, typists.at(chosen), &refusal, &err)) {
+        if (refusal.isEmpty())
+            modMain::ErrorReport(err, QStringLiteral("actMoveJob_Click"), QStringLiteral("frmJobs"));
+        else
+            MessageBox::show(refusal, MessageBox::Ok, MessageBox::Exclamation);
+        return;
+    }
+    cmdList_Click();
 }
 
 QString frmJobs::GridInstr(QString& mode) {
@@ -613,6 +649,10 @@ void frmJobs::showGridMenu(const QPoint& pos) {
     add(QStringLiteral("Mark &Submitted..."), "actMarkSubmitted", [this, row] { markRowSubmitted(row); });
     m_gridMenu->addSeparator();
     add(QStringLiteral("&Copy Reference"), "actCopyReference", [this, row] { copyRowReference(row); });
+    if (m_owner) {
+        m_gridMenu->addSeparator();
+        m_gridMenu->addAction(actMoveJob);
+    }
     m_gridMenu->popup(dgList->viewport()->mapToGlobal(pos));
 }
 

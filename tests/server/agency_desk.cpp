@@ -6,7 +6,8 @@
 //
 //   load <id>            picks the job, as from the day's list    loaded <reference shown>
 //   type <characters>    types the character count and leaves    typed <total shown>
-//   save <Yes|No>        saves, answering a question so          saved | kept <ref> | reloaded <ref>
+//   save <Yes|No>        saves; a job changed elsewhere is        saved | kept <ref> | reloaded <ref>
+//                        reloaded (Yes) or kept unsaved (No)
 //   add <n> <prefix>     adds n jobs through Data > Jobs > Add    added <id>=<reference shown> ...
 //                        ("<prefix>-0" ...), each saved at once
 //   quit
@@ -57,7 +58,10 @@ void type(const QString& characters) {
 void save(const QString& answer) {
     frmJobs* jobs = workspace();
     const QString before = jobs->lblJob[10]->text() + QLatin1Char(' ') + jobs->lblJob[4]->text();
-    MessageBox::setNextAnswer(answer == QLatin1String("Yes") ? MessageBox::AnswerYes : MessageBox::AnswerNo);
+    const bool reload = answer == QLatin1String("Yes");
+    MessageBox::setNextAnswer(reload ? MessageBox::AnswerYes : MessageBox::AnswerNo);
+    // Reload or Cancel of the question after a change elsewhere.
+    MessageBox::setNextChoice(reload ? 1 : 2);
     jobs->cmdSave_Click();
     if (!jobs->isJobLoaded()) {
         reply(QStringLiteral("saved"), before);

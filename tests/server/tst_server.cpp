@@ -8,11 +8,14 @@
 #include "domain/Amounts.h"
 #include "domain/Currency.h"
 #include "domain/TextRules.h"
+#include "jobrecords/frmAddJob.h"
 #include "office/Office.h"
 #include "office/Spreadsheet.h"
 #include "platform/MessageBox.h"
 #include "platform/Modal.h"
 #include "reporting/frmReport.h"
+#include "storage/Approvals.h"
+#include "storage/Assignments.h"
 #include "storage/DatabaseSettings.h"
 #include "storage/DbPassword.h"
 #include "storage/PgBackend.h"
@@ -485,7 +488,7 @@ private slots:
         resume.dismiss();
         platform::MessageBox::clear();
         jobs->cmdSave->click();
-        QCOMPARE(platform::MessageBox::shown().size(), 0);
+        QVERIFY2(platform::MessageBox::shown().isEmpty(), qPrintable(TestApp::shownTexts().join('|')));
         QVERIFY(!jobs->isJobLoaded());
         QCOMPARE(scalar(cs(kOwner), QStringLiteral("select jobchar from jobs where id=?"), {id}),
                  QVariant(qlonglong(650)));
@@ -568,7 +571,6 @@ private slots:
     // what it typed; reloaded, it shows the saved change, and only then saves over it.
     void twoProgramsSaveOneJobAtOnce() {
         TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
-        const QString question = RowVersion::changedElsewhereQuestion();
         const qlonglong client = addClient(QStringLiteral("Acme"));
         const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
         const qlonglong job = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("R-1"), 0, cs(kTypist));
@@ -597,18 +599,187 @@ private slots:
             const int other = 1 - saver;
             QCOMPARE(answers[saver].value(2), QString());
             QCOMPARE(stored(), typed[saver]);
-            // Kept with its own count, and nothing of it written.
-            QCOMPARE(answers[other],
-                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other], question}));
+            // Kept with its own count, and nothing of it written; the question names the other's count.
+            const QString question = QStringLiteral("This job was changed elsewhere since you opened it:");
+            const QString theirCount =
+                QStringLiteral(" \u2192 %1 by %2").arg(typed[saver], saver == 0 ? kTypist : kOwner);
+            QCOMPARE(answers[other].mid(0, 2),
+                     (QStringList{QStringLiteral("kept"), QStringLiteral("R-1 ") + typed[other]}));
+            QVERIFY2(answers[other].value(2).startsWith(question) &&
+                         answers[other].value(2).contains(QStringLiteral("Characters: ")) &&
+                         answers[other].value(2).contains(theirCount),
+                     qPrintable(answers[other].value(2)));
             // Reloaded: the saved count shows; typed again and saved, it is the row's.
-            QCOMPARE(
-                desks[other]->ask(QStringLiteral("save Yes")),
-                (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver], question}));
+            const QStringList reloaded = desks[other]->ask(QStringLiteral("save Yes"));
+            QCOMPARE(reloaded.mid(0, 2),
+                     (QStringList{QStringLiteral("reloaded"), QStringLiteral("R-1 ") + typed[saver]}));
+            QVERIFY(reloaded.value(2).startsWith(question));
             QCOMPARE(stored(), typed[saver]);
             desks[other]->ask(QStringLiteral("type ") + typed[other]);
             QCOMPARE(desks[other]->ask(QStringLiteral("save No")).value(0), QStringLiteral("saved"));
             QCOMPARE(stored(), typed[other]);
         }
+    }
+
+    // The owner adds a job for a typist in Add Job, and moves a job from one typist to another; the
+    // typist sees it at her next list and the other no longer. A job on an invoice stays where it is,
+    // and only a typist (or the owner) takes a job. A typist has no such choice.
+    void ownerAssignsJobs() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        {
+            frmAddJob dlg;
+            QVERIFY(!dlg.cmbTypist->isHidden());
+            QStringList choices;
+            for (int i = 0; i < dlg.cmbTypist->count(); ++i)
+                choices << dlg.cmbTypist->itemText(i);
+            QCOMPARE(choices, (QStringList{kOwner, kTypist, kOtherTypist}));
+            dlg.txtFields[0]->setText(QStringLiteral("2/14/2024"));
+            dlg.cmbAcct->setCurrentIndex(0);
+            dlg.cmbType->setCurrentIndex(0);
+            dlg.txtFields[1]->setText(QStringLiteral("for alice"));
+            dlg.cmbTypist->setCurrentIndex(1);
+            dlg.cmdSave->click();
+            QVERIFY(dlg.newJobId() > 0);
+        }
+        const auto ownerOf = [](const QString& reference) {
+            return scalar(cs(kOwner), QStringLiteral("select jobowner from jobs where jobreference=?"),
+                          {reference})
+                .toString();
+        };
+        const auto sees = [](const QString& role) {
+            return scalar(cs(role),
+                          QStringLiteral("select count(*) from jobs where jobreference='for alice'"))
+                .toLongLong();
+        };
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kTypist);
+        QCOMPARE(sees(kTypist), 1);
+        QCOMPARE(sees(kOtherTypist), 0);
+        const qlonglong job =
+            scalar(cs(kOwner), QStringLiteral("select id from jobs where jobreference='for alice'"))
+                .toLongLong();
+
+        QString refusal;
+        DbError err;
+        QVERIFY2(Assignments::moveJob(job, kOtherTypist, &refusal, &err),
+                 qPrintable(refusal + err.description));
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kOtherTypist);
+        QCOMPARE(sees(kTypist), 0);
+        QCOMPARE(sees(kOtherTypist), 1);
+
+        // Back to alice from the owner's job list.
+        TestApp::setToday(QDate(2024, 2, 14));
+        frmJobs* w = TestApp::jobsWindow();
+        QVERIFY(w->actMoveJob->isVisible());
+        w->ShowList(QStringLiteral("job"), QDate());
+        QCOMPARE(gridColumn(w, 12), QStringList{kOtherTypist});
+        w->dgList->setCurrentIndex(w->gridModel()->index(0, 4));
+        platform::MessageBox::clear();
+        platform::MessageBox::setNextChoice(0);
+        w->actMoveJob->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(platform::MessageBox::shown().size(), 1);
+        QCOMPARE(platform::MessageBox::shown().first().text,
+                 QStringLiteral("Move job %1 to which typist?").arg(job));
+        QCOMPARE(platform::MessageBox::shown().first().choices,
+                 (QStringList{kTypist, kOtherTypist, "Cancel"}));
+        QCOMPARE(gridColumn(w, 12), QStringList{kTypist});
+        QCOMPARE(sees(kTypist), 1);
+
+        QVERIFY(!Assignments::moveJob(job, QStringLiteral("qw_nobody"), &refusal, &err));
+        QCOMPARE(refusal,
+                 QStringLiteral("qw_nobody is not one of the agency's typists, so the job was not moved."));
+        QVERIFY(run(
+            cs(TestApp::kServerAdmin),
+            QStringLiteral("insert into invoice (id,invnumber,invyear,invseq,invacctid,invdate,invdue,"
+                           "invsubtotal,invtotal) values (1,'2024-001',2024,1,?,'2024-02-14','2024-03-15',"
+                           "1,1)"),
+            {client}));
+        QVERIFY(run(cs(TestApp::kServerAdmin),
+                    QStringLiteral("insert into invjob (invid,jobid,jobamount) values (1,?,1)"), {job}));
+        QVERIFY(!Assignments::moveJob(job, kTypist, &refusal, &err));
+        QCOMPARE(refusal, QStringLiteral(
+                              "On invoice 2024-001: the job is kept as it was billed, so it was not moved."));
+        QCOMPARE(ownerOf(QStringLiteral("for alice")), kTypist);
+
+        // A typist adds her own jobs only.
+        TestApp::resetState();
+        QVERIFY(TestApp::joinServer(kTypist));
+        frmAddJob typist;
+        QVERIFY(typist.cmbTypist->isHidden());
+    }
+
+    // The owner approves a typist's stamped jobs: the server then refuses her any change or delete of
+    // them, whatever SQL she writes, and lets only the owner approve; the owner unlocks one with a
+    // reason, recorded with who and when in an audit only the owner reads.
+    void approvedJobsAreLocked() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        const qlonglong type = addType(client, QStringLiteral("Letters"), QStringLiteral("0.1"));
+        const QString alice = cs(kTypist);
+        const qlonglong stamped = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A1"), 10, alice);
+        const qlonglong open = addJob(QDate(2024, 2, 14), client, type, QStringLiteral("A2"), 10, alice);
+        QVERIFY(run(alice, QStringLiteral("update jobs set jobuploaded=? where id=?"),
+                    {QStringLiteral("2/14/2024 3:45 PM"), stamped}));
+        int count = 0;
+        DbError err;
+        QVERIFY2(Approvals::approve(kTypist, &count, &err), qPrintable(err.description));
+        QCOMPARE(count, 1);
+
+        DbError refused;
+        QVERIFY(!run(alice, QStringLiteral("update jobs set joblines=99 where id=?"), {stamped}, &refused));
+        QVERIFY2(refused.description.contains(QStringLiteral("This job was approved by %1 on ").arg(kOwner)),
+                 qPrintable(refused.description));
+        QVERIFY(!run(alice, QStringLiteral("delete from jobs where id=?"), {stamped}, &refused));
+        QVERIFY(
+            !run(alice, QStringLiteral("update jobs set jobapproved=null where id=?"), {stamped}, &refused));
+        // Her other job is hers to change, not to approve.
+        QVERIFY(run(alice, QStringLiteral("update jobs set joblines=5 where id=?"), {open}));
+        QVERIFY(!run(alice, QStringLiteral("update jobs set jobapproved=localtimestamp where id=?"), {open},
+                     &refused));
+        QVERIFY2(refused.description.contains(QLatin1String("Only the agency's owner approves jobs.")),
+                 qPrintable(refused.description));
+        QVERIFY(!run(alice, QStringLiteral("select count(*) from jobaudit"), {}, &refused));
+        QCOMPARE(scalar(alice, QStringLiteral("select joblines from jobs where id=?"), {stamped}),
+                 QVariant(qlonglong(10)));
+
+        // In her frame: read-only, saying who approved it and when.
+        TestApp::resetState();
+        QVERIFY(TestApp::joinServer(kTypist));
+        const QString approved =
+            QStringLiteral("Approved by %1 on %2").arg(kOwner, TextRules::dateText(QDate::currentDate()));
+        {
+            frmJobs* jobs = TestApp::jobsWindow();
+            jobs->Timer1->stop();
+            QVERIFY(jobs->openJob(stamped));
+            QCOMPARE(jobs->lblInvoice->text(), approved);
+            QVERIFY(!jobs->cmdSave->isEnabled());
+            QVERIFY(jobs->txtChar->isReadOnly());
+            platform::MessageBox::clear();
+            jobs->cmdSave_Click();
+            QCOMPARE(TestApp::shownTexts(),
+                     QStringList{approved + QStringLiteral(": the job can no longer be changed, re-timed, "
+                                                           "re-counted or deleted. Ask the agency's owner to "
+                                                           "unlock it.")});
+            jobs->cmdClose_Click();
+            platform::MessageBox::clear();
+        }
+        TestApp::resetState();
+        QVERIFY(TestApp::joinServer(kOwner));
+
+        QVERIFY2(Approvals::unlock(stamped, QStringLiteral("a wrong count"), &err),
+                 qPrintable(err.description));
+        QVERIFY(run(alice, QStringLiteral("update jobs set joblines=12 where id=?"), {stamped}));
+        QVERIFY(!Approvals::unlock(stamped, QStringLiteral("again"), &err));
+        QVector<Approvals::AuditEntry> entries;
+        QVERIFY(Approvals::audit(&entries, &err));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().jobId, stamped);
+        QCOMPARE(entries.first().what, QStringLiteral("unlocked"));
+        QCOMPARE(entries.first().reason, QStringLiteral("a wrong count"));
+        QCOMPARE(entries.first().by, kOwner);
+        QVERIFY(entries.first().at.isValid());
     }
 
     // A typist sees and changes only their own jobs, whatever SQL they write; the reference tables
@@ -885,6 +1056,36 @@ private slots:
         QCOMPARE(scalar(cs(TestApp::kServerAdmin),
                         QStringLiteral("select count(*) from pg_policies where tablename='jobs'")),
                  QVariant(qlonglong(2)));
+    }
+
+    // Grants and policies taken away (by hand, or a database moved to a server without them) are made
+    // again by setting up again: each typist then works on her own jobs only, and the owner backs up.
+    void setupAgainMakesGrantsAgain() {
+        TESTAPP_USE_BACKEND(QStringLiteral("server"), kOwner);
+        const qlonglong client = addClient(QStringLiteral("Acme"));
+        addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("B1"), 0, cs(kOtherTypist));
+        const QString admin = cs(TestApp::kServerAdmin);
+        QVERIFY(run(admin, QStringLiteral("revoke all on jobacct, accttype, jobs, template from "
+                                          "quillwright_typist, quillwright_owner")));
+        QVERIFY(run(admin, QStringLiteral("revoke all on all sequences in schema public from "
+                                          "quillwright_typist, quillwright_owner")));
+        QVERIFY(run(admin, QStringLiteral("drop policy jobs_typist_own on jobs")));
+        DbError err;
+        QVERIFY(!run(cs(kTypist), QStringLiteral("select count(*) from jobacct"), {}, &err));
+
+        QStringList messages;
+        QString error;
+        const QString url = QStringLiteral("postgresql:///%1?host=%2&port=5432&user=qwadmin")
+                                .arg(TestApp::serverDatabase(), TestApp::serverDir());
+        QVERIFY2(ServerSchema::prepare(url, QString(), &messages, &error), qPrintable(error));
+        QVERIFY(addJob(QDate(2024, 2, 14), client, 1, QStringLiteral("A1"), 0, cs(kTypist)) > 0);
+        QCOMPARE(scalar(cs(kTypist), QStringLiteral("select string_agg(jobreference, ',') from jobs")),
+                 QVariant(QStringLiteral("A1")));
+        QVERIFY(!run(cs(kTypist), QStringLiteral("insert into jobacct (acctname) values (?)"),
+                     {QStringLiteral("B")}, &err));
+        QCOMPARE(scalar(cs(kOwner), QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(2)));
+        QVERIFY(run(cs(kOwner), QStringLiteral("select setval(pg_get_serial_sequence('jobs', 'id'), "
+                                               "(select max(id) from jobs))")));
     }
 
     // A server set up by an earlier version: setting it up again gives its jobs the rates of their types

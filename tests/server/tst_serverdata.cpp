@@ -1,6 +1,7 @@
 // The agency's rows on the real server the fixture starts: backed up by pg_dump into a snapshot and
-// restored by pg_restore, only by the owner and only into empty tables; and the local files' clients,
-// types and jobs moved into the server in one transaction (File > Database..., Move local jobs in).
+// restored by pg_restore, only by the owner, into empty tables or in place of the rows there; and the
+// local files' clients, types and jobs moved into the server in one transaction (File > Database...,
+// Move local jobs in).
 #include "ServerFixture.h"
 #include "backup/BackupRoutines.h"
 #include "backup/Snapshots.h"
@@ -237,8 +238,10 @@ private slots:
         platform::Shell::setDocumentsFolder(m_work->filePath(QStringLiteral("Documents")));
         platform::Shell::setHomeFolder(m_work->path());
         if (m_server)
-            QVERIFY(run(cs(kAdmin),
-                        QStringLiteral("truncate jobacct, accttype, jobs, template restart identity")));
+            QVERIFY(
+                run(cs(kAdmin),
+                    QStringLiteral("truncate jobacct, accttype, jobs, template, business, invoice, invline, "
+                                   "invjob, payment restart identity")));
         MessageBox::clear();
     }
 
@@ -313,20 +316,79 @@ private slots:
         QCOMPARE(entries(backupFolder()).size(), 2);
     }
 
+    // Rolling back a bad day: the snapshot goes into the agency's own database in place of its rows,
+    // the question saying how many rows are replaced, after a safety snapshot of the present rows (which
+    // itself restores to them); a restore that fails part-way leaves the rows as they were.
+    void restoreIntoTheLiveDatabase() {
+        backUpAnAgency();
+        const QStringList before = serverRows();
+        // The bad day: a job added, one deleted, a client renamed.
+        addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("wrong"), 9);
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("delete from jobs where jobreference='own'")));
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("update jobacct set acctname='Nobody'")));
+        const QStringList badDay = serverRows();
+        QVERIFY(badDay != before);
+
+        {
+            frmRestore dlg(nullptr, false);
+            dlg.showFolder(backupFolder());
+            MessageBox::setNextAnswer(MessageBox::AnswerYes);
+            dlg.cmdRestore->click();
+            const QStringList shown = TestApp::shownTexts();
+            QCOMPARE(shown.size(), 2);
+            // 1 client, 2 types, 3 jobs and 1 template.
+            QVERIFY2(shown.first().endsWith(QLatin1String(
+                         "go into the database server, and the reports and templates folders are replaced by "
+                         "the snapshot's. The 7 rows of clients, types, jobs and templates on the server now "
+                         "are replaced, in one transaction. Their present state is first saved in a snapshot "
+                         "of its own.")),
+                     qPrintable(shown.first()));
+            QCOMPARE(shown.at(1), QStringLiteral("The snapshot was restored."));
+        }
+        QCOMPARE(serverRows(), before);
+        // The ids go on from where the snapshot's stood.
+        QCOMPARE(addJob(QDate(2024, 2, 14), 1, 1, QStringLiteral("after")), qlonglong(4));
+        QVERIFY(run(modMain::sDBConn, QStringLiteral("delete from jobs where jobreference='after'")));
+
+        // The safety snapshot holds the bad day.
+        QStringList snapshots = entries(backupFolder());
+        QCOMPARE(snapshots.size(), 2);
+        snapshots.removeAll(kSnapshotName);
+        const QString safety = backupFolder() + QLatin1Char('/') + snapshots.first();
+        QVERIFY(QFile::exists(safety + QStringLiteral("/server.dump")));
+        MessageBox::clear();
+        QVERIFY(modMain::RestoreSnapshot(safety, false));
+        QCOMPARE(serverRows(), badDay);
+
+        // A failure part-way (one of the snapshot's jobs refused) takes the deletes back too.
+        QVERIFY(run(
+            cs(kAdmin),
+            QStringLiteral("create or replace function qw_forced() returns trigger language plpgsql as $f$ "
+                           "begin raise exception 'forced failure'; end $f$")));
+        QVERIFY(run(cs(kAdmin), QStringLiteral("create trigger qw_forced before insert on jobs for each row "
+                                               "when (new.jobreference = 'bob''s') execute function "
+                                               "qw_forced()")));
+        MessageBox::clear();
+        QVERIFY(!modMain::RestoreSnapshot(backupFolder() + QLatin1Char('/') + kSnapshotName, false));
+        const QStringList shown = TestApp::shownTexts();
+        QVERIFY2(shown.size() == 1 && shown.first().contains(QLatin1String("forced failure")),
+                 qPrintable(shown.join('|')));
+        QCOMPARE(serverRows(), badDay);
+    }
+
     // A restore that cannot go as asked is refused before anything runs: no safety snapshot, no row,
     // no folder changed.
     void restoreRefused_data() {
-        QTest::addColumn<QString>("target"); // the database chosen: "agency" (holding rows), "bare", "empty"
+        QTest::addColumn<QString>("target"); // the database chosen: "agency", "invoiced", "bare", "empty"
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("restoreOnServer");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("the database holds rows")
-            << "agency" << kOwner << true
-            << "The database qw_agency already holds clients, types, jobs or templates. A backup of the "
-               "server is "
-               "restored only into an empty database: make a new one, prepare it with quillwright-setup "
-               "--server, "
-               "choose it in File > Database... and restore again. Nothing was restored.";
+        QTest::newRow("the database holds invoices")
+            << "invoiced" << kOwner << true
+            << "The database qw_agency holds invoices, which are never deleted, so a backup of the server is "
+               "not restored over it: make a new database, prepare it with quillwright-setup --server, "
+               "choose "
+               "it in File > Database... and restore into it. Nothing was restored.";
         QTest::newRow("the database has no tables") << "bare" << kOwner << true
                                                     << "The database qw_restored has no Quillwright tables "
                                                        "yet. Prepare it with quillwright-setup --server, "
@@ -352,7 +414,14 @@ private slots:
                 run(cs(kAdmin, QStringLiteral("postgres")), QStringLiteral("create database qw_restored")));
         else if (target == QLatin1String("empty"))
             QVERIFY2(prepareDatabase(kRestored, &error), qPrintable(error));
-        const QString database = target == QLatin1String("agency") ? kDatabase : kRestored;
+        else if (target == QLatin1String("invoiced"))
+            QVERIFY(
+                run(cs(kAdmin),
+                    QStringLiteral("insert into invoice (invnumber,invyear,invseq,invacctid,invdate,invdue,"
+                                   "invsubtotal,invtotal) values ('2024-001',2024,1,1,'2024-02-14',"
+                                   "'2024-03-15',10,10)")));
+        const QString database =
+            target == QLatin1String("agency") || target == QLatin1String("invoiced") ? kDatabase : kRestored;
         if (restoreOnServer)
             QVERIFY2(useServer(TestApp::appFolder(), role, &error, database), qPrintable(error));
         else
@@ -401,7 +470,8 @@ private slots:
     }
 
     // A typist backs up nothing: by hand, from the backup dialog, or when the automatic backup is
-    // due, each time with one message that says why.
+    // due, each with one message that says why; the automatic backup tells her once a run, and its
+    // later checks ask nothing.
     void typistMayNotBackUp() {
         useServerAs(kTypist);
         addJob(QDate(2024, 2, 1), 0, 0, QStringLiteral("mine"));
@@ -415,11 +485,18 @@ private slots:
         QVERIFY(run(modMain::sBUConn,
                     QStringLiteral("update bu set dobackup=1,freq=1,lastbu=?,path=? where id=1"),
                     {QDate(2024, 2, 1), backupFolder()}, &err));
-        QCOMPARE(modMain::RunDueBackup(true), modMain::DueRun::Failed);
-        QCOMPARE(TestApp::shownTexts(), QStringList{refusal});
+        QCOMPARE(modMain::RunDueBackup(false), modMain::DueRun::Failed);
+        QCOMPARE(TestApp::shownTexts(),
+                 QStringList{refusal + QStringLiteral(" The automatic backup does not ask again until "
+                                                      "Quillwright is started again.")});
         modMain::BackupSettings settings;
         QVERIFY(modMain::ReadBackupSettings(&settings, &err));
         QCOMPARE(settings.last, QDate(2024, 2, 1));
+        // The next hour's check, and the one on closing.
+        MessageBox::clear();
+        QCOMPARE(modMain::RunDueBackup(false), modMain::DueRun::NotDue);
+        QCOMPARE(modMain::RunDueBackup(true), modMain::DueRun::NotDue);
+        QCOMPARE(TestApp::shownTexts(), QStringList());
 
         MessageBox::clear();
         frmBackup dlg;
@@ -524,8 +601,7 @@ private slots:
                "files "
                "become jobs of qw_alice. 3 clients and 3 types of the same names are on the server already "
                "and "
-               "are used as they are.\r\n\r\nqw_alice has 1 job on the server already; jobs moved in before "
-               "would be there twice.\r\n\r\nThe local files stay as they are."
+               "are used as they are.\r\n\r\nThe local files stay as they are."
             << "Moved 5 jobs, 0 clients and 0 types into the server. The server had 3 clients and 3 types of "
                "the "
                "same names already; the moved jobs use those."
@@ -575,6 +651,58 @@ private slots:
         // The local files are only read, and the setting stays as it was.
         QCOMPARE(TestApp::scalar(QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(5)));
         QVERIFY(!DatabaseSettings::load(TestApp::appFolder()).server);
+    }
+
+    // Each moved job keeps where it came from: a second move of the same local files skips the jobs
+    // moved before, says how many, and moves only the new ones; a job the role saved on the server
+    // itself is no reason to skip.
+    void moveInTwice() {
+        if (!m_server)
+            QSKIP("no test server");
+        const LocalFiles f = fillLocalFiles();
+        fillServer(AllOfThem);
+        addJob(QDate(2024, 1, 31), 1, 1, QStringLiteral("S-1"), 3, cs(kTypist));
+        frmDatabase dlg(nullptr, false);
+        typeServer(dlg, kTypist);
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg.cmdMoveIn->click();
+        QCOMPARE(TestApp::shownTexts().size(), 2);
+        const QString origin = MoveIn::originFile(modMain::sDBConn);
+        QVERIFY2(origin.endsWith(QLatin1String("/data/dB.mdb")), qPrintable(origin));
+        QCOMPARE(lines(cs(kAdmin),
+                       QStringLiteral("select jobreference,joboriginfile=?,joboriginid from jobs "
+                                      "order by id"),
+                       {origin}),
+                 (QStringList{"S-1|NULL|NULL", "L-1|true|1", "L-2|true|2", "L-3|true|3", "L-4|true|4",
+                              "L-5|true|5"}));
+
+        TestApp::addJob(QDate(2024, 2, 8), f.acme, f.letters, QStringLiteral("L-6"), 20);
+        MessageBox::clear();
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg.cmdMoveIn->click();
+        QCOMPARE(
+            TestApp::shownTexts(),
+            (QStringList{
+                "Copy the local jobs into the database qw_agency on the server?\r\n\r\n1 job of the local "
+                "files become jobs of qw_alice. 3 clients and 3 types of the same names are on the server "
+                "already and are used as they are.\r\n\r\n5 jobs moved in before are on the server "
+                "already and are skipped.\r\n\r\nThe local files stay as they are.",
+                "Moved 1 job, 0 clients and 0 types into the server. The server had 3 clients and 3 types "
+                "of the same names already; the moved jobs use those. Skipped 5 jobs moved in before."}));
+        QCOMPARE(lines(cs(kAdmin), QStringLiteral("select jobreference,count(*) from jobs group by "
+                                                  "jobreference order by jobreference")),
+                 (QStringList{"L-1|1", "L-2|1", "L-3|1", "L-4|1", "L-5|1", "L-6|1", "S-1|1"}));
+        QCOMPARE(jobsWithAmounts(cs(kAdmin)), jobsWithAmounts(modMain::sDBConn));
+
+        // A third move has nothing to move, and asks nothing.
+        MessageBox::clear();
+        MessageBox::setNextAnswer(MessageBox::AnswerYes);
+        dlg.cmdMoveIn->click();
+        QCOMPARE(
+            TestApp::shownTexts(),
+            QStringList{"The local files hold no jobs, clients or types the server lacks. Skipped 6 jobs "
+                        "moved in before."});
+        QCOMPARE(scalar(cs(kAdmin), QStringLiteral("select count(*) from jobs")), QVariant(qlonglong(7)));
     }
 
     // A move that would need what the role may not do, or would change amounts, or meets a damaged

@@ -613,12 +613,16 @@ void tst_jobclock::crashedJobIsOffered() {
     JobCycle::tick(reopened, 3);
     QCOMPARE(JobCycle::clock(reopened), QStringLiteral("1:01:45"));
 
-    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    // Cancel of the question after a change elsewhere.
+    MessageBox::setNextChoice(2);
     reopened->cmdSave->click();
     if (changedSince && backend == QLatin1String("server")) {
-        // Kept as reopened, the other's row untouched, the journal still there.
-        QCOMPARE(TestApp::shownTexts().last(),
-                 QStringLiteral("This job was changed elsewhere since you opened it. Reload it?"));
+        // Kept as reopened, the other's row untouched, the journal still there. What the row held when
+        // the job was first loaded is not known, so every field that differs is named.
+        QVERIFY2(TestApp::shownTexts().last().startsWith(QStringLiteral(
+                     "This job was changed elsewhere since you opened it:\r\nJob Reference ID: "
+                     "R-1 corrected \u2192 theirs by ")),
+                 qPrintable(TestApp::shownTexts().last()));
         QVERIFY(reopened->isJobLoaded());
         QCOMPARE(reopened->lblJob[10]->text(), QStringLiteral("R-1 corrected"));
         QCOMPARE(TestApp::scalar(QStringLiteral("select jobreference||' '||joblength from jobs where id=?"),

@@ -157,6 +157,8 @@ private slots:
     void rejectedSaveKeepsEverything();
     void saveOfAJobChangedElsewhere_data() { TestApp::backendRows(); }
     void saveOfAJobChangedElsewhere();
+    void keepBoth_data();
+    void keepBoth();
     void changedOrDeletedElsewhere_data();
     void changedOrDeletedElsewhere();
 
@@ -1249,15 +1251,25 @@ void tst_jobframe::cancelledTypeChoiceKeepsTheType() {
 void tst_jobframe::saveOfAJobChangedElsewhere() {
     QFETCH(QString, backend);
     TESTAPP_USE_BACKEND(backend);
-    const QString question = QStringLiteral("This job was changed elsewhere since you opened it. Reload it?");
     const TestJob j =
         makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
     frmJobs* jobs = load(j.id);
     workOn(jobs, QStringLiteral("R-1 mine"));
     QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobreference=?,joblength=?,jobchar=? where id=?"),
                           {QStringLiteral("R-1 theirs"), QStringLiteral("3:0"), 500, qlonglong(j.id)}));
+    const QString by =
+        QStringLiteral(" by ") + TestApp::scalar(QStringLiteral("select current_user")).toString();
+    const QString question =
+        QStringLiteral(
+            "This job was changed elsewhere since you opened it:\r\nJob Reference ID: R-1 \u2192 R-1 "
+            "theirs%1\r\nCharacters: 0 \u2192 500%1\r\nJob Length: .. \u2192 0:03:00%1\r\n\r\nKeep "
+            "both saves what you changed here and keeps the other changes; Reload shows the job as "
+            "it is stored now, without what you did here; Cancel keeps the job as it is here, "
+            "unsaved.")
+            .arg(by);
 
-    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    // Cancel.
+    MessageBox::setNextChoice(2);
     jobs->cmdSave->click();
     if (backend == QLatin1String("local")) {
         QVERIFY(MessageBox::shown().isEmpty());
@@ -1268,9 +1280,9 @@ void tst_jobframe::saveOfAJobChangedElsewhere() {
     QCOMPARE(MessageBox::shown().size(), 1);
     const MessageBox::Shown box = MessageBox::shown().first();
     QCOMPARE(box.text, question);
-    QCOMPARE(box.buttons, MessageBox::YesNo);
-    QCOMPARE(box.defaultButton, MessageBox::AnswerNo);
-    // No: the other's row stays, and the job stays loaded as it was, the clock running on.
+    QCOMPARE(box.choices, (QStringList{"Keep both", "Reload", "Cancel"}));
+    QCOMPARE(box.defaultChoice, 0);
+    // Cancel: the other's row stays, and the job stays loaded as it was, the clock running on.
     const QVariantList theirs = jobRow(j.id);
     QCOMPARE(theirs.at(3).toString(), QStringLiteral("R-1 theirs"));
     QCOMPARE(theirs.at(5).toLongLong(), 500);
@@ -1286,15 +1298,15 @@ void tst_jobframe::saveOfAJobChangedElsewhere() {
     // A later save asks again: the row is still the other's.
     JobCycle::tick(jobs, 5);
     MessageBox::clear();
-    MessageBox::setNextAnswer(MessageBox::AnswerNo);
+    MessageBox::setNextChoice(2);
     jobs->cmdSave->click();
     QCOMPARE(TestApp::shownTexts(), QStringList{question});
     QCOMPARE(jobRow(j.id), theirs);
     QCOMPARE(JobCycle::clock(jobs), QStringLiteral("0:01:40"));
 
-    // Yes: the job as it is stored now, its clock stopped at the stored length.
+    // Reload: the job as it is stored now, its clock stopped at the stored length.
     MessageBox::clear();
-    MessageBox::setNextAnswer(MessageBox::AnswerYes);
+    MessageBox::setNextChoice(1);
     jobs->cmdSave->click();
     QCOMPARE(TestApp::shownTexts(), QStringList{question});
     QVERIFY(TestApp::mainWindow()->isJobLoaded());
@@ -1321,6 +1333,63 @@ void tst_jobframe::saveOfAJobChangedElsewhere() {
     QCOMPARE(row.at(3).toString(), QStringLiteral("R-1 theirs"));
     QCOMPARE(row.at(5).toLongLong(), 500);
     QCOMPARE(row.at(7).toString(), QStringLiteral("4:0"));
+}
+
+// Keep both, the default after a change elsewhere: what was changed here (the count, the clock, the
+// reference) is saved over the row as it is now, and the other's changes to the rest are kept; a field
+// both changed asks which value to keep.
+void tst_jobframe::keepBoth_data() {
+    QTest::addColumn<bool>("theirReference"); // the other changed the reference too
+    QTest::addColumn<int>("kept");            // then: 0 mine, 1 theirs
+    QTest::newRow("disjoint fields") << false << 0;
+    QTest::newRow("both changed the reference, mine kept") << true << 0;
+    QTest::newRow("both changed the reference, theirs kept") << true << 1;
+}
+
+void tst_jobframe::keepBoth() {
+    QFETCH(bool, theirReference);
+    QFETCH(int, kept);
+    TESTAPP_USE_BACKEND(QStringLiteral("server"));
+    const TestJob j =
+        makeJob(QStringLiteral("Line"), QStringLiteral("0.12"), 65, 0, 0, QStringLiteral("R-1"));
+    frmJobs* jobs = load(j.id);
+    workOn(jobs, QStringLiteral("R-1 mine"));
+    // The owner stamps the job submitted and sets it due (and maybe corrects the reference).
+    const QDateTime due(kToday, QTime(17, 0));
+    QVERIFY(TestApp::exec(QStringLiteral("update jobs set jobuploaded=?,jobdue=?,jobreference=? where id=?"),
+                          {QStringLiteral("2/15/2024 3:45 PM"), due,
+                           theirReference ? QStringLiteral("R-1 theirs") : QStringLiteral("R-1"),
+                           qlonglong(j.id)}));
+    const QString by =
+        QStringLiteral(" by ") + TestApp::scalar(QStringLiteral("select current_user")).toString();
+
+    MessageBox::setNextChoice(0);
+    MessageBox::setNextChoice(kept);
+    jobs->cmdSave->click();
+    const QList<MessageBox::Shown> shown = MessageBox::shown();
+    QCOMPARE(shown.size(), theirReference ? 2 : 1);
+    QVERIFY2(shown.first().text.contains(QStringLiteral("\r\nSubmitted: . \u2192 2/15/2024 3:45 PM") + by +
+                                         QStringLiteral("\r\nDue: .. \u2192 2/14/2024 5:00:00 PM") + by),
+             qPrintable(shown.first().text));
+    QCOMPARE(shown.first().text.contains(QLatin1String("Job Reference ID:")), theirReference);
+    if (theirReference) {
+        QCOMPARE(shown.at(1).text, QStringLiteral("Job Reference ID was changed both here and elsewhere%1. "
+                                                  "Which do you keep?\r\n\r\nYours: R-1 mine\r\nTheirs: R-1 "
+                                                  "theirs")
+                                       .arg(by));
+        QCOMPARE(shown.at(1).choices, (QStringList{"Keep mine", "Keep theirs"}));
+    }
+    // Saved and closed, the clock and count of here with the other's stamp.
+    QVERIFY(!TestApp::mainWindow()->isJobLoaded());
+    const QVariantList row = jobRow(j.id);
+    QCOMPARE(row.at(3).toString(), kept == 1 ? QStringLiteral("R-1 theirs") : QStringLiteral("R-1 mine"));
+    QCOMPARE(row.at(5).toLongLong(), 1000);
+    QCOMPARE(row.at(6).toLongLong(), 15);
+    QCOMPARE(row.at(7).toString(), QStringLiteral("1:35"));
+    QCOMPARE(row.at(8).toString(), QStringLiteral("2/15/2024 3:45 PM"));
+    QCOMPARE(
+        TestApp::scalar(QStringLiteral("select jobdue from jobs where id=?"), {qlonglong(j.id)}).toDateTime(),
+        due);
 }
 
 // Deleting a job changed elsewhere asks as saving it does; a job deleted elsewhere cannot be saved,
