@@ -195,14 +195,13 @@ bool toParam(QVariant v, Param* p, DbError* err) {
 // engine takes any value anywhere; only where nothing tells it (a bare "? IS NULL") the value's own
 // type is given.
 // An idle session has nothing to read: anything there is the server ending it (a restart, a session
-// ended by the administrator), which libpq notes once it has read it.
+// ended by the administrator). The session is given up at once: libpq would mark it broken only once
+// it had read the end of the stream, which may come after the server's last message.
 bool stillConnected(PGconn* conn) {
     if (pq().PQstatus(conn) != CONNECTION_OK)
         return false;
     pollfd p{pq().PQsocket(conn), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (!pq().PQconsumeInput(conn) || (p.revents & (POLLHUP | POLLERR))))
-        return false;
-    return pq().PQstatus(conn) == CONNECTION_OK;
+    return ::poll(&p, 1, 0) == 0;
 }
 
 // Waits until the session's answer can be read without blocking, or the deadline passes.

@@ -476,6 +476,12 @@ private slots:
                         QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
                                        "datname=current_database() and usename=?"),
                         {kTypist}));
+            // The ending is asynchronous: the sessions are gone once the server no longer lists them.
+            QTRY_VERIFY(scalar(cs(TestApp::kServerAdmin),
+                               QStringLiteral("select count(*) from pg_stat_activity where "
+                                              "datname=current_database() and usename=?"),
+                               {kTypist})
+                            .toLongLong() == 0);
         }
         jobs->cmdSave->click();
         QCOMPARE(platform::MessageBox::shown().size(), 1);

@@ -440,8 +440,9 @@ QString serverConnection(const QString& role) {
 void emptyServer() {
     if (!execOn(
             serverConnection(kServerAdmin),
-            QStringLiteral("truncate jobacct, accttype, jobs, template, business, invoice, invline, invjob, "
-                           "payment restart identity")))
+            QStringLiteral(
+                "truncate jobacct, accttype, jobs, template, business, invoice, invline, invjob, jobaudit, "
+                "payment restart identity")))
         qFatal("cannot empty the server's tables");
 }
 
