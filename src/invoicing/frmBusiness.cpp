@@ -59,7 +59,10 @@ frmBusiness::frmBusiness(QWidget* parent)
     spnTerms = named(new QSpinBox(this), "spnTerms");
     spnTerms->setRange(0, 365);
     spnTerms->setSuffix(QStringLiteral(" days"));
-    auto* grid = new QGridLayout(this);
+    // On a screen too small for every field (a large font, a scaled desktop) they scroll.
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    auto* grid = new QGridLayout(body);
     int row = 0;
     auto add = [&](const QString& caption, QWidget* field) {
         Layouts::labelled(grid, row++, platform::plainLabel(caption, this), field);
@@ -87,6 +90,9 @@ frmBusiness::frmBusiness(QWidget* parent)
         txtTaxPercent[t] = new QLineEdit(this);
         txtTaxPercent[t]->setObjectName(QStringLiteral("txtTaxPercent%1").arg(t + 1));
         txtTaxPercent[t]->setPlaceholderText(QStringLiteral("Percent"));
+        // The placeholders are gone once typed in: a screen reader names the boxes by these.
+        txtTaxName[t]->setAccessibleName(QStringLiteral("Tax %1 name").arg(t + 1));
+        txtTaxPercent[t]->setAccessibleName(QStringLiteral("Tax %1 percent").arg(t + 1));
         Layouts::widthInChars(txtTaxPercent[t], 8);
         auto* taxRow = new QWidget(this);
         auto* l =
@@ -128,7 +134,7 @@ frmBusiness::frmBusiness(QWidget* parent)
                                       : b.taxes[t].percent.toPlainString());
     }
     showLogo();
-    Layouts::fixedToContents(this);
+    Layouts::contentsOrScrolling(this, body);
 }
 
 void frmBusiness::showLogo() {

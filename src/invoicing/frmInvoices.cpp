@@ -61,6 +61,7 @@ frmInvoices::frmInvoices(QWidget* parent)
     setWindowTitle(QStringLiteral("Invoices"));
     cmbClient = new QComboBox(this);
     cmbClient->setObjectName(QStringLiteral("cmbClient"));
+    Layouts::nameList(cmbClient, 20);
     cmbState = new QComboBox(this);
     cmbState->setObjectName(QStringLiteral("cmbState"));
     cmbYear = new QComboBox(this);
@@ -69,8 +70,9 @@ frmInvoices::frmInvoices(QWidget* parent)
                         {QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Client"),
                          QStringLiteral("Due"), QStringLiteral("Total"), QStringLiteral("Paid"),
                          QStringLiteral("Open"), QStringLiteral("State")},
-                        12);
-    lstInvoices->setMinimumWidth(lstInvoices->fontMetrics().averageCharWidth() * 90);
+                        8);
+    lstInvoices->setMinimumWidth(lstInvoices->fontMetrics().averageCharWidth() * 60);
+    lstInvoices->setAccessibleName(QStringLiteral("Invoices"));
     lblTotals = platform::plainLabel(this);
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
     lblPayments = platform::plainLabel(this);
@@ -78,7 +80,8 @@ frmInvoices::frmInvoices(QWidget* parent)
     lblPayments->setWordWrap(true);
     QStringList agingHeaders{QStringLiteral("Client")};
     agingHeaders << Invoicing::agingBuckets() << QStringLiteral("Open");
-    lstAging = table(this, "lstAging", agingHeaders, 6);
+    lstAging = table(this, "lstAging", agingHeaders, 4);
+    lstAging->setAccessibleName(QStringLiteral("Aging of the open balances"));
     cmdNew = button(this, QStringLiteral("&New..."), "cmdNew");
     cmdPayment = button(this, QStringLiteral("&Payment..."), "cmdPayment");
     cmdCancelInvoice = button(this, QStringLiteral("Cance&l Invoice"), "cmdCancelInvoice");
@@ -97,6 +100,7 @@ frmInvoices::frmInvoices(QWidget* parent)
     grid->addWidget(platform::plainLabel(QStringLiteral("Aging of the open balances (days past due):"), this),
                     3, 0);
     grid->addWidget(lstAging, 4, 0);
+    grid->addWidget(lblPayments, 5, 0, 1, 2);
     grid->addLayout(Layouts::column({cmdNew, cmdPayment, cmdCancelInvoice, cmdShow, cmdPrint, cmdSaveList}),
                     1, 1, Qt::AlignTop);
     grid->addLayout(Layouts::row({cmdClose}, Layouts::Align::Right), 6, 0, 1, 2);

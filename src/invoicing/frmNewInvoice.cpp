@@ -26,6 +26,8 @@ frmNewInvoice::frmNewInvoice(QWidget* parent)
     setWindowTitle(QStringLiteral("New Invoice"));
     cmbClient = new QComboBox(this);
     cmbClient->setObjectName(QStringLiteral("cmbClient"));
+    // A long client name is cut with the whole name as tool tip: the window stays within its screen.
+    Layouts::nameList(cmbClient, 30);
     cmbPeriod = new QComboBox(this);
     cmbPeriod->setObjectName(QStringLiteral("cmbPeriod"));
     const std::pair<const char*, Period> periods[] = {{"Today", Today},
@@ -45,9 +47,12 @@ frmNewInvoice::frmNewInvoice(QWidget* parent)
     dtpTo = new QDateEdit(today, this);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     dtpTo->setCalendarPopup(true);
+    dtpFrom->setAccessibleName(QStringLiteral("From"));
+    dtpTo->setAccessibleName(QStringLiteral("To"));
     lstJobs = new QTreeWidget(this);
     lstJobs->setObjectName(QStringLiteral("lstJobs"));
     lstJobs->setRootIsDecorated(false);
+    lstJobs->setAccessibleName(QStringLiteral("Jobs on no invoice"));
     lstJobs->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Reference"), QStringLiteral("Type"),
                               QStringLiteral("Quantity"), QStringLiteral("Amount")});
     lstJobs->setMinimumWidth(lstJobs->fontMetrics().averageCharWidth() * 80);

@@ -9,6 +9,10 @@
 #include "backup/frmRestore.h"
 #include "database/frmDatabase.h"
 #include "database/frmPassword.h"
+#include "invoicing/frmBusiness.h"
+#include "invoicing/frmInvoices.h"
+#include "invoicing/frmNewInvoice.h"
+#include "invoicing/frmPayment.h"
 #include "jobrecords/frmAddJob.h"
 #include "jobrecords/frmEditJob.h"
 #include "jobrecords/frmUpload.h"
@@ -90,6 +94,22 @@ std::unique_ptr<QWidget> makeDialog(const QString& name) {
         return std::make_unique<frmReport>(main);
     if (name == QLatin1String("frmProduction"))
         return std::make_unique<frmProduction>(main);
+    if (name == QLatin1String("frmBusiness"))
+        return std::make_unique<frmBusiness>(main);
+    if (name == QLatin1String("frmInvoices"))
+        return std::make_unique<frmInvoices>(main);
+    if (name == QLatin1String("frmNewInvoice"))
+        return std::make_unique<frmNewInvoice>(main);
+    if (name == QLatin1String("frmPayment")) {
+        // An invoice of the longest client's name, as the invoice list hands it over.
+        Invoices::Listed invoice;
+        invoice.number = QStringLiteral("2024-001");
+        invoice.client = kLongestName;
+        invoice.date = QDate(2024, 2, 14);
+        invoice.due = QDate(2024, 3, 15);
+        invoice.total = Currency::fromUnits(1234500);
+        return std::make_unique<frmPayment>(invoice, main);
+    }
     if (name.startsWith(QLatin1String("frmEditJob/"))) {
         auto d = std::make_unique<frmEditJob>(main);
         d->PopForm(name.section(QLatin1Char('/'), 1).toInt(), QStringLiteral("2/14/2024 10:00 AM"));
@@ -123,7 +143,8 @@ const QStringList kDialogs = {
     QStringLiteral("frmEditJob/2"),       QStringLiteral("frmEditJob/7"),    QStringLiteral("frmEditJob/8"),
     QStringLiteral("frmEditJob/9"),       QStringLiteral("frmEditJob/10"),   QStringLiteral("frmReport"),
     QStringLiteral("frmPassword/change"), QStringLiteral("frmPassword/ask"), QStringLiteral("frmDatabase"),
-    QStringLiteral("frmPreferences"),     QStringLiteral("frmProduction"),
+    QStringLiteral("frmPreferences"),     QStringLiteral("frmProduction"),   QStringLiteral("frmBusiness"),
+    QStringLiteral("frmInvoices"),        QStringLiteral("frmNewInvoice"),   QStringLiteral("frmPayment"),
 };
 
 // With QW_SHOTS_DIR set, each window arranged is also saved as a picture there, to be looked at.
