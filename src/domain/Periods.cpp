@@ -32,4 +32,24 @@ QDate MonthLast(const QDate& day) {
     return QDate(day.year(), day.month(), FindLast(day.month(), day.year()).toInt());
 }
 
+Span span(Choice choice, const QDate& today, const QDate& from, const QDate& to) {
+    switch (choice) {
+    case Choice::Today:
+        break;
+    case Choice::ThisWeek:
+        return {WeekFirst(today), WeekLast(today)};
+    case Choice::ThisMonth:
+        return {MonthFirst(today), MonthLast(today)};
+    case Choice::LastMonth: {
+        const QDate last = MonthFirst(today).addDays(-1);
+        return {MonthFirst(last), last};
+    }
+    case Choice::FromTo:
+        return {from, to};
+    case Choice::Other:
+        return {from, from};
+    }
+    return {today, today};
+}
+
 } // namespace Periods

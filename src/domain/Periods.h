@@ -15,4 +15,12 @@ QDate WeekLast(const QDate& day);
 QDate MonthFirst(const QDate& day);
 QDate MonthLast(const QDate& day);
 
+// A period a window offers, and the first and last day it spans on `today`: From/To spans the days
+// `from` to `to`, Other the one day `from`.
+enum class Choice { Today, ThisWeek, ThisMonth, LastMonth, FromTo, Other };
+struct Span {
+    QDate first, last;
+};
+Span span(Choice choice, const QDate& today, const QDate& from, const QDate& to);
+
 } // namespace Periods

@@ -99,33 +99,14 @@ void frmNewInvoice::listJobs() {
     dtpFrom->setEnabled(period == FromTo || period == Other);
     dtpTo->setEnabled(period == FromTo);
     const QDate today = platform::Clock::today();
-    QDate from = today, to = today;
-    switch (period) {
-    case Today:
-        break;
-    case ThisWeek:
-        from = Periods::WeekFirst(today);
-        to = Periods::WeekLast(today);
-        break;
-    case ThisMonth:
-        from = Periods::MonthFirst(today);
-        to = Periods::MonthLast(today);
-        break;
-    case LastMonth:
-        from = Periods::MonthFirst(Periods::MonthFirst(today).addDays(-1));
-        to = Periods::MonthLast(from);
-        break;
-    case FromTo:
-        from = dtpFrom->date();
-        to = dtpTo->date();
-        break;
-    case Other:
-        from = to = dtpFrom->date();
-        break;
-    case AllOpen:
-        from = to = QDate();
-        break;
-    }
+    // Every job not yet invoiced has no bounds; the other choices are the windows' periods.
+    static const Periods::Choice choices[AllOpen] = {Periods::Choice::Today,     Periods::Choice::ThisWeek,
+                                                     Periods::Choice::ThisMonth, Periods::Choice::LastMonth,
+                                                     Periods::Choice::FromTo,    Periods::Choice::Other};
+    const Periods::Span span = period == AllOpen
+                                   ? Periods::Span()
+                                   : Periods::span(choices[period], today, dtpFrom->date(), dtpTo->date());
+    const QDate from = span.first, to = span.last;
     m_jobs.clear();
     DbError err;
     if (cmbClient->currentIndex() >= 0 &&

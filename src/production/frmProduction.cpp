@@ -325,20 +325,15 @@ void frmProduction::refillFilters() {
 bool frmProduction::currentFilter(ProductionFigures::Filter* f) const {
     const QDate today = platform::Clock::today();
     *f = ProductionFigures::Filter();
-    if (optRange[0]->isChecked()) {
-        f->first = f->last = today;
-    } else if (optRange[1]->isChecked()) {
-        f->first = Periods::WeekFirst(today);
-        f->last = Periods::WeekLast(today);
-    } else if (optRange[2]->isChecked()) {
-        f->first = Periods::MonthFirst(today);
-        f->last = Periods::MonthLast(today);
-    } else if (optRange[3]->isChecked()) {
-        f->first = dtpFrom->date();
-        f->last = dtpTo->date();
-    } else {
-        f->first = f->last = dtpOther->date();
-    }
+    // The period options in their order; Other when none of the first four is chosen.
+    static const Periods::Choice choices[4] = {Periods::Choice::Today, Periods::Choice::ThisWeek,
+                                               Periods::Choice::ThisMonth, Periods::Choice::FromTo};
+    Periods::Span span = Periods::span(Periods::Choice::Other, today, dtpOther->date(), QDate());
+    for (int i = 0; i < 4; ++i)
+        if (optRange[i]->isChecked())
+            span = Periods::span(choices[i], today, dtpFrom->date(), dtpTo->date());
+    f->first = span.first;
+    f->last = span.last;
     f->clientId = cmbClient->currentData();
     f->typeId = cmbAcct->currentData();
     if (cmbTypist)
